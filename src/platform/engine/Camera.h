@@ -1,0 +1,41 @@
+#pragma once
+// A camera: what the renderer draws from, and how screen points map to rays.
+
+#include <glm/glm.hpp>
+
+#include "platform/engine/Component.h"
+
+namespace bs {
+
+struct Ray {
+    glm::vec3 origin{0.0f};
+    glm::vec3 direction{0, 0, 1};
+    glm::vec3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
+enum class CameraClear { Sky = 0, SolidColor = 1, DepthOnly = 2, Nothing = 3 };
+
+class Camera : public Component {
+public:
+    float fieldOfView = 60.0f;  // vertical, degrees
+    float nearClip = 0.1f;
+    float farClip = 1000.0f;
+    int cullingMask = -1;       // bit n set: layer n is drawn
+    CameraClear clearFlags = CameraClear::Sky;
+    glm::vec4 backgroundColor{0.45f, 0.65f, 0.9f, 1.0f};
+    float depth = 0;            // cameras draw in increasing depth
+    glm::vec4 viewport{0, 0, 1, 1};  // normalised x, y, width, height
+
+    bool DrawsLayer(int layer) const { return (cullingMask >> (layer & 31)) & 1; }
+    float Aspect() const;
+    // View and projection in our convention: +x right, +y up, +z forward.
+    glm::mat4 ViewMatrix() const;
+    glm::mat4 ProjectionMatrix() const;
+    // A ray from the camera through a screen point (pixels, origin bottom-left).
+    Ray ScreenPointToRay(const glm::vec2& screenPoint) const;
+    // World point to screen pixels; z is the distance in front of the camera (negative: behind).
+    glm::vec3 WorldToScreenPoint(const glm::vec3& world) const;
+    glm::vec3 ViewportToWorldPoint(const glm::vec3& viewportPoint) const;
+};
+
+}  // namespace bs

@@ -1,0 +1,64 @@
+#pragma once
+// Vocabulary of the room service as the game sees it.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace bs::net {
+
+// Who a remote call goes to.
+enum class Target {
+    All,             // runs at once on the sender, and on the others when they receive it
+    AllBuffered,     // as All, and replayed to players who join later
+    MasterClient,    // the master client only (the sender included when it is the master)
+    Others,          // everyone but the sender
+    OthersBuffered,  // as Others, and replayed to later joiners
+    AllViaServer,    // everyone, the sender included, when the server echoes it
+};
+
+using ByteArray = std::vector<uint8_t>;
+// One argument of a remote call, or one value of a state stream / room property.
+using Arg = std::variant<int, float, bool, std::string, ByteArray, std::vector<int>, std::vector<float>,
+                         std::vector<std::string>>;
+using Args = std::vector<Arg>;
+using Properties = std::map<std::string, Arg>;
+
+// The name of the type an Arg holds ("int", "float", ...), for log lines.
+const char* ArgTypeName(const Arg& a);
+
+struct PlayerInfo {
+    int actorNumber = 0;
+    std::optional<std::string> nickname;  // never set = absent, which differs from ""
+    bool isMasterClient = false;
+    bool isLocal = false;
+};
+
+struct RoomInfo {
+    std::string name;
+    int playerCount = 0;
+    int maxPlayers = 0;
+    bool isOpen = true;
+    bool isVisible = true;
+    Properties properties;  // the lobby-listed ones
+};
+
+struct RoomOptions {
+    int maxPlayers = 4;
+    bool isVisible = true;
+    bool isOpen = true;
+    Properties customRoomProperties;
+    std::vector<std::string> customRoomPropertiesForLobby;
+};
+
+// Who sent a remote call or stream record, as the server tells it.
+struct CallInfo {
+    int senderActor = 0;
+    bool senderIsMaster = false;
+    bool local = false;  // ran on the sender itself
+};
+
+}  // namespace bs::net

@@ -1,0 +1,138 @@
+#pragma once
+// The room service of one client context: connection, lobby and rooms,
+// players, remote calls, networked creation and destruction, state streams.
+// Messages received are dispatched at the start of a frame, one at a time in
+// arrival order; dispatch pauses while a scene loads.
+//
+// Without a session (offline mode) it runs one local room in which this client
+// is actor 1 and the master client.
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/engine/System.h"
+#include "platform/net/NetTypes.h"
+#include "platform/net/NetworkCallbacks.h"
+#include "platform/net/Session.h"
+
+namespace bs {
+class Context;
+class GameObject;
+}  // namespace bs
+
+namespace bs::net {
+
+class NetworkIdentity;
+
+class Network : public bs::System {
+public:
+    explicit Network(bs::Context& ctx);
+    ~Network() override;
+    // The context's network, or nullptr when it has none.
+    static Network* Of(bs::Context& ctx);
+
+    // ---- connection ----
+    std::string gameVersion = "1.0";
+    void SetSession(std::unique_ptr<Session> session);
+    Session* GetSession() const { return session_.get(); }
+    bool OfflineMode() const { return offline_; }
+    void SetOfflineMode(bool offline);
+    void ConnectUsingSettings();
+    void Disconnect();
+    bool IsConnected() const;
+    bool IsConnectedAndReady() const { return IsConnected(); }
+    bool IsConnecting() const;
+
+    // ---- lobby and rooms ----
+    void JoinLobby();
+    bool InLobby() const;
+    int CountOfPlayers() const;
+    std::vector<RoomInfo> RoomList() const;
+    void CreateRoom(const std::string& name, const RoomOptions& options);
+    void JoinRoom(const std::string& name);
+    void JoinOrCreateRoom(const std::string& name, const RoomOptions& options);
+    void JoinRandomRoom();
+    void LeaveRoom();
+    bool InRoom() const;
+    std::string RoomName() const;
+    Properties RoomProperties() const;
+    void SetRoomProperties(const Properties& changed);
+
+    // ---- players ----
+    bool IsMasterClient() const;
+    int LocalActorNumber() const;
+    int MasterActorNumber() const;
+    std::vector<PlayerInfo> PlayerList() const;  // by actor number
+    std::optional<PlayerInfo> FindPlayer(int actor) const;
+    const std::optional<std::string>& NickName() const { return nickname_; }
+    void SetNickName(const std::string& nickname);
+    // Only the master client may close another player's connection; false otherwise.
+    bool CloseConnection(int actor);
+
+    // ---- networked objects ----
+    // Creates a template on every client of the room; this client owns it.
+    bs::GameObject* Instantiate(const std::string& templateName, const glm::vec3& position, const glm::quat& rotation,
+                                int group = 0, Args data = {});
+    // Destroys a networked object everywhere. Only its owner or the master client may; false otherwise.
+    bool Destroy(bs::GameObject* object);
+    NetworkIdentity* FindIdentity(int viewId) const;
+
+    // ---- scenes and dispatch ----
+    // Loads a scene with dispatch paused until the new scene's creation callbacks have run.
+    void LoadLevel(const std::string& scene);
+    void SetDispatchPaused(bool paused) { paused_ = paused; }
+    bool DispatchPaused() const { return paused_; }
+
+    void AddCallbacks(NetworkCallbacks* c);
+    void RemoveCallbacks(NetworkCallbacks* c);
+
+    // ---- used by NetworkIdentity ----
+    struct Pending {
+        int viewId = 0;
+        int owner = 0;
+        Args data;
+    };
+    // The identity of an object being created by Instantiate takes its view id here.
+    std::optional<Pending> TakePending();
+    void Register(NetworkIdentity& id);
+    void Unregister(NetworkIdentity& id);
+    void SendRpc(NetworkIdentity& id, const std::string& method, Target target, int targetActor, Args args);
+
+    // ---- System ----
+    void BeginFrame() override;
+    void LateFrame() override;
+    void SceneLoadBegin() override { paused_ = true; }
+    void SceneLoadEnd() override { paused_ = false; }
+
+private:
+    void Dispatch(const SessionEvent& e);
+    void Notify(const std::function<void(NetworkCallbacks&)>& fn);
+    void SpawnFromEvent(const SessionEvent& e);
+    void SendStreams();
+    void OfflineQueue(SessionEvent e) { offlineInbox_.push_back(std::move(e)); }
+    int NextViewId();
+
+    bs::Context& ctx_;
+    std::unique_ptr<Session> session_;
+    bool offline_ = true;
+    bool offlineInRoom_ = false;
+    std::string offlineRoomName_;
+    Properties offlineProperties_;
+    std::deque<SessionEvent> offlineInbox_;
+    std::optional<std::string> nickname_;
+    bool paused_ = false;
+    int nextViewSeq_ = 1;
+    std::optional<Pending> pending_;
+    std::unordered_map<int, NetworkIdentity*> identities_;  // registered while alive
+    std::vector<NetworkCallbacks*> callbacks_;
+};
+
+}  // namespace bs::net

@@ -1,0 +1,32 @@
+#pragma once
+// Notifications of the room service. A component that wants them derives from
+// this and registers with Network::AddCallbacks (and removes itself when disabled).
+
+#include <string>
+#include <vector>
+
+#include "platform/net/NetTypes.h"
+
+namespace bs::net {
+
+class NetworkCallbacks {
+public:
+    virtual ~NetworkCallbacks() = default;
+    virtual void OnConnectedToMaster() {}
+    virtual void OnJoinedLobby() {}
+    virtual void OnRoomListUpdate(const std::vector<RoomInfo>& /*rooms*/) {}
+    virtual void OnCreatedRoom() {}
+    virtual void OnJoinedRoom() {}
+    // Also delivered when the connection drops while in a room.
+    virtual void OnLeftRoom() {}
+    virtual void OnCreateRoomFailed(const std::string& /*reason*/) {}
+    virtual void OnJoinRoomFailed(const std::string& /*reason*/) {}
+    virtual void OnJoinRandomFailed(const std::string& /*reason*/) {}
+    virtual void OnPlayerEnteredRoom(const PlayerInfo& /*player*/) {}
+    virtual void OnPlayerLeftRoom(const PlayerInfo& /*player*/) {}
+    virtual void OnMasterClientSwitched(const PlayerInfo& /*newMaster*/) {}
+    virtual void OnRoomPropertiesUpdate(const Properties& /*changed*/) {}
+    virtual void OnDisconnected(const std::string& /*cause*/) {}
+};
+
+}  // namespace bs::net

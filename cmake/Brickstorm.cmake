@@ -9,12 +9,19 @@ set(BS_SRC_ROOT ${CMAKE_SOURCE_DIR}/src)
 set_property(GLOBAL PROPERTY BS_WHOLE_LIBS "")
 
 function(bs_library name)
-  cmake_parse_arguments(A "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "EXCLUDE;ONLY" "DIRS;DEPS" ${ARGN})
   set(sources "")
   foreach(d ${A_DIRS})
     file(GLOB_RECURSE s CONFIGURE_DEPENDS ${BS_SRC_ROOT}/${d}/*.cpp)
     list(APPEND sources ${s})
   endforeach()
+  # EXCLUDE / ONLY: a regular expression on file names, to split one folder in two.
+  if(A_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "/[^/]*(${A_EXCLUDE})[^/]*$")
+  endif()
+  if(A_ONLY)
+    list(FILTER sources INCLUDE REGEX "/[^/]*(${A_ONLY})[^/]*$")
+  endif()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${BS_SRC_ROOT})
@@ -46,5 +53,7 @@ function(bs_link_whole target)
 endfunction()
 
 # Everything the game client is made of, in dependency order.
-set(BS_CLIENT_LIBS bs_game bs_net bs_render bs_audio bs_physics bs_store bs_ads bs_engine bs_protocol
+set(BS_CLIENT_LIBS bs_game bs_net bs_render bs_audio bs_physics bs_store bs_ads bs_engine
     CACHE INTERNAL "")
+# What a program that talks to a room server adds.
+set(BS_ONLINE_LIBS bs_netclient bs_server bs_protocol CACHE INTERNAL "")

@@ -4,6 +4,7 @@
 
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
+#include "platform/net/Network.h"
 
 BS_COMPONENT(MultiTag, [](bs::TypeBuilder<MultiTag>& t) { t.Field("tags", &MultiTag::tags); });
 
@@ -34,6 +35,16 @@ bs::GameObject* MultiTag::FindFirst(bs::Context& ctx, std::string_view tag) {
 
 void MultiTag::DestroyContainingTag(bs::Context& ctx, std::string_view tag) {
     for (MultiTag* m : FindMultiTagsContainingTag(ctx, tag)) ctx.Destroy(&m->object());
+}
+
+void MultiTag::DestroyContainingTagNetwork(bs::Context& ctx, std::string_view tag) {
+    auto* net = bs::net::Network::Of(ctx);
+    for (MultiTag* m : FindMultiTagsContainingTag(ctx, tag)) {
+        if (net)
+            net->Destroy(&m->object());
+        else
+            ctx.Destroy(&m->object());
+    }
 }
 
 bool SceneObjectExtensions::GetActive(const bs::GameObject* target) { return target && target->ActiveInHierarchy(); }

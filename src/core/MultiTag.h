@@ -28,6 +28,8 @@ public:
     static bs::GameObject* FindFirst(bs::Context& ctx, std::string_view tag);
     // Destroys, on this client only, every object that the search finds.
     static void DestroyContainingTag(bs::Context& ctx, std::string_view tag);
+    // Networked destruction of every object that the search finds (objects made by networked creation).
+    static void DestroyContainingTagNetwork(bs::Context& ctx, std::string_view tag);
 };
 
 namespace SceneObjectExtensions {

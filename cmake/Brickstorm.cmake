@@ -56,4 +56,4 @@ endfunction()
 set(BS_CLIENT_LIBS bs_game bs_net bs_render bs_audio bs_physics bs_store bs_ads bs_engine
     CACHE INTERNAL "")
 # What a program that talks to a room server adds.
-set(BS_ONLINE_LIBS bs_netclient bs_server bs_protocol CACHE INTERNAL "")
+set(BS_ONLINE_LIBS bs_client bs_netclient bs_server bs_protocol CACHE INTERNAL "")

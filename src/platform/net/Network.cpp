@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/Context.h"
+#include "platform/engine/Resources.h"
 #include "platform/net/NetworkIdentity.h"
 
 namespace bs::net {
@@ -180,14 +181,17 @@ bs::GameObject* Network::Instantiate(const std::string& templateName, const glm:
         ctx_.log().Warn("networked creation of \"" + templateName + "\" outside a room is ignored");
         return nullptr;
     }
-    int viewId = NextViewId();
+    if (!ctx_.resources().HasTemplate(templateName)) {
+        ctx_.log().Error("networked creation: no template named \"" + templateName + "\"");
+        return nullptr;
+    }
+    int viewId = offline_ ? NextViewId() : session_->SendInstantiate(templateName, position, rotation, group, data);
+    if (viewId == 0) return nullptr;
     pending_ = Pending{viewId, LocalActorNumber(), data};
     bs::GameObject* o = ctx_.Instantiate(templateName, position, rotation);
     pending_.reset();
-    if (!o) return nullptr;
-    if (!o->GetComponent<NetworkIdentity>())
+    if (o && !o->GetComponent<NetworkIdentity>())
         ctx_.log().Warn("template \"" + templateName + "\" has no NetworkIdentity; other clients cannot refer to it");
-    if (!offline_) session_->SendInstantiate(viewId, templateName, position, rotation, group, data);
     return o;
 }
 
@@ -333,6 +337,10 @@ void Network::Dispatch(const SessionEvent& e) {
 void Network::LateFrame() {
     if (offline_ || !session_->InRoom()) return;
     SendStreams();
+}
+
+void Network::EndFrame() {
+    if (!offline_) session_->Flush();
 }
 
 void Network::SendStreams() {

@@ -109,6 +109,7 @@ public:
     // ---- System ----
     void BeginFrame() override;
     void LateFrame() override;
+    void EndFrame() override;
     void SceneLoadBegin() override { paused_ = true; }
     void SceneLoadEnd() override { paused_ = false; }
 

@@ -75,12 +75,15 @@ public:
     virtual void CloseConnection(int actor) = 0;
     // Remote call; targetActor > 0 sends to that player only (target is then ignored).
     virtual void SendRpc(int viewId, const std::string& method, Target target, int targetActor, const Args& args) = 0;
-    virtual void SendInstantiate(int viewId, const std::string& templateName, const glm::vec3& position,
-                                 const glm::quat& rotation, int group, const Args& data) = 0;
+    // Announces a networked creation owned by this client; returns its new view id, 0 when refused.
+    virtual int SendInstantiate(const std::string& templateName, const glm::vec3& position, const glm::quat& rotation,
+                                int group, const Args& data) = 0;
     virtual void SendDestroy(int viewId) = 0;
     virtual void SendStream(int viewId, const Args& values) = 0;
     // Moves transport traffic; called once per frame before Poll.
     virtual void Service() = 0;
+    // Sends what this frame queued; called at the end of every frame.
+    virtual void Flush() {}
     // The next received event in arrival order; false when none is waiting.
     virtual bool Poll(SessionEvent& out) = 0;
 };

@@ -1,0 +1,495 @@
+#include "platform/net/RoomClient.h"
+
+#include <algorithm>
+
+#include "protocol/MessageCodec.h"
+
+namespace bs::net {
+
+using proto::LogLevel;
+using proto::MsgType;
+
+namespace {
+
+constexpr const char* kOfflineRoomName = "Offline";
+
+}  // namespace
+
+// One message applied to the client's view, with the events it makes.
+struct RoomClientApply {
+    RoomClient& c;
+
+    void Ready(RoomEvent e) { c.ready_.push_back(std::move(e)); }
+
+    void operator()(proto::Welcome& m) {
+        c.playersOnServer_ = m.players;
+        Ready(event::ConnectedToMaster{});
+    }
+    void operator()(proto::LobbyJoined& m) {
+        c.inLobby_ = true;
+        c.playersOnServer_ = m.players;
+        Ready(event::LobbyJoined{});
+    }
+    void operator()(proto::RoomList& m) {
+        if (m.reset) c.rooms_.clear();
+        for (proto::RoomInfo& r : m.rooms) c.rooms_[r.name] = std::move(r);
+        for (const std::string& name : m.removed) c.rooms_.erase(name);
+        c.playersOnServer_ = m.playersOnServer;
+        Ready(event::RoomListUpdated{});
+    }
+    void operator()(proto::RoomJoined& m) {
+        c.room_ = RoomClient::RoomView{std::move(m.name), std::move(m.options), m.localActor, m.masterActor,
+                                       std::move(m.players)};
+        c.objects_.clear();
+        c.lastViewSlot_ = 0;
+        c.inLobby_ = false;
+        if (m.created) Ready(event::RoomCreated{});
+        Ready(event::RoomJoined{});
+    }
+    void operator()(proto::RequestFailed& m) {
+        c.Log(LogLevel::Info, std::string(proto::MessageName(m.request)) + " failed: " + m.text);
+        Ready(event::JoinFailed{m.request, m.reason, std::move(m.text)});
+    }
+    void operator()(proto::PlayerJoined& m) {
+        if (!c.room_) return;
+        auto& players = c.room_->players;
+        auto at = std::find_if(players.begin(), players.end(), [&](const auto& p) { return p.actor > m.player.actor; });
+        players.insert(at, m.player);
+        Ready(event::PlayerEntered{c.MakePlayer(m.player)});
+    }
+    void operator()(proto::PlayerLeft& m) {
+        if (!c.room_) return;
+        auto& players = c.room_->players;
+        auto it = std::find_if(players.begin(), players.end(), [&](const auto& p) { return p.actor == m.actor; });
+        if (it == players.end()) return;
+        Player gone = c.MakePlayer(*it);
+        players.erase(it);
+        Ready(event::PlayerLeft{std::move(gone)});
+    }
+    void operator()(proto::MasterChanged& m) {
+        if (!c.room_) return;
+        c.room_->masterActor = m.actor;
+        Ready(event::MasterClientSwitched{c.FindPlayer(m.actor).value_or(Player{m.actor, {}, true, false})});
+    }
+    void operator()(proto::PlayerNickname& m) {
+        if (!c.room_) return;
+        for (auto& p : c.room_->players) {
+            if (p.actor != m.actor) continue;
+            p.nickname = m.nickname;
+            Ready(event::NicknameChanged{c.MakePlayer(p)});
+        }
+    }
+    void operator()(proto::RoomPropertiesChanged& m) {
+        if (!c.room_) return;
+        c.room_->options.properties.Merge(m.properties);
+        Ready(event::RoomPropertiesChanged{m.actor, std::move(m.properties)});
+    }
+    void operator()(proto::RemoteCallEvent& m) {
+        if (!c.room_) return;
+        Sender sender{m.sender, m.sender == c.room_->masterActor};
+        Ready(event::RemoteCallReceived{m.viewId, std::move(m.method), std::move(m.args), sender});
+    }
+    void operator()(proto::ObjectCreated& m) {
+        if (!c.room_) return;
+        c.objects_[m.spawn.viewId] = RoomClient::NetObject{m.creator, m.spawn.roomObject};
+        Ready(event::ObjectCreated{m.creator, std::move(m.spawn)});
+    }
+    void operator()(proto::ObjectDestroyed& m) {
+        if (!c.room_) return;
+        c.objects_.erase(m.viewId);
+        Ready(event::ObjectDestroyed{m.viewId});
+    }
+    void operator()(proto::StateStreamEvent& m) {
+        if (!c.room_) return;
+        Ready(event::StateReceived{m.viewId, m.sender, std::move(m.values)});
+    }
+    void operator()(proto::RoomLeft&) {
+        if (!c.room_) return;
+        c.LeaveRoomView();
+        Ready(event::RoomLeft{});
+    }
+    void operator()(proto::ErrorReply& m) {
+        Ready(event::RequestRefused{m.request, m.code, std::move(m.text)});
+    }
+    void operator()(proto::Closed& m) {
+        if (c.room_) {
+            c.LeaveRoomView();
+            Ready(event::RoomLeft{});
+        }
+        c.inLobby_ = false;
+        Ready(event::Disconnected{std::move(m.reason)});
+    }
+    // Requests, or nothing: a server never sends these.
+    template <class M>
+    void operator()(M&) {
+        c.Log(LogLevel::Warn, "unexpected message from the server ignored");
+    }
+};
+
+RoomClient::RoomClient(std::unique_ptr<Transport> transport, proto::LogSink log)
+    : transport_(std::move(transport)), log_(std::move(log)) {}
+
+RoomClient::~RoomClient() {
+    if (transport_ && (connected_ || connecting_)) {
+        Flush();
+        transport_->Close();
+    }
+}
+
+void RoomClient::Log(LogLevel level, const std::string& text) const {
+    if (log_) log_(level, text);
+}
+
+// ---- connection ----
+
+void RoomClient::Connect(const std::string& gameVersion, std::optional<std::string> nickname) {
+    if (offline_) return Log(LogLevel::Warn, "Connect ignored: the client is in offline mode");
+    if (!transport_) return Log(LogLevel::Error, "Connect impossible: no transport to a server");
+    if (connected_ || connecting_) return Log(LogLevel::Warn, "Connect ignored: already connected");
+    gameVersion_ = gameVersion;
+    nickname_ = std::move(nickname);
+    connecting_ = true;
+    transportUp_ = false;
+    out_[0].clear();
+    out_[1].clear();
+    transport_->Open();
+}
+
+void RoomClient::Disconnect() {
+    if (!connected_ && !connecting_) return;
+    Flush();
+    transport_->Close();
+    OnConnectionLost("disconnected by this client");
+}
+
+void RoomClient::OnConnectionLost(const std::string& cause) {
+    if (!connected_ && !connecting_) return;
+    connected_ = connecting_ = transportUp_ = false;
+    out_[0].clear();
+    out_[1].clear();
+    Log(LogLevel::Info, "disconnected: " + cause);
+    Deliver(proto::Closed{cause});
+}
+
+bool RoomClient::SetOfflineMode(bool offline) {
+    if (offline == offline_) return true;
+    if (offline && (connected_ || connecting_)) {
+        Log(LogLevel::Warn, "offline mode refused: disconnect first");
+        return false;
+    }
+    if (!offline && InRoom()) {
+        Log(LogLevel::Warn, "leaving offline mode refused: leave the room first");
+        return false;
+    }
+    offline_ = offline;
+    if (offline_) Deliver(proto::Welcome{proto::kProtocolVersion, 1});
+    return true;
+}
+
+void RoomClient::SetNickname(std::optional<std::string> nickname) {
+    nickname_ = std::move(nickname);
+    if (room_) {
+        for (auto& p : room_->players) {
+            if (p.actor == room_->localActor) p.nickname = nickname_;
+        }
+    }
+    if (!offline_ && (connected_ || connecting_)) Queue(proto::SetNickname{nickname_});
+}
+
+bool RoomClient::CanRequest(const char* what) const {
+    if (connected_ || connecting_) return true;
+    Log(LogLevel::Warn, std::string(what) + " ignored: not connected");
+    return false;
+}
+
+bool RoomClient::InRoomFor(const char* what) const {
+    if (room_) return true;
+    Log(LogLevel::Warn, std::string(what) + " ignored: not in a room");
+    return false;
+}
+
+template <class M>
+bool RoomClient::Queue(const M& m) {
+    if (!proto::Encode(m, scratch_) || scratch_.size() > proto::kMaxRequestBytes) {
+        Log(LogLevel::Error, std::string(proto::MessageName(M::kType)) + " not sent: over the protocol limits");
+        return false;
+    }
+    proto::AppendFrame(out_[static_cast<size_t>(proto::ChannelOf(M::kType))], scratch_);
+    return true;
+}
+
+// ---- lobby and rooms ----
+
+void RoomClient::JoinLobby() {
+    if (offline_) return Log(LogLevel::Info, "JoinLobby ignored: there is no lobby in offline mode");
+    if (CanRequest("JoinLobby")) Queue(proto::JoinLobby{});
+}
+
+std::vector<proto::RoomInfo> RoomClient::RoomList() const {
+    std::vector<proto::RoomInfo> list;
+    list.reserve(rooms_.size());
+    for (const auto& [name, info] : rooms_) list.push_back(info);
+    return list;
+}
+
+void RoomClient::EnterOfflineRoom(MsgType request, const std::string& name, const proto::RoomOptions& options,
+                                  bool created) {
+    if (room_) {
+        Deliver(proto::RequestFailed{request, proto::FailReason::AlreadyInRoom,
+                                     proto::FailReasonText(proto::FailReason::AlreadyInRoom)});
+        return;
+    }
+    proto::RoomJoined joined;
+    joined.name = name;
+    joined.created = created;
+    joined.localActor = joined.masterActor = 1;
+    joined.options = options;
+    if (joined.options.maxPlayers == 0) joined.options.maxPlayers = proto::kMaxPlayersPerRoom;
+    joined.players.push_back(proto::PlayerInfo{1, nickname_});
+    Deliver(std::move(joined));
+}
+
+// A request that cannot even be encoded fails like one the server turned down, so the owner
+// hears of it the same way.
+void RoomClient::CreateRoom(const std::string& name, const proto::RoomOptions& options) {
+    if (offline_) return EnterOfflineRoom(MsgType::CreateRoom, name, options, true);
+    if (!CanRequest("CreateRoom")) return;
+    if (!Queue(proto::CreateRoom{name, options})) {
+        Deliver(proto::RequestFailed{MsgType::CreateRoom, proto::FailReason::InvalidRequest, "over the limits"});
+    }
+}
+
+void RoomClient::JoinRoom(const std::string& name) {
+    if (offline_) return EnterOfflineRoom(MsgType::JoinRoom, name, {}, false);
+    if (!CanRequest("JoinRoom")) return;
+    if (!Queue(proto::JoinRoom{name})) {
+        Deliver(proto::RequestFailed{MsgType::JoinRoom, proto::FailReason::InvalidRequest, "over the limits"});
+    }
+}
+
+void RoomClient::JoinOrCreateRoom(const std::string& name, const proto::RoomOptions& options) {
+    if (offline_) return EnterOfflineRoom(MsgType::JoinOrCreateRoom, name, options, true);
+    if (!CanRequest("JoinOrCreateRoom")) return;
+    if (!Queue(proto::JoinOrCreateRoom{name, options})) {
+        Deliver(proto::RequestFailed{MsgType::JoinOrCreateRoom, proto::FailReason::InvalidRequest, "over the limits"});
+    }
+}
+
+void RoomClient::JoinRandomRoom() {
+    if (offline_) return EnterOfflineRoom(MsgType::JoinRandomRoom, kOfflineRoomName, {}, false);
+    if (CanRequest("JoinRandomRoom")) Queue(proto::JoinRandomRoom{});
+}
+
+void RoomClient::LeaveRoom() {
+    if (!InRoomFor("LeaveRoom")) return;
+    if (offline_) return Deliver(proto::RoomLeft{});
+    if (CanRequest("LeaveRoom")) Queue(proto::LeaveRoom{});
+}
+
+const std::string& RoomClient::RoomName() const {
+    static const std::string kNone;
+    return room_ ? room_->name : kNone;
+}
+
+const proto::RoomOptions& RoomClient::RoomOptions() const {
+    static const proto::RoomOptions kNone;
+    return room_ ? room_->options : kNone;
+}
+
+void RoomClient::SetRoomProperties(const proto::PropertyTable& changes) {
+    if (!InRoomFor("SetRoomProperties")) return;
+    if (offline_) return Deliver(proto::RoomPropertiesChanged{LocalActor(), changes});
+    Queue(proto::SetRoomProperties{changes});
+}
+
+Player RoomClient::MakePlayer(const proto::PlayerInfo& info) const {
+    return Player{info.actor, info.nickname, info.actor == MasterActor(), info.actor == LocalActor()};
+}
+
+std::vector<Player> RoomClient::Players() const {
+    std::vector<Player> players;
+    if (!room_) return players;
+    for (const auto& p : room_->players) players.push_back(MakePlayer(p));
+    return players;
+}
+
+std::optional<Player> RoomClient::FindPlayer(int actor) const {
+    if (!room_) return std::nullopt;
+    for (const auto& p : room_->players) {
+        if (p.actor == actor) return MakePlayer(p);
+    }
+    return std::nullopt;
+}
+
+bool RoomClient::CloseConnection(int actor) {
+    if (!InRoomFor("CloseConnection")) return false;
+    if (!IsMasterClient()) {
+        Log(LogLevel::Warn, "CloseConnection refused: only the master client may close a connection");
+        return false;
+    }
+    if (actor == LocalActor() || !FindPlayer(actor)) {
+        Log(LogLevel::Warn, "CloseConnection ignored: no other player with actor number " + std::to_string(actor));
+        return false;
+    }
+    return Queue(proto::CloseConnection{actor});
+}
+
+void RoomClient::LeaveRoomView() {
+    room_.reset();
+    objects_.clear();
+}
+
+// ---- networked objects, calls and streams ----
+
+int RoomClient::NextViewId() {
+    constexpr int kSlots = proto::kViewIdsPerActor - 1;
+    const int base = LocalActor() * proto::kViewIdsPerActor;
+    for (int i = 1; i <= kSlots; ++i) {
+        const int slot = (lastViewSlot_ + i - 1) % kSlots + 1;
+        if (!objects_.contains(base + slot)) {
+            lastViewSlot_ = slot;
+            return base + slot;
+        }
+    }
+    return 0;
+}
+
+int RoomClient::Instantiate(const std::string& templateName, const proto::Vec3& position,
+                            const proto::Quat& rotation, uint8_t group, proto::ValueList data, bool roomObject) {
+    if (!InRoomFor("Instantiate")) return 0;
+    const int viewId = NextViewId();
+    if (viewId == 0) {
+        Log(LogLevel::Error, "Instantiate of '" + templateName + "' impossible: every view id is in use");
+        return 0;
+    }
+    proto::ObjectSpawn spawn{viewId, templateName, position, rotation, group, roomObject, std::move(data)};
+    if (!offline_ && !Queue(proto::CreateObject{std::move(spawn)})) return 0;
+    objects_[viewId] = NetObject{LocalActor(), roomObject};
+    return viewId;
+}
+
+int RoomClient::OwnerOf(int viewId) const {
+    if (!room_ || viewId <= 0) return 0;
+    if (viewId < proto::kFirstDynamicViewId) return room_->masterActor;
+    auto it = objects_.find(viewId);
+    if (it == objects_.end()) return 0;
+    return it->second.roomObject ? room_->masterActor : it->second.creator;
+}
+
+bool RoomClient::Destroy(int viewId) {
+    if (!InRoomFor("Destroy")) return false;
+    const int owner = OwnerOf(viewId);
+    if (owner == 0) {
+        Log(LogLevel::Warn, "Destroy of view " + std::to_string(viewId) + " ignored: no such object");
+        return false;
+    }
+    if (owner != LocalActor() && !IsMasterClient()) {
+        Log(LogLevel::Warn, "Destroy of view " + std::to_string(viewId) + " refused: it belongs to actor " +
+                                std::to_string(owner) + ", and only its owner or the master client may destroy it");
+        return false;
+    }
+    if (!offline_ && !Queue(proto::DestroyObject{viewId})) return false;
+    objects_.erase(viewId);
+    return true;
+}
+
+bool RoomClient::SendRemoteCall(int viewId, const std::string& method, proto::Target target, proto::ValueList args,
+                                int targetActor) {
+    if (!InRoomFor("SendRemoteCall")) return false;
+    if (offline_) {
+        // What the server would give back to this client, the only one in the room.
+        const bool back = target == proto::Target::AllViaServer || target == proto::Target::MasterClient ||
+                          (target == proto::Target::Player && targetActor == LocalActor());
+        if (back) Deliver(proto::RemoteCallEvent{LocalActor(), viewId, method, std::move(args)});
+        return true;
+    }
+    return Queue(proto::RemoteCall{viewId, method, target, targetActor, std::move(args)});
+}
+
+bool RoomClient::SendState(int viewId, proto::ValueList values) {
+    if (!InRoomFor("SendState")) return false;
+    if (!IsMine(viewId)) {
+        Log(LogLevel::Warn, "SendState of view " + std::to_string(viewId) + " refused: not owned by this client");
+        return false;
+    }
+    return offline_ || Queue(proto::StateStream{viewId, std::move(values)});
+}
+
+// ---- pumping ----
+
+void RoomClient::Flush() {
+    if (!transport_ || !transportUp_) return;
+    for (size_t ch = 0; ch < 2; ++ch) {
+        if (out_[ch].empty()) continue;
+        const auto channel = static_cast<proto::Channel>(ch);
+        const size_t limit = channel == proto::Channel::Unreliable ? proto::kMaxDatagramBytes : proto::kMaxPacketBytes;
+        proto::ForEachPacket(out_[ch], limit, [&](std::span<const uint8_t> p) { transport_->Send(channel, p); });
+        out_[ch].clear();
+    }
+}
+
+void RoomClient::Service() {
+    if (!transport_) return;
+    Flush();
+    polled_.clear();
+    transport_->Poll(polled_);
+    for (TransportEvent& ev : polled_) {
+        switch (ev.kind) {
+            case TransportEvent::Kind::Connected: {
+                if (!connecting_) break;
+                transportUp_ = true;
+                // Hello goes first, ahead of requests made while the connection was opening.
+                std::vector<uint8_t> queued = std::move(out_[0]);
+                out_[0].clear();
+                if (!Queue(proto::Hello{proto::kProtocolVersion, gameVersion_, nickname_})) {
+                    transport_->Close();
+                    OnConnectionLost("the game version or nickname is over the protocol limits");
+                    break;
+                }
+                out_[0].insert(out_[0].end(), queued.begin(), queued.end());
+                break;
+            }
+            case TransportEvent::Kind::Received: OnPacket(ev.data); break;
+            case TransportEvent::Kind::Disconnected: OnConnectionLost(ev.reason); break;
+        }
+    }
+    Flush();
+}
+
+void RoomClient::OnPacket(std::span<const uint8_t> packet) {
+    if (!connected_ && !connecting_) return;
+    proto::DecodeStatus frames = proto::ForEachFrame(packet, [&](std::span<const uint8_t> bytes) {
+        proto::Message m;
+        proto::DecodeStatus status = proto::Decode(bytes, m);
+        if (!status.Ok()) {
+            return Log(LogLevel::Error, "message from the server dropped: " + proto::DescribeDecodeError(status));
+        }
+        if (std::holds_alternative<proto::Welcome>(m)) {
+            connected_ = true;
+            connecting_ = false;
+        } else if (std::holds_alternative<proto::Closed>(m)) {
+            // The server hangs up after this; the transport's own notice must not count twice.
+            connected_ = connecting_ = transportUp_ = false;
+            transport_->Close();
+        }
+        inbox_.push_back(std::move(m));
+    });
+    if (!frames.Ok()) Log(LogLevel::Error, "packet from the server cut short: " + proto::DescribeDecodeError(frames));
+}
+
+std::optional<RoomEvent> RoomClient::NextEvent() {
+    while (!paused_) {
+        if (!ready_.empty()) {
+            RoomEvent e = std::move(ready_.front());
+            ready_.pop_front();
+            return e;
+        }
+        if (inbox_.empty()) break;
+        proto::Message m = std::move(inbox_.front());
+        inbox_.pop_front();
+        std::visit(RoomClientApply{*this}, m);
+    }
+    return std::nullopt;
+}
+
+}  // namespace bs::net

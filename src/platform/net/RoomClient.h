@@ -1,0 +1,178 @@
+#pragma once
+// The client side of the room service: connection, lobby, rooms, players, remote calls,
+// networked creation and destruction, state streams. No engine code: the engine's network
+// identities sit on top of it.
+//
+// Threading and order: everything runs on the owner's thread. Service() moves traffic; what
+// arrived waits in a queue that NextEvent() hands out one event at a time, in arrival order.
+// The client's view of the room changes only as events come out, so the owner never sees a
+// state ahead of the notifications it has handled. PauseDispatch() holds the queue (while a
+// scene loads, for example); nothing is lost or reordered.
+//
+// Offline mode runs one local room without a server: this client is actor 1 and the master,
+// calls that would come back from the server come back through the queue.
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/net/RoomClientEvents.h"
+#include "platform/net/Transport.h"
+#include "protocol/Diagnostics.h"
+#include "protocol/Messages.h"
+
+namespace bs::net {
+
+// The sender of a call to these targets runs it itself at once; the server gives it to the others.
+inline constexpr bool RunsOnSender(proto::Target t) {
+    return t == proto::Target::All || t == proto::Target::AllBuffered;
+}
+
+class RoomClient {
+public:
+    // Without a transport the client can only run offline.
+    explicit RoomClient(std::unique_ptr<Transport> transport = nullptr, proto::LogSink log = {});
+    ~RoomClient();
+    RoomClient(const RoomClient&) = delete;
+    RoomClient& operator=(const RoomClient&) = delete;
+
+    // ---- connection ----
+    // Connects to the server with this game version; ConnectedToMaster or Disconnected follows.
+    void Connect(const std::string& gameVersion, std::optional<std::string> nickname);
+    // Ends the connection; RoomLeft (when in a room) and Disconnected follow.
+    void Disconnect();
+    bool IsConnected() const { return connected_; }
+    bool IsConnecting() const { return connecting_; }
+    // Only while not connected; switching on delivers ConnectedToMaster. False when refused.
+    bool SetOfflineMode(bool offline);
+    bool IsOfflineMode() const { return offline_; }
+    // Absent means never set, which the server and the other players keep apart from "".
+    void SetNickname(std::optional<std::string> nickname);
+    const std::optional<std::string>& Nickname() const { return nickname_; }
+
+    // ---- lobby ----
+    void JoinLobby();
+    bool InLobby() const { return inLobby_; }
+    // Players of this game version on the server, as last reported.
+    int PlayersOnServer() const { return playersOnServer_; }
+    // Visible rooms of the lobby, by name.
+    std::vector<proto::RoomInfo> RoomList() const;
+
+    // ---- rooms ----
+    void CreateRoom(const std::string& name, const proto::RoomOptions& options);
+    void JoinRoom(const std::string& name);
+    void JoinOrCreateRoom(const std::string& name, const proto::RoomOptions& options);
+    void JoinRandomRoom();
+    void LeaveRoom();
+    bool InRoom() const { return room_.has_value(); }
+    // "" and empty options outside a room.
+    const std::string& RoomName() const;
+    const proto::RoomOptions& RoomOptions() const;
+    const proto::PropertyTable& RoomProperties() const { return RoomOptions().properties; }
+    // Merges into the room's properties (Null removes); RoomPropertiesChanged follows for everyone.
+    void SetRoomProperties(const proto::PropertyTable& changes);
+    int LocalActor() const { return room_ ? room_->localActor : 0; }
+    int MasterActor() const { return room_ ? room_->masterActor : 0; }
+    bool IsMasterClient() const { return room_ && room_->localActor == room_->masterActor; }
+    // In actor order, this client included.
+    std::vector<Player> Players() const;
+    std::optional<Player> FindPlayer(int actor) const;
+    // Master client only: the server closes that player's connection. False when refused here.
+    bool CloseConnection(int actor);
+
+    // ---- networked objects, remote calls, state streams ----
+    // Networked creation owned by this client (or, for a room object, by whoever is master);
+    // the others get ObjectCreated. Returns the new view id, 0 when not possible (logged).
+    int Instantiate(const std::string& templateName, const proto::Vec3& position, const proto::Quat& rotation,
+                    uint8_t group, proto::ValueList data, bool roomObject = false);
+    // Networked destruction by the owner or the master client; the caller destroys its own copy
+    // when this returns true, the others get ObjectDestroyed.
+    bool Destroy(int viewId);
+    // The actor who controls the object (the master for scene objects and room objects), 0 if
+    // the object is unknown.
+    int OwnerOf(int viewId) const;
+    bool IsMine(int viewId) const { return InRoom() && OwnerOf(viewId) == LocalActor(); }
+    // Sends a call; targetActor names the player for Target::Player. True when sent: the caller
+    // then runs it itself at once if RunsOnSender(target). False (logged) outside a room or over
+    // the protocol limits.
+    bool SendRemoteCall(int viewId, const std::string& method, proto::Target target, proto::ValueList args,
+                        int targetActor = 0);
+    // One record of the object's state stream, by its owner; unreliable. False (logged) otherwise.
+    bool SendState(int viewId, proto::ValueList values);
+
+    // ---- pumping ----
+    // Sends what was queued and takes in what arrived. Call once per frame (or more often).
+    void Service();
+    // Sends what was queued now, without receiving.
+    void Flush();
+    // The next event, or none when the queue is empty or dispatch is paused.
+    std::optional<RoomEvent> NextEvent();
+    void PauseDispatch() { paused_ = true; }
+    void ResumeDispatch() { paused_ = false; }
+    bool DispatchPaused() const { return paused_; }
+    // Messages and events waiting for NextEvent().
+    size_t PendingEvents() const { return inbox_.size() + ready_.size(); }
+
+private:
+    struct RoomView {
+        std::string name;
+        proto::RoomOptions options;
+        int localActor = 0;
+        int masterActor = 0;
+        std::vector<proto::PlayerInfo> players;
+    };
+    struct NetObject {
+        int creator = 0;
+        bool roomObject = false;
+    };
+
+    void Log(proto::LogLevel level, const std::string& text) const;
+    bool CanRequest(const char* what) const;
+    bool InRoomFor(const char* what) const;
+    template <class M>
+    bool Queue(const M& m);
+    template <class M>
+    void Deliver(M m) {
+        inbox_.emplace_back(std::move(m));
+    }
+    void OnPacket(std::span<const uint8_t> packet);
+    void OnConnectionLost(const std::string& cause);
+    void EnterOfflineRoom(proto::MsgType request, const std::string& name, const proto::RoomOptions& options,
+                          bool created);
+    int NextViewId();
+    Player MakePlayer(const proto::PlayerInfo& info) const;
+
+    void LeaveRoomView();
+    // Applies one message to the view and appends the events it makes to ready_.
+    friend struct RoomClientApply;
+
+    std::unique_ptr<Transport> transport_;
+    proto::LogSink log_;
+    std::string gameVersion_;
+    std::optional<std::string> nickname_;
+    bool offline_ = false;
+    bool connecting_ = false;
+    bool connected_ = false;
+    bool transportUp_ = false;
+
+    // Dispatch-time view.
+    bool inLobby_ = false;
+    int playersOnServer_ = 0;
+    std::map<std::string, proto::RoomInfo> rooms_;
+    std::optional<RoomView> room_;
+    std::map<int, NetObject> objects_;
+    int lastViewSlot_ = 0;
+
+    std::deque<proto::Message> inbox_;
+    std::deque<RoomEvent> ready_;
+    bool paused_ = false;
+
+    std::vector<uint8_t> out_[2];
+    std::vector<uint8_t> scratch_;
+    std::vector<TransportEvent> polled_;
+};
+
+}  // namespace bs::net

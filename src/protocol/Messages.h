@@ -1,0 +1,474 @@
+#pragma once
+// Every message of the room service, with its payload beside its type.
+//
+// A message is [type byte][payload]; its fields are written in the order its Fields() lists them
+// (see MessageCodec.h for the field encodings). A packet is a run of frames, each a varint length
+// followed by one message. Everything travels on the reliable ordered channel except StateStream
+// and StateStreamEvent, which use the unreliable sequenced one.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "protocol/Limits.h"
+#include "protocol/Value.h"
+
+namespace bs::proto {
+
+enum class Channel : uint8_t { Reliable = 0, Unreliable = 1 };
+
+// Who receives a remote call. The sender runs All and AllBuffered itself at once, so the server
+// gives those to the others only; AllViaServer comes back to the sender too. MasterClient and
+// Player reach that one player, whoever it is (the sender included).
+enum class Target : uint8_t { All, AllBuffered, AllViaServer, MasterClient, Others, OthersBuffered, Player };
+inline constexpr bool IsBuffered(Target t) { return t == Target::AllBuffered || t == Target::OthersBuffered; }
+
+// Why a create or join request failed.
+enum class FailReason : uint8_t {
+    Full,            // the room has its maximum number of players
+    Closed,          // the room is not open
+    NotFound,        // no room of that name for this game version
+    AlreadyExists,   // create with a name in use
+    NoMatch,         // random join found no open, visible room with a free place
+    InvalidRequest,  // empty name, player limit or properties out of range
+    AlreadyInRoom,   // leave the current room first
+    ServerFull,      // the server holds its maximum number of rooms
+};
+const char* FailReasonText(FailReason reason);
+
+// Why the server refused any other request.
+enum class ErrorCode : uint8_t {
+    BadMessage,     // undecodable, or a field out of its range
+    WrongState,     // not allowed before Hello, outside a room, or inside one
+    NotMaster,      // only the master client may do this
+    NotOwner,       // only the object's owner (or the master client) may do this
+    NoSuchObject,   // no networked object with that view id in the room
+    NoSuchPlayer,   // no other player with that actor number in the room
+    LimitExceeded,  // the room's replay store, object count or property space is full
+};
+
+enum class MsgType : uint8_t {
+    None = 0,  // in replies: the request could not be identified
+    // client to server
+    Hello, SetNickname, JoinLobby, CreateRoom, JoinRoom, JoinOrCreateRoom, JoinRandomRoom, LeaveRoom,
+    SetRoomProperties, CloseConnection, RemoteCall, CreateObject, DestroyObject, StateStream,
+    // server to client
+    Welcome, LobbyJoined, RoomList, RoomJoined, RequestFailed, PlayerJoined, PlayerLeft, MasterChanged,
+    PlayerNickname, RoomPropertiesChanged, RemoteCallEvent, ObjectCreated, ObjectDestroyed, StateStreamEvent,
+    RoomLeft, ErrorReply, Closed,
+};
+const char* MessageName(MsgType type);
+inline constexpr Channel ChannelOf(MsgType t) {
+    return t == MsgType::StateStream || t == MsgType::StateStreamEvent ? Channel::Unreliable : Channel::Reliable;
+}
+
+// Highest valid value of each enum the decoder reads (a byte above it is a decode error).
+template <class E>
+struct EnumLimit;
+template <>
+struct EnumLimit<Target> { static constexpr uint8_t kMax = static_cast<uint8_t>(Target::Player); };
+template <>
+struct EnumLimit<FailReason> { static constexpr uint8_t kMax = static_cast<uint8_t>(FailReason::ServerFull); };
+template <>
+struct EnumLimit<ErrorCode> { static constexpr uint8_t kMax = static_cast<uint8_t>(ErrorCode::LimitExceeded); };
+template <>
+struct EnumLimit<MsgType> { static constexpr uint8_t kMax = static_cast<uint8_t>(MsgType::Closed); };
+
+using Vec3 = std::array<float, 3>;
+using Quat = std::array<float, 4>;  // x, y, z, w
+
+// ---- parts of messages ----
+
+struct RoomOptions {
+    int32_t maxPlayers = 0;  // 0: the server's limit, kMaxPlayersPerRoom
+    bool visible = true;     // listed in the lobby and found by random join
+    bool open = true;        // joinable at all
+    PropertyTable properties;
+    std::vector<std::string> lobbyKeys;  // properties shown in the lobby's room list
+    template <class V>
+    void Fields(V& v) {
+        v(maxPlayers), v(visible), v(open), v(properties), v.Names(lobbyKeys);
+    }
+};
+
+struct PlayerInfo {
+    int32_t actor = 0;
+    std::optional<std::string> nickname;  // absent when never set, which differs from ""
+    template <class V>
+    void Fields(V& v) {
+        v(actor), v.Name(nickname);
+    }
+};
+
+struct RoomInfo {
+    std::string name;
+    int32_t playerCount = 0;
+    int32_t maxPlayers = 0;
+    bool open = true;
+    bool visible = true;
+    PropertyTable lobbyProperties;
+    template <class V>
+    void Fields(V& v) {
+        v.Name(name), v(playerCount), v(maxPlayers), v(open), v(visible), v(lobbyProperties);
+    }
+};
+
+// A networked creation. The creator picks viewId from its own range. A room object stays when
+// its creator leaves and is controlled by the master client; any other object is its creator's.
+struct ObjectSpawn {
+    int32_t viewId = 0;
+    std::string templateName;
+    Vec3 position{};
+    Quat rotation{0, 0, 0, 1};
+    uint8_t group = 0;  // interest group
+    bool roomObject = false;
+    ValueList data;  // instantiation data
+    template <class V>
+    void Fields(V& v) {
+        v(viewId), v.Name(templateName), v(position), v(rotation), v(group), v(roomObject), v(data);
+    }
+};
+
+// ---- client to server ----
+
+// First message of a connection. Players of different game versions never see each other.
+// Answered by Welcome, or by Closed when the protocol versions differ.
+struct Hello {
+    static constexpr MsgType kType = MsgType::Hello;
+    uint32_t protocolVersion = kProtocolVersion;
+    std::string gameVersion;
+    std::optional<std::string> nickname;
+    template <class V>
+    void Fields(V& v) {
+        v(protocolVersion), v.Name(gameVersion), v.Name(nickname);
+    }
+};
+
+// Sets or clears the nickname; the other room members get PlayerNickname.
+struct SetNickname {
+    static constexpr MsgType kType = MsgType::SetNickname;
+    std::optional<std::string> nickname;
+    template <class V>
+    void Fields(V& v) {
+        v.Name(nickname);
+    }
+};
+
+// Enters the default lobby: answered by LobbyJoined and a full RoomList, then changes.
+struct JoinLobby {
+    static constexpr MsgType kType = MsgType::JoinLobby;
+    template <class V>
+    void Fields(V&) {}
+};
+
+// Answered by RoomJoined (created) or RequestFailed.
+struct CreateRoom {
+    static constexpr MsgType kType = MsgType::CreateRoom;
+    std::string name;
+    RoomOptions options;
+    template <class V>
+    void Fields(V& v) {
+        v.Name(name), v(options);
+    }
+};
+
+// Answered by RoomJoined or RequestFailed.
+struct JoinRoom {
+    static constexpr MsgType kType = MsgType::JoinRoom;
+    std::string name;
+    template <class V>
+    void Fields(V& v) {
+        v.Name(name);
+    }
+};
+
+// Joins the room of that name, or creates it with the options when there is none.
+struct JoinOrCreateRoom {
+    static constexpr MsgType kType = MsgType::JoinOrCreateRoom;
+    std::string name;
+    RoomOptions options;
+    template <class V>
+    void Fields(V& v) {
+        v.Name(name), v(options);
+    }
+};
+
+// Joins an open, visible room with a free place, else RequestFailed(NoMatch).
+struct JoinRandomRoom {
+    static constexpr MsgType kType = MsgType::JoinRandomRoom;
+    template <class V>
+    void Fields(V&) {}
+};
+
+// Answered by RoomLeft.
+struct LeaveRoom {
+    static constexpr MsgType kType = MsgType::LeaveRoom;
+    template <class V>
+    void Fields(V&) {}
+};
+
+// Merges into the room's properties (a Null value removes its key); every member, the sender
+// included, gets RoomPropertiesChanged. Any member may write.
+struct SetRoomProperties {
+    static constexpr MsgType kType = MsgType::SetRoomProperties;
+    PropertyTable properties;
+    template <class V>
+    void Fields(V& v) {
+        v(properties);
+    }
+};
+
+// Master client only: closes the connection of the player with that actor number.
+struct CloseConnection {
+    static constexpr MsgType kType = MsgType::CloseConnection;
+    int32_t actor = 0;
+    template <class V>
+    void Fields(V& v) {
+        v(actor);
+    }
+};
+
+// A call of method on the object viewId; targetActor names the receiver when target is Player.
+struct RemoteCall {
+    static constexpr MsgType kType = MsgType::RemoteCall;
+    int32_t viewId = 0;
+    std::string method;
+    Target target = Target::All;
+    int32_t targetActor = 0;
+    ValueList args;
+    template <class V>
+    void Fields(V& v) {
+        v(viewId), v.Name(method), v(target), v(targetActor), v(args);
+    }
+};
+
+// Networked creation; the others get ObjectCreated, and so does every later joiner.
+struct CreateObject {
+    static constexpr MsgType kType = MsgType::CreateObject;
+    ObjectSpawn spawn;
+    template <class V>
+    void Fields(V& v) {
+        v(spawn);
+    }
+};
+
+// Networked destruction, allowed to the owner and to the master client.
+struct DestroyObject {
+    static constexpr MsgType kType = MsgType::DestroyObject;
+    int32_t viewId = 0;
+    template <class V>
+    void Fields(V& v) {
+        v(viewId);
+    }
+};
+
+// One record of an object's state stream, from its owner (unreliable channel).
+struct StateStream {
+    static constexpr MsgType kType = MsgType::StateStream;
+    int32_t viewId = 0;
+    ValueList values;
+    template <class V>
+    void Fields(V& v) {
+        v(viewId), v(values);
+    }
+};
+
+// ---- server to client ----
+
+// Answer to Hello: the connection is ready. players: players of this game version on the server.
+struct Welcome {
+    static constexpr MsgType kType = MsgType::Welcome;
+    uint32_t protocolVersion = kProtocolVersion;
+    int32_t players = 0;
+    template <class V>
+    void Fields(V& v) {
+        v(protocolVersion), v(players);
+    }
+};
+
+struct LobbyJoined {
+    static constexpr MsgType kType = MsgType::LobbyJoined;
+    int32_t players = 0;
+    template <class V>
+    void Fields(V& v) {
+        v(players);
+    }
+};
+
+// The lobby's rooms, in pages. A page with reset replaces the whole list; the others update it:
+// rooms are added or replaced by name, removed names are dropped.
+struct RoomList {
+    static constexpr MsgType kType = MsgType::RoomList;
+    bool reset = false;
+    int32_t playersOnServer = 0;
+    std::vector<RoomInfo> rooms;
+    std::vector<std::string> removed;
+    template <class V>
+    void Fields(V& v) {
+        v(reset), v(playersOnServer), v(rooms), v.Names(removed);
+    }
+};
+
+// The receiver is in the room now. Followed by the room's replay (creations, buffered calls,
+// destroyed scene objects) in sending order, before any live traffic.
+struct RoomJoined {
+    static constexpr MsgType kType = MsgType::RoomJoined;
+    std::string name;
+    bool created = false;
+    int32_t localActor = 0;
+    int32_t masterActor = 0;
+    RoomOptions options;
+    std::vector<PlayerInfo> players;  // in actor order, the receiver included
+    template <class V>
+    void Fields(V& v) {
+        v.Name(name), v(created), v(localActor), v(masterActor), v(options), v(players);
+    }
+};
+
+// A create or join request (request: its type) failed.
+struct RequestFailed {
+    static constexpr MsgType kType = MsgType::RequestFailed;
+    MsgType request = MsgType::None;
+    FailReason reason = FailReason::NotFound;
+    std::string text;
+    template <class V>
+    void Fields(V& v) {
+        v(request), v(reason), v.Text(text);
+    }
+};
+
+struct PlayerJoined {
+    static constexpr MsgType kType = MsgType::PlayerJoined;
+    PlayerInfo player;
+    template <class V>
+    void Fields(V& v) {
+        v(player);
+    }
+};
+
+// Comes after the ObjectDestroyed of the leaver's objects, and before MasterChanged.
+struct PlayerLeft {
+    static constexpr MsgType kType = MsgType::PlayerLeft;
+    int32_t actor = 0;
+    template <class V>
+    void Fields(V& v) {
+        v(actor);
+    }
+};
+
+struct MasterChanged {
+    static constexpr MsgType kType = MsgType::MasterChanged;
+    int32_t actor = 0;
+    template <class V>
+    void Fields(V& v) {
+        v(actor);
+    }
+};
+
+struct PlayerNickname {
+    static constexpr MsgType kType = MsgType::PlayerNickname;
+    int32_t actor = 0;
+    std::optional<std::string> nickname;
+    template <class V>
+    void Fields(V& v) {
+        v(actor), v.Name(nickname);
+    }
+};
+
+// actor: who wrote them. properties: the changes (Null: removed).
+struct RoomPropertiesChanged {
+    static constexpr MsgType kType = MsgType::RoomPropertiesChanged;
+    int32_t actor = 0;
+    PropertyTable properties;
+    template <class V>
+    void Fields(V& v) {
+        v(actor), v(properties);
+    }
+};
+
+struct RemoteCallEvent {
+    static constexpr MsgType kType = MsgType::RemoteCallEvent;
+    int32_t sender = 0;
+    int32_t viewId = 0;
+    std::string method;
+    ValueList args;
+    template <class V>
+    void Fields(V& v) {
+        v(sender), v(viewId), v.Name(method), v(args);
+    }
+};
+
+struct ObjectCreated {
+    static constexpr MsgType kType = MsgType::ObjectCreated;
+    int32_t creator = 0;
+    ObjectSpawn spawn;
+    template <class V>
+    void Fields(V& v) {
+        v(creator), v(spawn);
+    }
+};
+
+struct ObjectDestroyed {
+    static constexpr MsgType kType = MsgType::ObjectDestroyed;
+    int32_t viewId = 0;
+    template <class V>
+    void Fields(V& v) {
+        v(viewId);
+    }
+};
+
+// A state record relayed from the object's owner (unreliable channel).
+struct StateStreamEvent {
+    static constexpr MsgType kType = MsgType::StateStreamEvent;
+    int32_t sender = 0;
+    int32_t viewId = 0;
+    ValueList values;
+    template <class V>
+    void Fields(V& v) {
+        v(sender), v(viewId), v(values);
+    }
+};
+
+// Answer to LeaveRoom.
+struct RoomLeft {
+    static constexpr MsgType kType = MsgType::RoomLeft;
+    template <class V>
+    void Fields(V&) {}
+};
+
+// A request other than create/join was refused (request: its type, None when undecodable).
+struct ErrorReply {
+    static constexpr MsgType kType = MsgType::ErrorReply;
+    MsgType request = MsgType::None;
+    ErrorCode code = ErrorCode::BadMessage;
+    std::string text;
+    template <class V>
+    void Fields(V& v) {
+        v(request), v(code), v.Text(text);
+    }
+};
+
+// The server closes this connection (kicked by the master client, protocol version, no Hello).
+// Any room is left; the transport disconnects once this has been delivered.
+struct Closed {
+    static constexpr MsgType kType = MsgType::Closed;
+    std::string reason;
+    template <class V>
+    void Fields(V& v) {
+        v.Text(reason);
+    }
+};
+
+// Any message; the alternative's index is its type byte.
+using Message =
+    std::variant<std::monostate, Hello, SetNickname, JoinLobby, CreateRoom, JoinRoom, JoinOrCreateRoom, JoinRandomRoom,
+                 LeaveRoom, SetRoomProperties, CloseConnection, RemoteCall, CreateObject, DestroyObject, StateStream,
+                 Welcome, LobbyJoined, RoomList, RoomJoined, RequestFailed, PlayerJoined, PlayerLeft, MasterChanged,
+                 PlayerNickname, RoomPropertiesChanged, RemoteCallEvent, ObjectCreated, ObjectDestroyed,
+                 StateStreamEvent, RoomLeft, ErrorReply, Closed>;
+inline constexpr size_t kMessageTypeCount = std::variant_size_v<Message>;
+
+}  // namespace bs::proto

@@ -1,0 +1,153 @@
+#include "server/EnetServer.h"
+
+#include <enet/enet.h>
+
+#include <unordered_map>
+
+#include "protocol/MessageCodec.h"
+
+namespace bs::server {
+
+namespace {
+
+// The kernel caps this at net.core.rmem_max; a burst of state streams from a thousand rooms
+// must not overflow the default buffer (unreliable packets would be lost wholesale).
+constexpr int kSocketBufferBytes = 4 * 1024 * 1024;
+
+bool InitialiseEnet() {
+    static const bool ok = enet_initialize() == 0;
+    return ok;
+}
+
+PeerId IdOf(const ENetPeer* peer) { return static_cast<PeerId>(reinterpret_cast<uintptr_t>(peer->data)); }
+
+}  // namespace
+
+struct EnetServer::Impl {
+    ServerCore& core;
+    LogSink log;
+    ENetHost* host = nullptr;
+    PeerId nextId = 1;
+    std::unordered_map<PeerId, ENetPeer*> peers;
+
+    void Log(LogLevel level, const std::string& text) const {
+        if (log) log(level, text);
+    }
+    void Handle(ENetEvent& ev);
+    void SendQueued();
+};
+
+void EnetServer::Impl::Handle(ENetEvent& ev) {
+    switch (ev.type) {
+        case ENET_EVENT_TYPE_CONNECT: {
+            const PeerId id = nextId++;
+            ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+            peers[id] = ev.peer;
+            core.OnConnect(id);
+            break;
+        }
+        case ENET_EVENT_TYPE_RECEIVE: {
+            const PeerId id = IdOf(ev.peer);
+            if (id != 0) {
+                const auto channel = ev.channelID == 0 ? proto::Channel::Reliable : proto::Channel::Unreliable;
+                core.OnReceive(id, channel, {ev.packet->data, ev.packet->dataLength});
+            }
+            enet_packet_destroy(ev.packet);
+            break;
+        }
+        case ENET_EVENT_TYPE_DISCONNECT: {
+            const PeerId id = IdOf(ev.peer);
+            if (id != 0) {
+                core.OnDisconnect(id);
+                peers.erase(id);
+                ev.peer->data = nullptr;
+            }
+            break;
+        }
+        case ENET_EVENT_TYPE_NONE: break;
+    }
+}
+
+void EnetServer::Impl::SendQueued() {
+    core.DrainOutgoing([&](PeerId id, proto::Channel channel, std::span<const uint8_t> frames) {
+        auto it = peers.find(id);
+        if (it == peers.end()) return;
+        const bool reliable = channel == proto::Channel::Reliable;
+        const size_t limit = reliable ? proto::kMaxPacketBytes : proto::kMaxDatagramBytes;
+        proto::ForEachPacket(frames, limit, [&](std::span<const uint8_t> packet) {
+            ENetPacket* p = enet_packet_create(packet.data(), packet.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+            if (enet_peer_send(it->second, reliable ? 0 : 1, p) != 0) enet_packet_destroy(p);
+        });
+    });
+    for (PeerId id : core.TakeClosed()) {
+        // Later: what was queued for it goes out first; its disconnect event then cleans up.
+        if (auto it = peers.find(id); it != peers.end()) enet_peer_disconnect_later(it->second, 0);
+    }
+    enet_host_flush(host);
+}
+
+EnetServer::EnetServer(ServerCore& core, LogSink log) : impl_(new Impl{core, std::move(log)}) {}
+
+EnetServer::~EnetServer() { Stop(); }
+
+bool EnetServer::Start(const EnetServerOptions& options, std::string& error) {
+    if (!InitialiseEnet()) {
+        error = "ENet could not be initialised";
+        return false;
+    }
+    ENetAddress address{};
+    if (enet_address_set_host(&address, options.bindAddress.c_str()) != 0) {
+        error = "unknown bind address '" + options.bindAddress + "'";
+        return false;
+    }
+    address.port = options.port;
+    impl_->host = enet_host_create(&address, options.maxPeers, 2, 0, 0);
+    if (!impl_->host) {
+        error = "cannot bind " + options.bindAddress + ":" + std::to_string(options.port) + " (in use?)";
+        return false;
+    }
+    enet_socket_set_option(impl_->host->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
+    enet_socket_set_option(impl_->host->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
+    impl_->Log(LogLevel::Info, "listening on " + options.bindAddress + ":" + std::to_string(Port()));
+    return true;
+}
+
+bool EnetServer::Running() const { return impl_->host != nullptr; }
+
+uint16_t EnetServer::Port() const {
+    if (!impl_->host) return 0;
+    ENetAddress bound{};
+    if (enet_socket_get_address(impl_->host->socket, &bound) != 0) return impl_->host->address.port;
+    return bound.port;
+}
+
+void EnetServer::Service(uint32_t timeoutMs, double now) {
+    if (!impl_->host) return;
+    ENetEvent ev;
+    // The first call may wait; the rest only drain what already arrived.
+    for (int r = enet_host_service(impl_->host, &ev, timeoutMs); r > 0; r = enet_host_service(impl_->host, &ev, 0)) {
+        impl_->Handle(ev);
+    }
+    impl_->core.Tick(now);
+    impl_->SendQueued();
+}
+
+void EnetServer::Stop() {
+    if (!impl_->host) return;
+    for (auto& [id, peer] : impl_->peers) {
+        impl_->core.OnDisconnect(id);
+        peer->data = nullptr;
+        enet_peer_disconnect_now(peer, 0);
+    }
+    impl_->peers.clear();
+    enet_host_destroy(impl_->host);
+    impl_->host = nullptr;
+}
+
+EnetTraffic EnetServer::Traffic() const {
+    if (!impl_->host) return {};
+    const ENetHost& h = *impl_->host;
+    return EnetTraffic{h.totalSentData, h.totalReceivedData, h.totalSentPackets, h.totalReceivedPackets};
+}
+
+}  // namespace bs::server

@@ -1,0 +1,52 @@
+#pragma once
+// The room server on ENet over UDP: channel 0 reliable ordered (control, remote calls),
+// channel 1 unreliable sequenced (state streams). A thin pump around a ServerCore; no thread:
+// the owner calls Service() from its loop. ENet stays inside the source file.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "server/ServerCore.h"
+
+namespace bs::server {
+
+struct EnetServerOptions {
+    std::string bindAddress = "0.0.0.0";
+    uint16_t port = 5055;  // 0: any free port (see Port())
+    size_t maxPeers = 4095;  // ENet's own ceiling
+};
+
+struct EnetTraffic {
+    uint64_t bytesSent = 0;  // UDP payload, ENet headers included
+    uint64_t bytesReceived = 0;
+    uint64_t packetsSent = 0;  // datagrams
+    uint64_t packetsReceived = 0;
+};
+
+class EnetServer {
+public:
+    EnetServer(ServerCore& core, LogSink log = {});
+    ~EnetServer();
+    EnetServer(const EnetServer&) = delete;
+    EnetServer& operator=(const EnetServer&) = delete;
+
+    // Binds the socket. False, with the reason in error, when that fails.
+    bool Start(const EnetServerOptions& options, std::string& error);
+    bool Running() const;
+    uint16_t Port() const;
+
+    // Waits up to timeoutMs for traffic, hands everything that arrived to the core, ticks it at
+    // now (seconds) and sends its answers, batched per peer and channel.
+    void Service(uint32_t timeoutMs, double now);
+    // Disconnects every peer and closes the socket.
+    void Stop();
+
+    EnetTraffic Traffic() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace bs::server

@@ -1,0 +1,86 @@
+#pragma once
+// One room of the server: its members in join order, the master client, the networked
+// objects and the ordered store of what a joiner must be replayed (creations and buffered
+// calls). No sockets, no messages sent from here: the core does the talking.
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "protocol/Messages.h"
+
+namespace bs::server {
+
+struct Peer;
+
+struct Member {
+    int32_t actor = 0;
+    Peer* peer = nullptr;
+};
+
+class Room {
+public:
+    Room(std::string name, proto::RoomOptions options);
+
+    const std::string& Name() const { return name_; }
+    // maxPlayers holds the effective limit (a requested 0 means the server's limit).
+    const proto::RoomOptions& Options() const { return options_; }
+    proto::PropertyTable& Properties() { return options_.properties; }
+    bool IsFull() const;
+    bool CanJoin() const { return options_.open && !IsFull(); }
+
+    // Adds a member with the next actor number and returns it; 0 when the numbers are used up.
+    int32_t AddMember(Peer* peer);
+    void RemoveMember(int32_t actor);
+    const std::vector<Member>& Members() const { return members_; }
+    const Member* FindMember(int32_t actor) const;
+    int32_t Master() const { return master_; }
+    // After the master left: the remaining lowest actor number becomes master. Returns it (0 if empty).
+    int32_t PromoteLowestActor();
+
+    // The actor who controls a view: the creator, or the master for scene views and room objects.
+    // 0 when no such object exists.
+    int32_t OwnerOf(int32_t viewId) const;
+    bool HasObject(int32_t viewId) const;
+    size_t ObjectCount() const { return objects_.size(); }
+    void AddObject(int32_t viewId, int32_t creator, bool roomObject);
+    void RemoveObject(int32_t viewId);
+    // Objects that leave with their creator (room objects stay).
+    std::vector<int32_t> ObjectsLeavingWith(int32_t actor) const;
+
+    enum class Replay : uint8_t { Creation, Call, SceneDestroy };
+    struct ReplayEntry {
+        Replay kind = Replay::Call;
+        int32_t viewId = 0;
+        int32_t sender = 0;
+        std::vector<uint8_t> message;  // encoded exactly as it is sent to a joiner
+    };
+    // False (and nothing kept) when the store would pass its byte budget.
+    bool Remember(ReplayEntry entry, size_t budgetBytes);
+    void ForgetView(int32_t viewId);
+    void ForgetCallsOf(int32_t sender);
+    const std::vector<ReplayEntry>& ReplayLog() const { return replay_; }
+
+    proto::RoomInfo Info() const;
+    // The properties that the lobby lists for this room.
+    proto::PropertyTable LobbyProperties() const;
+    bool IsLobbyKey(const std::string& key) const;
+
+private:
+    struct NetObject {
+        int32_t creator = 0;
+        bool roomObject = false;
+    };
+
+    std::string name_;
+    proto::RoomOptions options_;
+    std::vector<Member> members_;
+    int32_t nextActor_ = 1;
+    int32_t master_ = 0;
+    std::unordered_map<int32_t, NetObject> objects_;
+    std::vector<ReplayEntry> replay_;
+    size_t replayBytes_ = 0;
+};
+
+}  // namespace bs::server

@@ -1,0 +1,260 @@
+// Requests that create, join and leave rooms, and everything a member does inside one.
+
+#include <algorithm>
+
+#include "server/CoreImpl.h"
+
+namespace bs::server {
+
+using proto::Channel;
+using proto::ErrorCode;
+using proto::FailReason;
+using proto::MsgType;
+
+namespace {
+
+size_t EncodedSize(const proto::PropertyTable& table) {
+    std::vector<uint8_t> bytes;
+    proto::Writer(bytes).Props(table);
+    return bytes.size();
+}
+
+std::string View(int32_t viewId) { return "view " + std::to_string(viewId); }
+
+}  // namespace
+
+bool CoreState::WithinPropertyLimits(const proto::RoomOptions& o) const {
+    if (o.properties.Size() > proto::kMaxTableEntries || o.lobbyKeys.size() > proto::kMaxTableEntries) return false;
+    if (EncodedSize(o.properties) > config.maxPropertyBytes) return false;
+    Room probe("", o);
+    return EncodedSize(probe.LobbyProperties()) <= config.maxLobbyPropertyBytes;
+}
+
+std::optional<FailReason> CoreState::CheckNewRoom(const std::string& name, const proto::RoomOptions& o) const {
+    if (name.empty() || o.maxPlayers < 0 || o.maxPlayers > proto::kMaxPlayersPerRoom || !WithinPropertyLimits(o)) {
+        return FailReason::InvalidRequest;
+    }
+    if (roomCount >= config.maxRooms) return FailReason::ServerFull;
+    return std::nullopt;
+}
+
+void CoreState::Create(Peer& peer, MsgType request, const std::string& name, const proto::RoomOptions& o) {
+    if (auto reason = CheckNewRoom(name, o)) return Fail(peer, request, *reason);
+    auto owned = std::make_unique<Room>(name, o);
+    Room& room = *owned;
+    peer.space->rooms.emplace(name, std::move(owned));
+    ++roomCount;
+    Log(LogLevel::Info, Who(peer) + " created room '" + Printable(name) + "'");
+    Enter(peer, room, request, true);
+}
+
+void CoreState::Enter(Peer& peer, Room& room, MsgType request, bool created) {
+    // A room made closed from the start still takes its creator.
+    if (!created && !room.Options().open) return Fail(peer, request, FailReason::Closed);
+    int32_t actor = room.IsFull() ? 0 : room.AddMember(&peer);
+    if (actor == 0) return Fail(peer, request, FailReason::Full);
+    Space& space = *peer.space;
+    if (peer.inLobby) space.lobby.erase(peer.id);
+    peer.inLobby = false;
+    peer.room = &room;
+    peer.actor = actor;
+
+    proto::RoomJoined joined;
+    joined.name = room.Name();
+    joined.created = created;
+    joined.localActor = actor;
+    joined.masterActor = room.Master();
+    joined.options = room.Options();
+    for (const Member& m : room.Members()) joined.players.push_back(proto::PlayerInfo{m.actor, m.peer->nickname});
+    Send(peer, joined);
+    // The joiner catches up on creations and buffered calls before any live traffic: they go
+    // on the same ordered channel, ahead of everything queued for it from now on.
+    for (const Room::ReplayEntry& e : room.ReplayLog()) QueueEncoded(peer, Channel::Reliable, e.message);
+    SendToRoom(room, proto::PlayerJoined{proto::PlayerInfo{actor, peer.nickname}}, actor);
+    RoomChanged(room, space);
+    Log(LogLevel::Info, Who(peer) + " joined");
+}
+
+void CoreState::Leave(Peer& peer) {
+    Room& room = *peer.room;
+    Space& space = *peer.space;
+    int32_t actor = peer.actor;
+    for (int32_t viewId : room.ObjectsLeavingWith(actor)) DestroyEverywhere(room, viewId, actor);
+    room.ForgetCallsOf(actor);
+    bool wasMaster = room.Master() == actor;
+    Log(LogLevel::Info, Who(peer) + " left");
+    room.RemoveMember(actor);
+    peer.room = nullptr;
+    peer.actor = 0;
+    SendToRoom(room, proto::PlayerLeft{actor});
+    if (wasMaster && !room.Members().empty()) {
+        int32_t master = room.PromoteLowestActor();
+        Log(LogLevel::Info, "room '" + Printable(room.Name()) + "': actor " + std::to_string(master) + " is master now");
+        SendToRoom(room, proto::MasterChanged{master});
+    }
+    std::string name = room.Name();
+    space.changedRooms.insert(name);
+    if (room.Members().empty()) {
+        space.rooms.erase(name);
+        --roomCount;
+        Log(LogLevel::Info, "room '" + Printable(name) + "' closed: no players left");
+    }
+}
+
+void CoreState::OnCreateRoom(Peer& peer, const proto::CreateRoom& m) {
+    if (peer.room) return Fail(peer, m.kType, FailReason::AlreadyInRoom);
+    if (peer.space->rooms.contains(m.name)) return Fail(peer, m.kType, FailReason::AlreadyExists);
+    Create(peer, m.kType, m.name, m.options);
+}
+
+void CoreState::OnJoinRoom(Peer& peer, const proto::JoinRoom& m) {
+    if (peer.room) return Fail(peer, m.kType, FailReason::AlreadyInRoom);
+    auto it = peer.space->rooms.find(m.name);
+    if (it == peer.space->rooms.end()) return Fail(peer, m.kType, FailReason::NotFound);
+    Enter(peer, *it->second, m.kType, false);
+}
+
+void CoreState::OnJoinOrCreateRoom(Peer& peer, const proto::JoinOrCreateRoom& m) {
+    if (peer.room) return Fail(peer, m.kType, FailReason::AlreadyInRoom);
+    auto it = peer.space->rooms.find(m.name);
+    if (it == peer.space->rooms.end()) return Create(peer, m.kType, m.name, m.options);
+    Enter(peer, *it->second, m.kType, false);
+}
+
+void CoreState::OnJoinRandomRoom(Peer& peer, const proto::JoinRandomRoom& m) {
+    if (peer.room) return Fail(peer, m.kType, FailReason::AlreadyInRoom);
+    std::vector<Room*> candidates;
+    for (const auto& [name, room] : peer.space->rooms) {
+        if (room->Options().visible && room->CanJoin()) candidates.push_back(room.get());
+    }
+    if (candidates.empty()) return Fail(peer, m.kType, FailReason::NoMatch);
+    std::uniform_int_distribution<size_t> pick(0, candidates.size() - 1);
+    Enter(peer, *candidates[pick(rng)], m.kType, false);
+}
+
+void CoreState::OnLeaveRoom(Peer& peer, const proto::LeaveRoom&) {
+    Leave(peer);
+    Send(peer, proto::RoomLeft{});
+}
+
+void CoreState::OnSetRoomProperties(Peer& peer, const proto::SetRoomProperties& m) {
+    Room& room = *peer.room;
+    proto::RoomOptions merged = room.Options();
+    merged.properties.Merge(m.properties);
+    if (!WithinPropertyLimits(merged)) {
+        return Refuse(peer, m.kType, ErrorCode::LimitExceeded, "room properties over their size limit");
+    }
+    room.Properties() = std::move(merged.properties);
+    bool listed = std::any_of(m.properties.Entries().begin(), m.properties.Entries().end(),
+                              [&](const proto::Property& p) { return room.IsLobbyKey(p.key); });
+    if (listed) RoomChanged(room, *peer.space);
+    SendToRoom(room, proto::RoomPropertiesChanged{peer.actor, m.properties});
+}
+
+void CoreState::OnCloseConnection(Peer& peer, const proto::CloseConnection& m) {
+    Room& room = *peer.room;
+    if (room.Master() != peer.actor) {
+        return Refuse(peer, m.kType, ErrorCode::NotMaster, "only the master client may close a connection");
+    }
+    const Member* target = room.FindMember(m.actor);
+    if (!target || m.actor == peer.actor) {
+        return Refuse(peer, m.kType, ErrorCode::NoSuchPlayer,
+                      "no other player with actor number " + std::to_string(m.actor));
+    }
+    Log(LogLevel::Info, Who(peer) + " closes the connection of actor " + std::to_string(m.actor));
+    Close(*target->peer, "closed by the master client");
+}
+
+void CoreState::OnRemoteCall(Peer& peer, const proto::RemoteCall& m) {
+    Room& room = *peer.room;
+    if (m.method.empty()) return Refuse(peer, m.kType, ErrorCode::BadMessage, "empty method name");
+    if (!room.HasObject(m.viewId)) return Refuse(peer, m.kType, ErrorCode::NoSuchObject, "no " + View(m.viewId));
+    proto::Encode(proto::RemoteCallEvent{peer.actor, m.viewId, m.method, m.args}, scratch);
+    if (proto::IsBuffered(m.target) &&
+        !room.Remember(Room::ReplayEntry{Room::Replay::Call, m.viewId, peer.actor, scratch}, config.maxReplayBytes)) {
+        return Refuse(peer, m.kType, ErrorCode::LimitExceeded, "the room keeps no more buffered calls");
+    }
+    size_t copies = 0;
+    switch (m.target) {
+        case proto::Target::All:
+        case proto::Target::Others:
+        case proto::Target::AllBuffered:
+        case proto::Target::OthersBuffered:
+            copies = SendEncodedToRoom(room, Channel::Reliable, scratch, peer.actor);
+            break;
+        case proto::Target::AllViaServer: copies = SendEncodedToRoom(room, Channel::Reliable, scratch); break;
+        case proto::Target::MasterClient:
+        case proto::Target::Player: {
+            int32_t actor = m.target == proto::Target::MasterClient ? room.Master() : m.targetActor;
+            if (const Member* target = room.FindMember(actor)) {
+                QueueEncoded(*target->peer, Channel::Reliable, scratch);
+                copies = 1;
+            } else {
+                // The player may have left a moment ago; a call that reaches nobody is dropped.
+                Log(LogLevel::Debug, Who(peer) + ": call " + Printable(m.method) + " for absent actor " +
+                                         std::to_string(actor) + " dropped");
+            }
+            break;
+        }
+    }
+    stats.relayedMessages += copies;
+}
+
+void CoreState::OnCreateObject(Peer& peer, const proto::CreateObject& m) {
+    Room& room = *peer.room;
+    const proto::ObjectSpawn& s = m.spawn;
+    int32_t first = peer.actor * proto::kViewIdsPerActor;
+    if (s.viewId <= first || s.viewId >= first + proto::kViewIdsPerActor) {
+        return Refuse(peer, m.kType, ErrorCode::BadMessage, View(s.viewId) + " is outside the sender's range");
+    }
+    if (room.HasObject(s.viewId)) return Refuse(peer, m.kType, ErrorCode::BadMessage, View(s.viewId) + " is in use");
+    if (s.templateName.empty()) return Refuse(peer, m.kType, ErrorCode::BadMessage, "empty template name");
+    if (room.ObjectCount() >= config.maxObjectsPerRoom) {
+        return Refuse(peer, m.kType, ErrorCode::LimitExceeded, "the room holds no more networked objects");
+    }
+    proto::Encode(proto::ObjectCreated{peer.actor, s}, scratch);
+    if (!room.Remember(Room::ReplayEntry{Room::Replay::Creation, s.viewId, peer.actor, scratch},
+                       config.maxReplayBytes)) {
+        return Refuse(peer, m.kType, ErrorCode::LimitExceeded, "the room keeps no more creations");
+    }
+    room.AddObject(s.viewId, peer.actor, s.roomObject);
+    SendEncodedToRoom(room, Channel::Reliable, scratch, peer.actor);
+}
+
+void CoreState::DestroyEverywhere(Room& room, int32_t viewId, int32_t except) {
+    room.RemoveObject(viewId);
+    room.ForgetView(viewId);
+    SendToRoom(room, proto::ObjectDestroyed{viewId}, except);
+}
+
+void CoreState::OnDestroyObject(Peer& peer, const proto::DestroyObject& m) {
+    Room& room = *peer.room;
+    if (!room.HasObject(m.viewId)) return Refuse(peer, m.kType, ErrorCode::NoSuchObject, "no " + View(m.viewId));
+    int32_t owner = room.OwnerOf(m.viewId);
+    if (peer.actor != owner && peer.actor != room.Master()) {
+        return Refuse(peer, m.kType, ErrorCode::NotOwner,
+                      View(m.viewId) + " belongs to actor " + std::to_string(owner) +
+                          ": only its owner or the master client may destroy it");
+    }
+    if (m.viewId >= proto::kFirstDynamicViewId) return DestroyEverywhere(room, m.viewId, peer.actor);
+    // A scene object stays in the scene data, so joiners are told it is gone.
+    room.ForgetView(m.viewId);
+    proto::Encode(proto::ObjectDestroyed{m.viewId}, scratch);
+    if (!room.Remember(Room::ReplayEntry{Room::Replay::SceneDestroy, m.viewId, 0, scratch}, config.maxReplayBytes)) {
+        return Refuse(peer, m.kType, ErrorCode::LimitExceeded, "the room keeps no more destructions");
+    }
+    SendEncodedToRoom(room, Channel::Reliable, scratch, peer.actor);
+}
+
+void CoreState::OnStateStream(Peer& peer, const proto::StateStream& m) {
+    Room& room = *peer.room;
+    int32_t owner = room.OwnerOf(m.viewId);
+    if (owner == 0) return Refuse(peer, m.kType, ErrorCode::NoSuchObject, "no " + View(m.viewId));
+    if (owner != peer.actor) {
+        return Refuse(peer, m.kType, ErrorCode::NotOwner, "only the owner streams the state of " + View(m.viewId));
+    }
+    proto::Encode(proto::StateStreamEvent{peer.actor, m.viewId, m.values}, scratch);
+    stats.relayedMessages += SendEncodedToRoom(room, Channel::Unreliable, scratch, peer.actor);
+}
+
+}  // namespace bs::server

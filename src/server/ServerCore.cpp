@@ -1,0 +1,333 @@
+#include "server/ServerCore.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "server/CoreImpl.h"
+
+namespace bs::server {
+
+using proto::ErrorCode;
+using proto::MsgType;
+
+namespace {
+
+// Each request is accepted only in its state; the table below is the whole protocol
+// as the server sees it.
+enum class Need : uint8_t { Handshake, Greeted, InRoom };
+using Handler = void (*)(CoreState&, Peer&, std::span<const uint8_t>);
+struct Route {
+    MsgType type;
+    Need need;
+    Handler handle;
+};
+
+template <class M, void (CoreState::*OnMessage)(Peer&, const M&)>
+void Decoded(CoreState& core, Peer& peer, std::span<const uint8_t> message) {
+    M m;
+    proto::DecodeStatus status = proto::Decode(message, m);
+    if (!status.Ok()) return core.Refuse(peer, M::kType, ErrorCode::BadMessage, proto::DescribeDecodeError(status));
+    (core.*OnMessage)(peer, m);
+}
+
+using C = CoreState;
+namespace p = proto;
+constexpr Route kRoutes[] = {
+    {MsgType::Hello, Need::Handshake, &Decoded<p::Hello, &C::OnHello>},
+    {MsgType::SetNickname, Need::Greeted, &Decoded<p::SetNickname, &C::OnSetNickname>},
+    {MsgType::JoinLobby, Need::Greeted, &Decoded<p::JoinLobby, &C::OnJoinLobby>},
+    {MsgType::CreateRoom, Need::Greeted, &Decoded<p::CreateRoom, &C::OnCreateRoom>},
+    {MsgType::JoinRoom, Need::Greeted, &Decoded<p::JoinRoom, &C::OnJoinRoom>},
+    {MsgType::JoinOrCreateRoom, Need::Greeted, &Decoded<p::JoinOrCreateRoom, &C::OnJoinOrCreateRoom>},
+    {MsgType::JoinRandomRoom, Need::Greeted, &Decoded<p::JoinRandomRoom, &C::OnJoinRandomRoom>},
+    {MsgType::LeaveRoom, Need::InRoom, &Decoded<p::LeaveRoom, &C::OnLeaveRoom>},
+    {MsgType::SetRoomProperties, Need::InRoom, &Decoded<p::SetRoomProperties, &C::OnSetRoomProperties>},
+    {MsgType::CloseConnection, Need::InRoom, &Decoded<p::CloseConnection, &C::OnCloseConnection>},
+    {MsgType::RemoteCall, Need::InRoom, &Decoded<p::RemoteCall, &C::OnRemoteCall>},
+    {MsgType::CreateObject, Need::InRoom, &Decoded<p::CreateObject, &C::OnCreateObject>},
+    {MsgType::DestroyObject, Need::InRoom, &Decoded<p::DestroyObject, &C::OnDestroyObject>},
+    {MsgType::StateStream, Need::InRoom, &Decoded<p::StateStream, &C::OnStateStream>},
+};
+
+constexpr size_t kRoomsPerListPage = 64;
+// What a peer's send buffer may keep between drains: a joiner's replay is large once, and a
+// player must stay well under 20 KB of server memory.
+constexpr size_t kKeptBufferBytes = 4 * 1024;
+
+const Route* FindRoute(MsgType type) {
+    for (const Route& r : kRoutes) {
+        if (r.type == type) return &r;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string Printable(std::string_view text) {
+    constexpr size_t kMax = 80;
+    std::string out;
+    for (char c : text.substr(0, kMax)) {
+        auto u = static_cast<unsigned char>(c);
+        out += (u < 0x20 || u == 0x7F) ? '?' : c;
+    }
+    if (text.size() > kMax) out += "...";
+    return out;
+}
+
+CoreState::CoreState(ServerConfig cfg, LogSink sink)
+    : config(std::move(cfg)), log(std::move(sink)), rng(config.randomSeed) {}
+
+void CoreState::Log(LogLevel level, const std::string& text) const {
+    if (log) log(level, text);
+}
+
+std::string CoreState::Who(const Peer& peer) const {
+    std::string who = "peer " + std::to_string(peer.id);
+    if (peer.room) who += " (actor " + std::to_string(peer.actor) + " in '" + Printable(peer.room->Name()) + "')";
+    return who;
+}
+
+void CoreState::Dispatch(Peer& peer, std::span<const uint8_t> message) {
+    std::optional<MsgType> type = proto::PeekType(message);
+    const Route* route = type ? FindRoute(*type) : nullptr;
+    if (!route) {
+        // Server-to-client types are as unknown here as garbage; the reply names them only
+        // when the client could decode the name back.
+        return Refuse(peer, type.value_or(MsgType::None), ErrorCode::BadMessage,
+                      "unexpected message type " + std::to_string(message[0]));
+    }
+    switch (route->need) {
+        case Need::Handshake:
+            if (peer.greeted) return Refuse(peer, *type, ErrorCode::WrongState, "already connected");
+            break;
+        case Need::Greeted:
+            if (!peer.greeted) return Refuse(peer, *type, ErrorCode::WrongState, "say Hello first");
+            break;
+        case Need::InRoom:
+            if (!peer.room) return Refuse(peer, *type, ErrorCode::WrongState, "not in a room");
+            break;
+    }
+    route->handle(*this, peer, message);
+}
+
+void CoreState::QueueEncoded(Peer& peer, proto::Channel channel, std::span<const uint8_t> message) {
+    proto::AppendFrame(peer.out[static_cast<size_t>(channel)], message);
+    if (!peer.queued) {
+        peer.queued = true;
+        queuedPeers.push_back(peer.id);
+    }
+}
+
+size_t CoreState::SendEncodedToRoom(Room& room, proto::Channel channel, std::span<const uint8_t> message,
+                                    int32_t except) {
+    size_t copies = 0;
+    for (const Member& m : room.Members()) {
+        if (m.actor == except) continue;
+        QueueEncoded(*m.peer, channel, message);
+        ++copies;
+    }
+    return copies;
+}
+
+void CoreState::Refuse(Peer& peer, MsgType request, ErrorCode code, const std::string& text) {
+    ++stats.refusedRequests;
+    if (now - peer.errorWindowStart >= 1.0) {
+        peer.errorWindowStart = now;
+        peer.errorsInWindow = 0;
+    }
+    // A peer that floods bad requests gets no more replies than this, nor log lines.
+    if (++peer.errorsInWindow > config.maxErrorsPerSecond) return;
+    Log(LogLevel::Warn, Who(peer) + ": " + proto::MessageName(request) + " refused: " + text);
+    Send(peer, proto::ErrorReply{request, code, text});
+}
+
+void CoreState::Fail(Peer& peer, MsgType request, proto::FailReason reason) {
+    Log(LogLevel::Info, Who(peer) + ": " + proto::MessageName(request) + " failed: " + proto::FailReasonText(reason));
+    Send(peer, proto::RequestFailed{request, reason, proto::FailReasonText(reason)});
+}
+
+void CoreState::Close(Peer& peer, const std::string& reason) {
+    Log(LogLevel::Info, Who(peer) + " closed: " + reason);
+    Send(peer, proto::Closed{reason});
+    Forget(peer);
+    peer.closing = true;
+    closed.push_back(peer.id);
+}
+
+void CoreState::Forget(Peer& peer) {
+    if (peer.room) Leave(peer);
+    Space* space = peer.space;
+    if (!space) return;
+    if (peer.inLobby) space->lobby.erase(peer.id);
+    peer.inLobby = false;
+    --space->players;
+    space->playersChanged = true;
+    peer.space = nullptr;
+    if (space->players == 0 && space->rooms.empty()) spaces.erase(space->version);
+}
+
+void CoreState::OnHello(Peer& peer, const proto::Hello& m) {
+    if (m.protocolVersion != proto::kProtocolVersion) {
+        return Close(peer, "protocol version " + std::to_string(proto::kProtocolVersion) +
+                               " required, the client speaks " + std::to_string(m.protocolVersion));
+    }
+    std::unique_ptr<Space>& space = spaces[m.gameVersion];
+    if (!space) {
+        space = std::make_unique<Space>();
+        space->version = m.gameVersion;
+    }
+    peer.space = space.get();
+    peer.greeted = true;
+    peer.nickname = m.nickname;
+    ++space->players;
+    space->playersChanged = true;
+    Log(LogLevel::Info, Who(peer) + " connected with game version '" + Printable(m.gameVersion) + "'");
+    Send(peer, proto::Welcome{proto::kProtocolVersion, space->players});
+}
+
+void CoreState::OnSetNickname(Peer& peer, const proto::SetNickname& m) {
+    peer.nickname = m.nickname;
+    if (peer.room) SendToRoom(*peer.room, proto::PlayerNickname{peer.actor, m.nickname}, peer.actor);
+}
+
+void CoreState::OnJoinLobby(Peer& peer, const proto::JoinLobby&) {
+    if (peer.room) return Refuse(peer, MsgType::JoinLobby, ErrorCode::WrongState, "leave the room first");
+    Space& space = *peer.space;
+    peer.inLobby = true;
+    space.lobby.insert(peer.id);
+    Send(peer, proto::LobbyJoined{space.players});
+    std::vector<proto::RoomInfo> rooms;
+    for (const auto& [name, room] : space.rooms) {
+        if (room->Options().visible) rooms.push_back(room->Info());
+    }
+    SendRoomList(peer, true, rooms, {});
+}
+
+void CoreState::SendRoomList(Peer& peer, bool reset, const std::vector<proto::RoomInfo>& rooms,
+                             const std::vector<std::string>& removed) {
+    size_t roomPages = (rooms.size() + kRoomsPerListPage - 1) / kRoomsPerListPage;
+    size_t removedPages = (removed.size() + proto::kMaxListEntries - 1) / proto::kMaxListEntries;
+    size_t pages = std::max<size_t>({roomPages, removedPages, 1});
+    for (size_t i = 0; i < pages; ++i) {
+        proto::RoomList page;
+        page.reset = reset && i == 0;
+        page.playersOnServer = peer.space->players;
+        auto slice = [i](const auto& all, size_t per) {
+            size_t from = std::min(all.size(), i * per);
+            size_t to = std::min(all.size(), from + per);
+            return std::vector(all.begin() + static_cast<ptrdiff_t>(from), all.begin() + static_cast<ptrdiff_t>(to));
+        };
+        page.rooms = slice(rooms, kRoomsPerListPage);
+        page.removed = slice(removed, proto::kMaxListEntries);
+        Send(peer, page);
+    }
+}
+
+void CoreState::PublishRoomLists(Space& space) {
+    std::vector<proto::RoomInfo> rooms;
+    std::vector<std::string> removed;
+    for (const std::string& name : space.changedRooms) {
+        auto it = space.rooms.find(name);
+        if (it != space.rooms.end() && it->second->Options().visible) {
+            rooms.push_back(it->second->Info());
+        } else {
+            removed.push_back(name);
+        }
+    }
+    space.changedRooms.clear();
+    space.playersChanged = false;
+    space.nextListAt = now + config.roomListInterval;
+    for (PeerId id : space.lobby) SendRoomList(*peers.at(id), false, rooms, removed);
+}
+
+ServerCore::ServerCore(ServerConfig config, LogSink log)
+    : impl_(std::make_unique<CoreState>(std::move(config), std::move(log))) {}
+
+ServerCore::~ServerCore() = default;
+
+void ServerCore::OnConnect(PeerId id) {
+    CoreState& s = *impl_;
+    if (s.peers.contains(id)) {
+        s.Log(LogLevel::Error, "transport reused peer id " + std::to_string(id) + " before it was dropped");
+        OnDisconnect(id);
+    }
+    auto peer = std::make_unique<Peer>();
+    peer->id = id;
+    peer->connectedAt = s.now;
+    s.peers.emplace(id, std::move(peer));
+    s.awaitingHello.push_back(id);
+}
+
+void ServerCore::OnReceive(PeerId id, proto::Channel, std::span<const uint8_t> packet) {
+    CoreState& s = *impl_;
+    auto it = s.peers.find(id);
+    if (it == s.peers.end()) return;
+    Peer& peer = *it->second;
+    if (peer.closing) return;
+    proto::DecodeStatus status = proto::ForEachFrame(packet, [&](std::span<const uint8_t> message) {
+        if (!peer.closing) s.Dispatch(peer, message);
+    });
+    if (!status.Ok() && !peer.closing) {
+        s.Refuse(peer, MsgType::None, ErrorCode::BadMessage, "bad packet: " + proto::DescribeDecodeError(status));
+    }
+}
+
+void ServerCore::OnDisconnect(PeerId id) {
+    CoreState& s = *impl_;
+    auto it = s.peers.find(id);
+    if (it == s.peers.end()) return;
+    if (!it->second->closing) {
+        s.Log(LogLevel::Info, s.Who(*it->second) + " disconnected");
+        s.Forget(*it->second);
+    }
+    s.peers.erase(it);
+}
+
+void ServerCore::Tick(double now) {
+    CoreState& s = *impl_;
+    s.now = now;
+    std::erase_if(s.awaitingHello, [&](PeerId id) {
+        auto it = s.peers.find(id);
+        if (it == s.peers.end() || it->second->greeted || it->second->closing) return true;
+        if (now - it->second->connectedAt < s.config.handshakeTimeout) return false;
+        s.Close(*it->second, "no Hello within " + std::to_string(s.config.handshakeTimeout) + " s");
+        return true;
+    });
+    for (auto& [version, space] : s.spaces) {
+        if (space->lobby.empty()) {
+            space->changedRooms.clear();
+            space->playersChanged = false;
+        } else if ((!space->changedRooms.empty() || space->playersChanged) && now >= space->nextListAt) {
+            s.PublishRoomLists(*space);
+        }
+    }
+}
+
+void ServerCore::DrainOutgoing(const SendFn& send) {
+    CoreState& s = *impl_;
+    for (PeerId id : s.queuedPeers) {
+        auto it = s.peers.find(id);
+        if (it == s.peers.end()) continue;
+        Peer& peer = *it->second;
+        peer.queued = false;
+        for (size_t ch = 0; ch < 2; ++ch) {
+            std::vector<uint8_t>& frames = peer.out[ch];
+            if (frames.empty()) continue;
+            send(id, static_cast<proto::Channel>(ch), frames);
+            frames.clear();
+            if (frames.capacity() > kKeptBufferBytes) frames.shrink_to_fit();
+        }
+    }
+    s.queuedPeers.clear();
+}
+
+std::vector<PeerId> ServerCore::TakeClosed() { return std::exchange(impl_->closed, {}); }
+
+ServerStats ServerCore::Stats() const {
+    ServerStats st = impl_->stats;
+    st.peers = impl_->peers.size();
+    st.rooms = impl_->roomCount;
+    return st;
+}
+
+}  // namespace bs::server

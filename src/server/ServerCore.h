@@ -1,0 +1,78 @@
+#pragma once
+// The room server as a state machine: bytes in from a peer, messages out to peers.
+// No sockets and no clock of its own: a transport adapter (ENet, or the in-process loopback
+// of the tests) feeds it packets and the time, and sends what it queued.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "protocol/Diagnostics.h"
+#include "protocol/Messages.h"
+
+namespace bs::server {
+
+using PeerId = uint32_t;
+
+using proto::LogLevel;
+using proto::LogSink;
+
+struct ServerConfig {
+    size_t maxRooms = 10000;
+    // A connection that has not said Hello by then is closed.
+    double handshakeTimeout = 10.0;
+    // Lobby members get the room list changes at most this often.
+    double roomListInterval = 1.0;
+    // Per room: encoded creations and buffered calls kept for joiners, networked objects,
+    // encoded room properties, and the part of them listed in the lobby.
+    size_t maxReplayBytes = 512 * 1024;
+    size_t maxObjectsPerRoom = 4096;
+    size_t maxPropertyBytes = 8 * 1024;
+    size_t maxLobbyPropertyBytes = 512;
+    // Error replies (and their log lines) per peer and second; the rest are only counted.
+    int maxErrorsPerSecond = 10;
+    uint32_t randomSeed = 1;
+};
+
+struct ServerStats {
+    size_t peers = 0;
+    size_t rooms = 0;
+    // Copies of remote calls and state records delivered to peers.
+    uint64_t relayedMessages = 0;
+    uint64_t refusedRequests = 0;
+};
+
+struct CoreState;
+
+class ServerCore {
+public:
+    explicit ServerCore(ServerConfig config = {}, LogSink log = {});
+    ~ServerCore();
+    ServerCore(const ServerCore&) = delete;
+    ServerCore& operator=(const ServerCore&) = delete;
+
+    void OnConnect(PeerId peer);
+    // A packet of frames from a peer; malformed input is answered with an error, never thrown.
+    void OnReceive(PeerId peer, proto::Channel channel, std::span<const uint8_t> packet);
+    // The transport lost the peer (it left or timed out): everything of it is cleaned up.
+    void OnDisconnect(PeerId peer);
+    // Advances the core's time (seconds, any origin): handshake timeouts, room list updates.
+    void Tick(double now);
+
+    using SendFn = std::function<void(PeerId, proto::Channel, std::span<const uint8_t>)>;
+    // Hands over everything queued since the last call: per peer and channel one run of frames
+    // (cut it into datagrams with proto::ForEachPacket).
+    void DrainOutgoing(const SendFn& send);
+    // Peers the transport must disconnect once their last packets are out.
+    std::vector<PeerId> TakeClosed();
+
+    ServerStats Stats() const;
+
+private:
+    std::unique_ptr<CoreState> impl_;
+};
+
+}  // namespace bs::server

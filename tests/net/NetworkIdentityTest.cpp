@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/client/LoopbackWorld.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/net/Network.h"
+#include "platform/net/NetworkIdentity.h"
+
+using bs::net::Target;
+
+namespace {
+
+// Records the calls it receives and streams one int.
+class Echo : public bs::Component {
+public:
+    std::vector<std::string> heard;
+    std::vector<int> senders;
+    int streamed = 0;
+    int state = 0;
+    void OnCreate() override {
+        auto* id = object().GetComponent<bs::net::NetworkIdentity>();
+        id->HandleFrom("Say", this, &Echo::Say);
+        id->onStreamWrite = [this](bs::net::StreamWriter& w) { w.Send(state); };
+        id->onStreamRead = [this](bs::net::StreamReader& r, const bs::net::CallInfo&) { r.Receive(streamed); };
+    }
+    void Say(const bs::net::CallInfo& from, std::string text) {
+        heard.push_back(text);
+        senders.push_back(from.senderActor);
+    }
+};
+BS_COMPONENT(Echo);
+
+class NetworkIdentityTest : public ::testing::Test {
+protected:
+    bs::LoopbackWorld world{BRICKSTORM_TEST_DATA};
+    bs::Context& Join(const std::string& name) {
+        bs::Context& c = world.AddClient(name);
+        c.LoadSceneNow("Room");
+        EXPECT_TRUE(world.JoinRoom(c, "room"));
+        return c;
+    }
+    static Echo& Hub(bs::Context& c) { return *c.Find("Hub")->GetComponent<Echo>(); }
+    static bs::net::NetworkIdentity& HubId(bs::Context& c) {
+        return *c.Find("Hub")->GetComponent<bs::net::NetworkIdentity>();
+    }
+};
+
+TEST_F(NetworkIdentityTest, AllRunsOnTheSenderAtOnceAndAllViaServerOnlyOnTheEcho) {
+    bs::Context& a = Join("a");
+    bs::Context& b = Join("b");
+    HubId(a).RPC("Say", Target::All, {std::string("now")});
+    EXPECT_EQ(Hub(a).heard, (std::vector<std::string>{"now"}));
+    HubId(a).RPC("Say", Target::AllViaServer, {std::string("echo")});
+    EXPECT_EQ(Hub(a).heard.size(), 1u);
+    world.Run(0.2);
+    EXPECT_EQ(Hub(a).heard, (std::vector<std::string>{"now", "echo"}));
+    EXPECT_EQ(Hub(b).heard, (std::vector<std::string>{"now", "echo"}));
+    EXPECT_EQ(Hub(b).senders, (std::vector<int>{1, 1}));
+}
+
+TEST_F(NetworkIdentityTest, ALateJoinerGetsBufferedCallsInOrderAndNetworkedObjects) {
+    bs::Context& a = Join("a");
+    for (const char* t : {"one", "two", "three"}) HubId(a).RPC("Say", Target::AllBuffered, {std::string(t)});
+    HubId(a).RPC("Say", Target::All, {std::string("live only")});
+    bs::GameObject* box = bs::net::Network::Of(a)->Instantiate("netbox", {1, 2, 3}, glm::quat(1, 0, 0, 0));
+    ASSERT_NE(box, nullptr);
+    box->GetComponent<Echo>()->state = 42;
+    world.Run(0.2);
+
+    bs::Context& b = Join("b");
+    world.Run(0.5);
+    EXPECT_EQ(Hub(b).heard, (std::vector<std::string>{"one", "two", "three"}));
+    auto copies = b.FindObjectsOfType<bs::net::NetworkIdentity>();
+    ASSERT_EQ(copies.size(), 2u);  // the hub and the box
+    bs::net::NetworkIdentity* copy = copies[0]->viewId == 7 ? copies[1] : copies[0];
+    EXPECT_FALSE(copy->IsMine());
+    EXPECT_EQ(copy->OwnerActorNr(), 1);
+    EXPECT_NEAR(copy->transform().Position().y, 2.0f, 1e-5);
+    EXPECT_EQ(copy->object().GetComponent<Echo>()->streamed, 42);  // the owner's state stream
+
+    // The creator leaves: its object vanishes everywhere.
+    world.RemoveClient(a);
+    world.Run(0.5);
+    EXPECT_EQ(b.FindObjectsOfType<bs::net::NetworkIdentity>().size(), 1u);
+    EXPECT_TRUE(bs::net::Network::Of(b)->IsMasterClient());
+}
+
+TEST_F(NetworkIdentityTest, ArgumentsThatDoNotMatchAreDroppedAndNonOwnersCannotDestroy) {
+    bs::Context& a = Join("a");
+    bs::Context& b = Join("b");
+    HubId(b).RPC("Say", Target::All, {5});  // an int where a string is expected
+    world.Run(0.2);
+    EXPECT_TRUE(Hub(a).heard.empty());
+    EXPECT_TRUE(Hub(b).heard.empty());
+
+    bs::GameObject* box = bs::net::Network::Of(a)->Instantiate("netbox", {0, 0, 0}, glm::quat(1, 0, 0, 0));
+    world.Run(0.2);
+    int viewId = box->GetComponent<bs::net::NetworkIdentity>()->viewId;
+    bs::net::NetworkIdentity* copy = bs::net::Network::Of(b)->FindIdentity(viewId);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(bs::net::Network::Of(b)->Destroy(&copy->object()));  // b is neither owner nor master
+    world.Run(0.2);
+    EXPECT_NE(bs::net::Network::Of(a)->FindIdentity(viewId), nullptr);
+}
+
+}  // namespace

@@ -24,6 +24,7 @@ PeerId IdOf(const ENetPeer* peer) { return static_cast<PeerId>(reinterpret_cast<
 }  // namespace
 
 struct EnetServer::Impl {
+    Impl(ServerCore& c, LogSink l) : core(c), log(std::move(l)) {}
     ServerCore& core;
     LogSink log;
     ENetHost* host = nullptr;
@@ -86,7 +87,7 @@ void EnetServer::Impl::SendQueued() {
     enet_host_flush(host);
 }
 
-EnetServer::EnetServer(ServerCore& core, LogSink log) : impl_(new Impl{core, std::move(log)}) {}
+EnetServer::EnetServer(ServerCore& core, LogSink log) : impl_(std::make_unique<Impl>(core, std::move(log))) {}
 
 EnetServer::~EnetServer() { Stop(); }
 

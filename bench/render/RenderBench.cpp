@@ -1,0 +1,147 @@
+// Cost of drawing a match: 300 blocks, 4 characters, the ground, particles
+// and a heads-up display, offscreen under whatever GL the machine has
+// (Mesa's software renderer in CI).
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "platform/engine/Camera.h"
+#include "platform/engine/Context.h"
+#include "platform/render/FrameRenderer.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleEmitter.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/ui/Bar.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UIRect.h"
+
+namespace {
+
+using bs::render::PrimitiveMesh;
+
+void Mesh(bs::Context& ctx, bs::GameObject* parent, PrimitiveMesh mesh, glm::vec3 at, glm::vec3 scale,
+          glm::vec4 color) {
+    bs::GameObject* o = ctx.CreateObject("Mesh", parent);
+    o->transform().SetLocalPosition(at);
+    o->transform().SetLocalScale(scale);
+    auto* r = o->AddComponent<bs::render::MeshRenderer>();
+    r->mesh = mesh;
+    r->color = color;
+}
+
+void Hud(bs::Context& ctx) {
+    bs::GameObject* canvas = ctx.CreateObject("Canvas");
+    canvas->AddComponent<bs::Canvas>();
+    auto element = [&](glm::vec2 at, glm::vec2 size) {
+        bs::GameObject* o = ctx.CreateObject("E", canvas);
+        auto* r = o->AddComponent<bs::UIRect>();
+        r->anchorMin = r->anchorMax = glm::vec2(0.0f);
+        r->anchoredPosition = at;
+        r->sizeDelta = size;
+        return o;
+    };
+    for (const char* line : {"00:42", "Stage: 7", "Players: 4 / Props: 300 / Disasters: DFlood"}) {
+        static float y = 700;
+        auto* t = element({640, y -= 40}, {900, 40})->AddComponent<bs::Text>();
+        t->text = line;
+        t->alignment = bs::TextAnchor::MiddleCenter;
+    }
+    element({80, 640}, {96, 96})->AddComponent<bs::Image>()->SetSprite("DFlood/icon");
+    element({1200, 660}, {48, 48})->AddComponent<bs::Image>()->SetSprite("Icons/coin");
+    element({200, 40}, {300, 24})->AddComponent<bs::Bar>()->SetValue(70, 100);
+}
+
+// A match scene at 1280 x 720 drawn offscreen, or nullptr without GL.
+std::unique_ptr<bs::Context> MatchScene() {
+    auto ctx = std::make_unique<bs::Context>(bs::ContextOptions{"bench", "", 1});
+    bs::render::RenderOptions options;
+    options.mode = bs::render::RenderMode::Offscreen;
+    if (!bs::render::CreateRenderSystem(*ctx, options)) return nullptr;
+    bs::GameObject* cam = ctx->CreateObject("Camera");
+    cam->transform().SetPosition({0, 12, -28});
+    cam->transform().SetEulerAngles({20, 0, 0});
+    cam->AddComponent<bs::Camera>();
+    Mesh(*ctx, nullptr, PrimitiveMesh::Plane, {0, 0, 0}, {6, 1, 6}, {0.4f, 0.6f, 0.3f, 1});
+    for (int i = 0; i < 300; ++i) {
+        glm::vec3 at((i % 15) - 7.0f, 0.5f + static_cast<float>(i / 150), static_cast<float>((i / 15) % 10));
+        Mesh(*ctx, nullptr, PrimitiveMesh::Box, at, glm::vec3(1), {0.7f, 0.5f, 0.3f, 1});
+    }
+    for (int p = 0; p < 4; ++p) {
+        bs::GameObject* body = ctx->CreateObject("Character");
+        body->transform().SetPosition({-9.0f + 6 * p, 0, -6});
+        Mesh(*ctx, body, PrimitiveMesh::Capsule, {0, 1, 0}, {0.8f, 0.6f, 0.5f}, {0.2f, 0.3f, 0.8f, 1});
+        Mesh(*ctx, body, PrimitiveMesh::Sphere, {0, 1.9f, 0}, glm::vec3(0.5f), {0.9f, 0.75f, 0.6f, 1});
+        Mesh(*ctx, body, PrimitiveMesh::Box, {0.5f, 1.1f, 0}, {0.2f, 0.7f, 0.2f}, {0.2f, 0.3f, 0.8f, 1});
+        Mesh(*ctx, body, PrimitiveMesh::Box, {-0.5f, 1.1f, 0}, {0.2f, 0.7f, 0.2f}, {0.2f, 0.3f, 0.8f, 1});
+    }
+    Mesh(*ctx, nullptr, PrimitiveMesh::Box, {0, 0.3f, 4}, {30, 0.6f, 30},
+         {0.2f, 0.4f, 0.9f, 0.5f});  // the flood
+    bs::GameObject* smoke = ctx->CreateObject("Smoke");
+    smoke->transform().SetPosition({3, 1, 2});
+    smoke->AddComponent<bs::render::ParticleEmitter>()->rate = 60;
+    Hud(*ctx);
+    ctx->RunFor(1.0);
+    return ctx;
+}
+
+void ReportStats(benchmark::State& state, const bs::render::RenderStats& s) {
+    state.counters["draw_calls"] = s.drawCalls;
+    state.counters["mesh_instances"] = s.meshInstances;
+    state.counters["renderer_cpu_ms"] = s.cpuMilliseconds;
+}
+
+// The renderer's own work on the CPU before any GL call: finding what each
+// camera sees, its matrices and culling.
+void BM_SceneCollection(benchmark::State& state) {
+    auto ctx = MatchScene();
+    if (!ctx) return state.SkipWithError("no offscreen GL");
+    auto* cam = ctx->FindObjectOfType<bs::Camera>();
+    bs::render::ViewSetup view{cam->ViewMatrix(), cam->ProjectionMatrix(), cam->transform().Position()};
+    std::vector<bs::render::DrawItem> items;
+    std::vector<bs::render::ParticleBatch> particles;
+    for (auto _ : state) {
+        bs::render::FrameRenderer::Collect(*ctx, *cam, view, items, particles);
+        benchmark::DoNotOptimize(items.data());
+    }
+    state.counters["items"] = static_cast<double>(items.size());
+}
+BENCHMARK(BM_SceneCollection)->Unit(benchmark::kMicrosecond);
+
+// The renderer's time per frame on the main thread, GL calls included (under
+// the software renderer these also do the vertex work of a GPU).
+void BM_RendererCpuPerFrame(benchmark::State& state) {
+    auto ctx = MatchScene();
+    if (!ctx) return state.SkipWithError("no offscreen GL");
+    auto* system = ctx->GetSystem<bs::render::RenderSystem>();
+    double cpu = 0;
+    for (auto _ : state) {
+        ctx->Frame(1.0f / 60.0f);
+        cpu += system->Stats().cpuMilliseconds;
+        state.PauseTiming();
+        system->WaitForGpu();  // the GPU's work is measured below, not here
+        state.ResumeTiming();
+    }
+    ReportStats(state, system->Stats());
+    state.counters["renderer_cpu_ms"] = cpu / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RendererCpuPerFrame)->Unit(benchmark::kMillisecond);
+
+// A whole frame, the GPU's work included, at 1280 x 720.
+void BM_FrameTime1280x720(benchmark::State& state) {
+    auto ctx = MatchScene();
+    if (!ctx) return state.SkipWithError("no offscreen GL");
+    auto* system = ctx->GetSystem<bs::render::RenderSystem>();
+    for (auto _ : state) {
+        ctx->Frame(1.0f / 60.0f);
+        system->WaitForGpu();
+    }
+    ReportStats(state, system->Stats());
+}
+BENCHMARK(BM_FrameTime1280x720)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,29 @@
+#include "building/BuildingLinks.h"
+
+#include "economy/N_LocalPlayer.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Context.h"
+#include "platform/net/Network.h"
+#include "player/CameraController.h"
+
+namespace BuildingLinks {
+
+void PlayOnPlayerCamera(bs::Context& ctx, const std::string& clip) {
+    bs::Camera* camera = CameraController::currentCamera(ctx).Get();
+    if (!camera) {
+        ctx.log().Debug("no player camera; sound \"" + clip + "\" not played");
+        return;
+    }
+    ctx.log().Debug("no audio source component yet; sound \"" + clip + "\" not played");
+}
+
+bool DestroyInRoom(bs::GameObject& object) {
+    if (object.IsDestroying()) return true;
+    if (auto* net = bs::net::Network::Of(object.Ctx())) return net->Destroy(&object);
+    object.Ctx().Destroy(&object);
+    return true;
+}
+
+bool OwnsBlock(bs::Context& ctx, const std::string& resource) { return N_LocalPlayer::Has(ctx, resource); }
+
+}  // namespace BuildingLinks

@@ -1,0 +1,76 @@
+#pragma once
+// The build tool: aims from the centre of the player camera's screen, snaps
+// the aimed point to the build grid, parks the local placement marker there
+// and keeps the grid's working height in step with the aimed surface; shows
+// the aimed block's health and tools; opens and closes the building panel
+// (moving the joystick with it); removes an aimed block from the room; picks
+// up and carries a block.
+
+#include <optional>
+
+#include <glm/vec3.hpp>
+
+#include "core/NorrinBehaviour.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Handle.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace bs {
+class Camera;
+class Context;
+}  // namespace bs
+
+class PropSpawner : public NorrinBehaviour {
+public:
+    static constexpr float kAimDistance = 20.0f;
+    static constexpr float kPickDistance = 10.0f;
+    static constexpr int kAimLayerMask = -5;  // every layer but 2
+    static constexpr glm::vec3 kParked{9999.0f, 9999.0f, 9999.0f};
+    static constexpr float kFaceOffset = 1.2f;  // out of an aimed block face
+    static constexpr float kCarrySpeed = 8.0f;
+    static constexpr const char* kMarkerTemplate = "mark_prop_box1";
+    static constexpr const char* kDestroySound = "sound_box_destroyed";
+
+    bs::Ref<bs::Camera> targetCamera;
+    bs::Ref<bs::GameObject> inventory;
+    bs::Ref<bs::GameObject> propTools;
+    bs::Ref<bs::GameObject> joystick;
+    bs::Ref<bs::GameObject> joystickBase;
+    bs::Ref<bs::GameObject> stick;
+    bs::Ref<bs::GameObject> specialPropButton;
+    bool canBuild = true;
+    bool allowNewProps = true;
+    bool buildMode = true;
+    bs::Ref<bs::GameObject> markCube;
+    bs::Ref<bs::GameObject> grabbingObject;
+    float grabDistance = 0.0f;
+
+    static PropSpawner* GetPropSpawner(bs::Context& ctx);
+    bs::GameObject* GetMarkCube() const { return markCube.Get(); }
+
+    void Switch();
+    void SwitchBuildingPanel();
+    void SetEnabledProps(bool b);
+    void DestroyObject();
+    void Pick();
+    std::optional<bs::RaycastHit> RaycastHitting(float distance, int layerMask = bs::PhysicsWorld::kAllLayers);
+    glm::vec3 GetCenterCameraPointUsingDistance(float distance) const;
+    void Open() {}
+    void Close() {}
+
+    void OnStart() override;
+    void OnFrame() override;
+    void OnPhysicsStep() override;
+
+private:
+    // The object a hit stands for: its rigid body's object, else the collider's.
+    static bs::GameObject* HitObject(const bs::RaycastHit& hit);
+    glm::vec3 MarkerPosition(const std::optional<bs::RaycastHit>& hit, bool onProp) const;
+    void PlaceMarker(const glm::vec3& position);
+    void UpdateHeight(const bs::RaycastHit& hit, const bs::GameObject& hitObject);
+    void ShowBlockInfo(bs::GameObject* block, bs::Camera& camera);
+    void MoveJoystick(bool panelOpen);
+    void Drop(bs::GameObject& anchor);
+
+    bool markerFailed_ = false;
+};

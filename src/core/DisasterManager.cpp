@@ -1,0 +1,349 @@
+#include "core/DisasterManager.h"
+
+#include <algorithm>
+
+#include "core/Clock.h"
+#include "core/DisasterBehaviour.h"
+#include "core/DisasterRegistry.h"
+#include "core/MatchLinks.h"
+#include "core/MultiTag.h"
+#include "lobby/PlayerWaiter.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Context.h"
+#include "platform/net/Network.h"
+#include "platform/net/NetworkIdentity.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RawImage.h"
+#include "platform/ui/Text.h"
+
+using bs::net::CallInfo;
+using bs::net::Target;
+using Norrin::Timers::Clock;
+using Norrin::Timers::Interval;
+
+BS_COMPONENT(DisasterManager, [](bs::TypeBuilder<DisasterManager>& t) {
+    t.Field("testTrigger", &DisasterManager::testTrigger)
+        .Field("walls", &DisasterManager::walls)
+        .Field("waitingDialog", &DisasterManager::waitingDialog)
+        .Field("waitingDialogBackground", &DisasterManager::waitingDialogBackground)
+        .Field("screenColorRawImage", &DisasterManager::screenColorRawImage)
+        .Field("leaveTurretButton", &DisasterManager::leaveTurretButton)
+        .Field("turretFireButton", &DisasterManager::turretFireButton);
+});
+
+namespace {
+constexpr int kPreMatchSeconds = 10;
+constexpr float kPlayerCheckPeriod = 0.2f;
+constexpr double kBuildAlertDelay = 5.0;
+}  // namespace
+
+DisasterManager* DisasterManager::GetDisasterManager(bs::Context& ctx) {
+    return ctx.FindObjectOfType<DisasterManager>();
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void DisasterManager::OnCreate() {
+    RegisterHandlers();
+    if (N_IsMaster()) SetStageMethod(0);
+}
+
+void DisasterManager::OnStart() {
+    NorrinBehaviour::OnStart();
+    if (!N_IsMaster()) HideWaitingDialog();
+    SetCanBuild(false);
+
+    bs::Ref<DisasterManager> self(this);
+    if (auto* waiter = PlayerWaiter::GetPlayerWaiter(Ctx())) {
+        waiter->SetEvents(
+            [self](Interval&) {
+                DisasterManager* m = self.Get();
+                if (!m || !m->N_IsMaster() || m->clockPrepared) return;
+                m->PrepareClock();
+                m->HideWaitingDialog();
+                m->clockPrepared = true;
+            },
+            [](Interval&) {});
+    } else {
+        Ctx().log().Warn("no PlayerWaiter in the scene: the match never starts");
+    }
+    playerCheckingInterval = Interval::Start(
+        Ctx(),
+        [self] {
+            if (DisasterManager* m = self.Get()) m->PurgeAlivePlayers();
+        },
+        kPlayerCheckPeriod);
+}
+
+void DisasterManager::OnFrame() {
+    if (!testTrigger) return;
+    auto* id = OwnIdentity();
+    if (!N_IsMaster() || !id || !id->IsMine()) return;
+    testTrigger = false;
+    StartNewDisaster();
+}
+
+void DisasterManager::OnDestroy() {
+    Interval::Stop(playerCheckingInterval);
+    Interval::Stop(alertInterval);
+}
+
+void DisasterManager::RegisterHandlers() {
+    auto* id = OwnIdentity();
+    if (!id) {
+        Ctx().log().Warn("DisasterManager has no network identity: the match calls cannot arrive");
+        return;
+    }
+    using Self = DisasterManager;
+    id->HandleFrom("SetStage", this, &Self::SetStage);
+    id->HandleFrom("RestorePlayerList", this, &Self::RestorePlayerList);
+    id->HandleFrom("SetCurrentDisasters", this, &Self::SetCurrentDisasters);
+    id->HandleFrom("LeaveList", this, &Self::LeaveList);
+    id->HandleFrom("RespawnRPC", this, &Self::RespawnRPC);
+    id->HandleFrom("CheckLocalPlayerWon", this, &Self::CheckLocalPlayerWon);
+    id->HandleFrom("RewardPlayersWithDisasterEnd", this, &Self::RewardPlayersWithDisasterEnd);
+    id->HandleFrom("SetBlockWall", this, &Self::SetBlockWall);
+    id->Handle("SetCanBuildRPC", this, &Self::SetCanBuildRPC);
+    id->Handle("SetCanSpawnPropRPC", this, &Self::SetCanSpawnPropRPC);
+    id->HandleFrom("SetScreenColorRPC", this, &Self::SetScreenColorRPC);
+    id->HandleFrom("DisableScreenColorRPC", this, &Self::DisableScreenColorRPC);
+    id->HandleFrom("OpenInventory", this, &Self::OpenInventory);
+}
+
+// ---------------------------------------------------------------- senders
+
+void DisasterManager::SendOwn(const std::string& method, Target target, bs::net::Args args) {
+    if (auto* id = OwnIdentity())
+        id->RPC(method, target, std::move(args));
+    else
+        Ctx().log().Warn(method + " not sent: the DisasterManager has no network identity");
+}
+
+void DisasterManager::SetStageMethod(int newStage) { SendOwn("SetStage", Target::AllBuffered, {newStage}); }
+void DisasterManager::SetCanBuild(bool b) { SendOwn("SetCanBuildRPC", Target::AllBuffered, {b}); }
+void DisasterManager::SetCanSpawnProp(bool b) { SendOwn("SetCanSpawnPropRPC", Target::AllBuffered, {b}); }
+
+void DisasterManager::SetScreenColor(const glm::u8vec4& color) {
+    SendOwn("SetScreenColorRPC", Target::AllBuffered, {bs::net::ByteArray{color.r, color.g, color.b, color.a}});
+}
+
+void DisasterManager::DisableScreenColor() { SendOwn("DisableScreenColorRPC", Target::AllBuffered); }
+void DisasterManager::SetBlockWallEnabled(bool b) { SendOwn("SetBlockWall", Target::All, {b}); }
+void DisasterManager::Respawn() { SendOwn("RespawnRPC", Target::All); }
+void DisasterManager::RestorePlayerListMethod() { SendOwn("RestorePlayerList", Target::AllBuffered); }
+
+void DisasterManager::SetCurrentDisastersMethod(const std::vector<std::string>& names) {
+    SendOwn("SetCurrentDisasters", Target::AllBuffered, {names});
+}
+
+// ---------------------------------------------------------------- the cycle
+
+std::vector<std::string> DisasterManager::RandomDisaster() {
+    return {disasters[static_cast<size_t>(N_RandomInteger(0, static_cast<int>(disasters.size())))]};
+}
+
+void DisasterManager::PrepareClock() {
+    if (auto* waiter = PlayerWaiter::GetPlayerWaiter(Ctx())) waiter->ClearEvents();
+    HideWaitingDialog();
+    if (MatchLinks::ProtectorModeActive(Ctx())) return MatchLinks::ProtectorPrepareForNewMatch(Ctx());
+    bs::Ref<DisasterManager> self(this);
+    Clock::StartTick(
+        Ctx(), 0, kPreMatchSeconds,
+        [self](int minutes, int seconds) {
+            if (DisasterManager* m = self.Get()) m->N_SetTimeText(minutes, seconds, Target::All);
+        },
+        [self](int, int) {
+            if (DisasterManager* m = self.Get()) m->StartNewDisaster();
+        });
+}
+
+void DisasterManager::StartNewDisaster() {
+    if (!N_IsMaster()) return;
+    N_StartIconSorting();
+    SetStageMethod(stage + 1);
+    Respawn();
+    currentDisasters.clear();
+    alivePlayers = Net()->PlayerList();
+    RestorePlayerListMethod();
+    currentDisasters = RandomDisaster();
+    SetCurrentDisastersMethod(currentDisasters);
+
+    counter = kAnnouncementCount;
+    Interval::Stop(alertInterval);
+    bs::Ref<DisasterManager> self(this);
+    alertInterval = Interval::Start(
+        Ctx(),
+        [self] {
+            if (DisasterManager* m = self.Get()) m->AnnouncementTick();
+        },
+        1.0f);
+}
+
+void DisasterManager::AnnouncementTick() {
+    N_SetTimeText(0, counter, Target::All);
+    if (counter <= 0) {
+        AlertDisaster();
+        Interval::Stop(alertInterval);
+    }
+    counter--;
+}
+
+std::string DisasterManager::DisasterTitles() const {
+    std::string titles;
+    for (const std::string& name : currentDisasters)
+        if (DisasterBehaviour* d = DisasterRegistry::Find(Ctx(), name))
+            titles += std::string(d->Descriptor().disasterTitle) + " ";
+    return titles;
+}
+
+void DisasterManager::AlertDisaster() {
+    N_ShowAlert("Next Disaster", DisasterTitles(), Target::All);
+    for (const std::string& name : currentDisasters) {
+        TriggerDisaster(name);
+        N_SetIconSorting(name);
+    }
+    SetBlockWallEnabled(false);
+    SetCanBuild(true);
+}
+
+void DisasterManager::TriggerDisaster(DisasterBehaviour& disasterBehaviour) {
+    disasterBehaviour.StartDisaster();
+    StartRoutine(BuildToEscape());
+}
+
+void DisasterManager::TriggerDisaster(const std::string& disaster) {
+    if (DisasterBehaviour* d = DisasterRegistry::Find(Ctx(), disaster)) TriggerDisaster(*d);
+}
+
+bs::Routine DisasterManager::BuildToEscape() {
+    co_await bs::Wait(kBuildAlertDelay);
+    N_ShowTopAlert("Build to escape", Target::All);
+    SendOwn("OpenInventory", Target::All);
+}
+
+std::string DisasterManager::SurvivorsText() const {
+    auto* net = Net();
+    const int master = net ? net->MasterActorNumber() : 0;
+    std::string text;
+    for (const bs::net::PlayerInfo& p : alivePlayers)
+        text += (p.actorNumber == master ? "[HOST] " : "") + p.nickname.value_or("") + "\n";
+    return text;
+}
+
+void DisasterManager::OnDisasterStop() {
+    if (!N_IsMaster()) return;
+    PrepareClock();
+    clockPrepared = true;
+    N_ShowAlert("Survivors", SurvivorsText(), Target::All);
+    if (alivePlayers.empty()) {
+        N_ShowAlert("Info", "No one survived. Restarting match...", Target::All);
+        SetStageMethod(0);
+    }
+    Respawn();
+    SendOwn("CheckLocalPlayerWon", Target::All);
+    SetBlockWallEnabled(true);
+}
+
+void DisasterManager::HideWaitingDialog() {
+    if (auto* w = waitingDialog.Get()) w->SetActive(false);
+    if (auto* b = waitingDialogBackground.Get()) b->SetActive(false);
+}
+
+void DisasterManager::PurgeAlivePlayers() {
+    auto* net = Net();
+    if (!net) return;
+    const auto room = net->PlayerList();
+    std::erase_if(alivePlayers, [&](const bs::net::PlayerInfo& p) {
+        return std::none_of(room.begin(), room.end(),
+                            [&](const bs::net::PlayerInfo& r) { return r.actorNumber == p.actorNumber; });
+    });
+}
+
+void DisasterManager::RewardLocalPlayerIfAlive() {
+    auto* net = Net();
+    if (!net) return;
+    const int me = net->LocalActorNumber();
+    if (std::none_of(alivePlayers.begin(), alivePlayers.end(),
+                     [&](const bs::net::PlayerInfo& p) { return p.actorNumber == me; }))
+        return;
+    MatchLinks::CountSurvival(Ctx());
+    for (const std::string& name : currentDisasters)
+        if (DisasterBehaviour* d = DisasterRegistry::Find(Ctx(), name))
+            MatchLinks::RewardSurvivor(Ctx(), name, d->coinReward * stage, d->xpReward * stage);
+}
+
+// ---------------------------------------------------------------- handlers
+
+void DisasterManager::SetStage(const CallInfo& info, int newStage) {
+    if (!FromMaster(info, "SetStage")) return;
+    stage = newStage;
+    DisasterBehaviour::stage(Ctx()) = newStage;
+    bs::GameObject* label = MultiTag::FindFirst(Ctx(), "Stage");
+    if (auto* text = label ? label->GetComponent<bs::Text>() : nullptr)
+        text->text = "Stage: " + std::to_string(newStage);
+}
+
+void DisasterManager::RestorePlayerList(const CallInfo& info) {
+    if (!FromMaster(info, "RestorePlayerList")) return;
+    auto* net = Net();
+    alivePlayers = net ? net->PlayerList() : std::vector<bs::net::PlayerInfo>{};
+}
+
+void DisasterManager::SetCurrentDisasters(const CallInfo& info, const std::vector<std::string>& names) {
+    if (FromMaster(info, "SetCurrentDisasters")) currentDisasters = names;
+}
+
+void DisasterManager::LeaveList(const CallInfo& info, int playerID) {
+    if (playerID != info.senderActor && !info.senderIsMaster) {
+        Ctx().log().Warn("refused LeaveList(" + std::to_string(playerID) + ") from actor " +
+                         std::to_string(info.senderActor) + ": a player only leaves the list for itself");
+        return;
+    }
+    std::erase_if(alivePlayers, [&](const bs::net::PlayerInfo& p) { return p.actorNumber == playerID; });
+}
+
+void DisasterManager::RespawnRPC(const CallInfo& info) {
+    if (FromMaster(info, "RespawnRPC")) MatchLinks::RespawnLocalPlayer(Ctx());
+}
+
+void DisasterManager::CheckLocalPlayerWon(const CallInfo& info) {
+    if (FromMaster(info, "CheckLocalPlayerWon")) RewardLocalPlayerIfAlive();
+}
+
+void DisasterManager::RewardPlayersWithDisasterEnd(const CallInfo& info) {
+    if (FromMaster(info, "RewardPlayersWithDisasterEnd")) RewardLocalPlayerIfAlive();
+}
+
+void DisasterManager::SetBlockWall(const CallInfo& info, bool b) {
+    if (!FromMaster(info, "SetBlockWall")) return;
+    if (auto* wall = walls.Get()) wall->SetActive(b);
+}
+
+void DisasterManager::SetCanBuildRPC(bool b) {
+    canBuild = b;
+    MatchLinks::SetCanBuild(Ctx(), b);
+}
+
+void DisasterManager::SetCanSpawnPropRPC(bool b) {
+    canSpawnProp = b;
+    MatchLinks::SetEnabledProps(Ctx(), b);
+}
+
+void DisasterManager::SetScreenColorRPC(const CallInfo& info, const bs::net::ByteArray& color) {
+    if (!FromMaster(info, "SetScreenColorRPC")) return;
+    if (color.size() != 4) {
+        Ctx().log().Warn("refused SetScreenColorRPC: a colour is four bytes, got " + std::to_string(color.size()));
+        return;
+    }
+    if (auto* image = screenColorRawImage.Get())
+        image->color = glm::vec4(color[0], color[1], color[2], color[3]) / 255.0f;
+}
+
+void DisasterManager::DisableScreenColorRPC(const CallInfo& info) {
+    if (!FromMaster(info, "DisableScreenColorRPC")) return;
+    if (auto* image = screenColorRawImage.Get()) image->color = glm::vec4(0.0f);
+}
+
+void DisasterManager::OpenInventory(const CallInfo& info) {
+    if (FromMaster(info, "OpenInventory")) MatchLinks::OpenInventory(Ctx());
+}

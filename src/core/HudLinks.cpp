@@ -1,0 +1,76 @@
+#include "core/HudLinks.h"
+
+#include "core/DisasterBehaviour.h"
+#include "core/DisasterManager.h"
+#include "platform/engine/Animator.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Context.h"
+#include "platform/net/Network.h"
+#include "player/PlayerController.h"
+
+namespace HudLinks {
+
+bool IsMasterClient(bs::Context& ctx) {
+    auto* net = bs::net::Network::Of(ctx);
+    return net && net->IsMasterClient();
+}
+
+std::optional<int> RoomPlayerCount(bs::Context& ctx) {
+    auto* net = bs::net::Network::Of(ctx);
+    if (!net || !net->InRoom()) return std::nullopt;
+    return static_cast<int>(net->PlayerList().size());
+}
+
+std::string GameMode(bs::Context& ctx) {
+    // The disasters answer with the room's mode; the gameplay scene always holds them.
+    if (auto* disaster = ctx.FindObjectOfType<DisasterBehaviour>()) return disaster->GetGameMode();
+    ctx.log().Debug("HudLinks: no disaster in the scene to read the game mode from");
+    return "";
+}
+
+void LeaveRoomAndDisconnect(bs::Context& ctx) {
+    auto* net = bs::net::Network::Of(ctx);
+    if (!net) return ctx.log().Debug("HudLinks: no room service to leave");
+    net->LeaveRoom();
+    net->Disconnect();
+}
+
+int Stage(bs::Context& ctx) {
+    return DisasterBehaviour::stage(ctx);
+}
+
+void SetStageLocally(bs::Context& ctx, int stage) {
+    DisasterBehaviour::stage(ctx) = stage;
+}
+
+std::vector<std::string> DisasterPool(bs::Context&) {
+    return {DisasterManager::disasters.begin(), DisasterManager::disasters.end()};
+}
+
+std::optional<std::vector<std::string>> CurrentDisasters(bs::Context& ctx) {
+    DisasterManager* driver = DisasterManager::GetDisasterManager(ctx);
+    if (!driver) return std::nullopt;
+    return driver->currentDisasters;
+}
+
+void StartPropHuntCountdown(bs::Context& ctx) {
+    // The prop hunt controller is reached by its class name and its bindable StartCountdown.
+    bs::Component* hunter = ctx.FindByClassName("MPropHunter");
+    const bs::ComponentType* type = bs::ComponentRegistry::Global().Find("MPropHunter");
+    const bs::MethodInfo* start = type ? type->FindMethod("StartCountdown") : nullptr;
+    if (!hunter || !start) return ctx.log().Debug("HudLinks: no prop hunt controller to start");
+    start->invoke(*hunter, bs::Value());
+}
+
+bs::GameObject* LocalCharacterBody(bs::Context& ctx) {
+    PlayerController* controller = PlayerController::GetPlayerController(ctx);
+    return controller && controller->animator ? &controller->animator->object() : nullptr;
+}
+
+void ShowLoadingOverlay(bs::Context& ctx) {
+    PlayerController* controller = PlayerController::GetPlayerController(ctx);
+    if (!controller || !controller->loading) return ctx.log().Debug("HudLinks: no loading overlay to show");
+    controller->loading->SetActive(true);
+}
+
+}  // namespace HudLinks

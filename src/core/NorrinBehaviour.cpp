@@ -1,0 +1,179 @@
+#include "core/NorrinBehaviour.h"
+
+#include "core/FloatVector.h"
+#include "core/MatchLinks.h"
+#include "core/MultiTag.h"
+#include "core/RPCs_NorrinBehaviour.h"
+#include "platform/engine/Context.h"
+#include "platform/engine/Resources.h"
+#include "platform/net/Network.h"
+#include "platform/net/NetworkIdentity.h"
+
+using bs::net::Target;
+
+void NorrinBehaviour::OnStart() { GetRPCs(); }
+
+bs::net::Network* NorrinBehaviour::Net() const { return bs::net::Network::Of(Ctx()); }
+
+bs::net::NetworkIdentity* NorrinBehaviour::OwnIdentity() const {
+    return object().GetComponent<bs::net::NetworkIdentity>();
+}
+
+bs::net::NetworkIdentity* NorrinBehaviour::GetRPCs() {
+    if (auto* known = rpcNetView.Get()) return known;
+    auto* rpcs = Ctx().FindObjectOfType<RPCs_NorrinBehaviour>();
+    auto* id = rpcs ? rpcs->object().GetComponent<bs::net::NetworkIdentity>() : nullptr;
+    if (!id) {
+        Ctx().log().Debug("no RPCs_NorrinBehaviour with a network identity in the scene; shared call not sent");
+        return nullptr;
+    }
+    rpcNetView = id;
+    return id;
+}
+
+bool NorrinBehaviour::N_IsMaster() const {
+    auto* net = Net();
+    return net && net->IsMasterClient();
+}
+
+std::optional<bs::net::PlayerInfo> NorrinBehaviour::N_GetNetPlayerFromID(int id) const {
+    auto* net = Net();
+    if (!net) return std::nullopt;
+    return net->FindPlayer(id);
+}
+
+bool NorrinBehaviour::FromMaster(const bs::net::CallInfo& info, std::string_view call) const {
+    if (info.senderIsMaster) return true;
+    Ctx().log().Warn("refused " + std::string(call) + " from actor " + std::to_string(info.senderActor) +
+                     ": only the master client sends it");
+    return false;
+}
+
+void NorrinBehaviour::SendShared(const std::string& method, Target target, bs::net::Args args) {
+    if (auto* rpcs = GetRPCs()) rpcs->RPC(method, target, std::move(args));
+}
+
+void NorrinBehaviour::SendSharedTo(const std::string& method, int actor, bs::net::Args args) {
+    if (auto* rpcs = GetRPCs()) rpcs->RPCToActor(method, actor, std::move(args));
+}
+
+// ---------------------------------------------------------------- shared remote calls
+
+void NorrinBehaviour::N_SetTimeText(int minutes, int seconds, Target target) {
+    if (!N_IsMaster()) return;
+    SendShared("SetTimeText", target, {minutes, seconds});
+}
+
+void NorrinBehaviour::N_ShowTopAlert(const std::string& str, Target target) {
+    SendShared("ShowTopAlert", target, {str});
+}
+
+void NorrinBehaviour::N_ShowTopAlert(const std::string& str, const bs::net::PlayerInfo& player) {
+    SendSharedTo("ShowTopAlert", player.actorNumber, {str});
+}
+
+void NorrinBehaviour::N_ShowAlert(const std::string& title, const std::string& message, Target target) {
+    SendShared("ShowAlert", target, {title, message});
+}
+
+void NorrinBehaviour::N_StartIconSorting() { SendShared("StartIconSortingRPC", Target::All, {}); }
+
+void NorrinBehaviour::N_SetIconSorting(const std::string& disaster) {
+    SendShared("SetIconSortingRPC", Target::All, {disaster});
+}
+
+void NorrinBehaviour::N_SpawnAsPlayer(const std::vector<float>& f_vector3, Target target) {
+    SendShared("SpawnAsPlayer", target, {f_vector3});
+}
+
+void NorrinBehaviour::N_SpawnAsPlayer(const std::vector<float>& f_vector3, const bs::net::PlayerInfo& player) {
+    SendSharedTo("SpawnAsPlayer", player.actorNumber, {f_vector3});
+}
+
+void NorrinBehaviour::N_SpawnAsProp(Target target) { SendShared("SpawnAsProp", target, {}); }
+
+void NorrinBehaviour::N_SpawnAsProp(const bs::net::PlayerInfo& player) {
+    SendSharedTo("SpawnAsProp", player.actorNumber, {});
+}
+
+void NorrinBehaviour::N_SetHunterDoor(bool b, Target target) { SendShared("SetHunterDoor", target, {b}); }
+
+void NorrinBehaviour::N_TeleporEveryoneTo(const std::vector<float>& f_vector3) {
+    if (!N_IsMaster()) return;
+    SendShared("TeleportTo", Target::All, {f_vector3});
+}
+
+void NorrinBehaviour::N_TeleporNetPlayerTo(int id, const std::vector<float>& f_vector3) {
+    if (!N_IsMaster()) return;
+    auto player = N_GetNetPlayerFromID(id);
+    if (!player) {
+        Ctx().log().Debug("teleport of actor " + std::to_string(id) + ", who is not in the room, not sent");
+        return;
+    }
+    SendSharedTo("TeleportTo", player->actorNumber, {f_vector3});
+}
+
+void NorrinBehaviour::N_TeleportPlayerCollection(const std::vector<int>& ids, const std::vector<float>& f_vector3) {
+    if (!N_IsMaster()) return;
+    for (int id : ids) N_TeleporNetPlayerTo(id, f_vector3);
+}
+
+void NorrinBehaviour::N_TeleportObjectTo(const bs::net::NetworkIdentity& identity, const glm::vec3& position,
+                                         Target target) {
+    SendShared("TeleportObjectRPC", target, {identity.viewId, FloatVector::ToFloatArray(position)});
+}
+
+// ---------------------------------------------------------------- spawning and observing
+
+void NorrinBehaviour::N_SpawnProp(const std::string& resource, const glm::vec3& pos, const glm::quat& rot) {
+    auto* net = Net();
+    if (!net) {
+        Ctx().log().Warn("N_SpawnProp without a network: \"" + resource + "\" not created");
+        return;
+    }
+    std::string error;
+    const bs::ObjectDesc* puff = Ctx().resources().Template(kSmokePuffTemplate, error);
+    if (puff) {
+        if (bs::GameObject* smoke = net->Instantiate(kSmokePuffTemplate, pos, puff->rotation, 0))
+            smoke->transform().SetLocalScale(glm::vec3(15.0f));
+    } else {
+        Ctx().log().Debug("smoke puff not shown: " + error);
+    }
+    net->Instantiate(resource, pos, rot, netCreationByteGroup.Get());
+}
+
+void NorrinBehaviour::N_ObserverPlayer(int playerId) {
+    for (MultiTag* tag : MultiTag::FindMultiTagsContainingTag(Ctx(), "Player")) {
+        auto* id = tag->object().GetComponent<bs::net::NetworkIdentity>();
+        if (id && id->OwnerActorNr() == playerId) MatchLinks::ObservePlayerBody(Ctx(), tag->object());
+    }
+}
+
+// ---------------------------------------------------------------- random choices
+
+int NorrinBehaviour::N_RandomInteger(int min, int max) { return Ctx().random().Range(min, max); }
+
+void NorrinBehaviour::N_RandomAndCheck(int min, int max, int expected, const std::function<void()>& action) {
+    if (N_RandomInteger(min, max) == expected && action) action();
+}
+
+bool NorrinBehaviour::N_TrueOrFalse() {
+    static constexpr bool kPicks[] = {false, false, true, true};
+    return kPicks[N_RandomInteger(0, 4)];
+}
+
+bs::net::NetworkIdentity* NorrinBehaviour::RandomIdentityOf(const std::vector<bs::GameObject*>& objects) {
+    if (objects.empty()) return nullptr;
+    bs::GameObject* chosen = objects[static_cast<size_t>(N_RandomInteger(0, static_cast<int>(objects.size())))];
+    return chosen->GetComponent<bs::net::NetworkIdentity>();
+}
+
+bs::net::NetworkIdentity* NorrinBehaviour::N_GetRandomProp() { return RandomIdentityOf(MatchLinks::Props(Ctx())); }
+
+bs::net::NetworkIdentity* NorrinBehaviour::N_GetRandomPlayerBody() {
+    return RandomIdentityOf(MatchLinks::PlayerBodies(Ctx()));
+}
+
+glm::vec3 NorrinBehaviour::N_f_vector3ToVector3(const std::vector<float>& f_vector3) {
+    return FloatVector::ToVector3(f_vector3);
+}

@@ -1,0 +1,3 @@
+#include "disasters/DMeteor.h"
+
+BS_COMPONENT(DMeteor, [](bs::TypeBuilder<DMeteor>& t) { DisasterBehaviour::DescribeFields(t); });

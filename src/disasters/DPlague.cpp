@@ -1,0 +1,3 @@
+#include "disasters/DPlague.h"
+
+BS_COMPONENT(DPlague, [](bs::TypeBuilder<DPlague>& t) { DisasterBehaviour::DescribeFields(t); });

@@ -1,0 +1,62 @@
+#include "disasters/DisasterCycle.h"
+
+#include "core/DisasterBehaviour.h"
+#include "platform/engine/Context.h"
+
+using Norrin::Timers::Clock;
+using Norrin::Timers::Interval;
+
+DisasterCycle::DisasterCycle(DisasterBehaviour& owner) : owner_(&owner) {}
+
+bs::Ref<Clock> DisasterCycle::StartClock(ClockLength length, std::function<void()> onEnd) {
+    bs::Ref<DisasterBehaviour> owner = owner_;
+    return Clock::StartTick(
+        owner->Ctx(), length.minutes, length.seconds,
+        [owner](int minutes, int seconds) {
+            if (DisasterBehaviour* d = owner.Get()) d->N_SetTimeText(minutes, seconds, bs::net::Target::All);
+        },
+        [owner, onEnd = std::move(onEnd)](int, int) {
+            if (owner.Get() && onEnd) onEnd();
+        });
+}
+
+bool DisasterCycle::StartBuildPhase(ClockLength classic, ClockLength ultra, std::function<void()> onBuildEnd) {
+    DisasterBehaviour* owner = owner_.Get();
+    if (!owner || !owner->N_IsMaster()) return false;
+    StopTimers();
+    running_ = true;
+    owner->SetCanBuild(true);
+    buildClock = StartClock(owner->IsUltra() ? ultra : classic, std::move(onBuildEnd));
+    return true;
+}
+
+void DisasterCycle::StartDisasterPhase(ClockLength length, std::function<void()> onDisasterEnd) {
+    DisasterBehaviour* owner = owner_.Get();
+    if (!owner) return;
+    owner->SetCanBuild(false);
+    disasterClock = StartClock(length, std::move(onDisasterEnd));
+}
+
+void DisasterCycle::StartSpawner(float period, std::function<void()> tick) {
+    DisasterBehaviour* owner = owner_.Get();
+    if (!owner) return;
+    if (Interval* i = spawner.Get()) i->StopTick();
+    spawner = Interval::Start(owner->Ctx(), std::move(tick), period);
+}
+
+void DisasterCycle::StopTimers() {
+    if (Clock* c = buildClock.Get()) c->StopTick();
+    if (Clock* c = disasterClock.Get()) c->StopTick();
+    if (Interval* i = spawner.Get()) {
+        // A stopped spawner never runs again; its holder would only pile up over a long match.
+        i->StopTick();
+        i->Ctx().Destroy(&i->object());
+    }
+}
+
+void DisasterCycle::Finish() {
+    StopTimers();
+    if (!running_) return;
+    running_ = false;
+    if (DisasterBehaviour* owner = owner_.Get()) owner->End();
+}

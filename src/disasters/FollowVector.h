@@ -1,0 +1,13 @@
+#pragma once
+// Moves its object towards a fixed world position.
+
+#include <glm/glm.hpp>
+
+#include "disasters/Follower.h"
+
+class FollowVector : public Follower {
+public:
+    glm::vec3 target{0.0f};
+
+    void OnPhysicsStep() override;
+};

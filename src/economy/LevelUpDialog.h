@@ -1,0 +1,20 @@
+#pragma once
+// The level-up dialog. It dims what lies behind it with a background of its own ("NBlackTransparent"),
+// made when it first becomes active and shown and hidden with the dialog.
+
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Handle.h"
+
+class LevelUpDialog : public bs::Component {
+public:
+    static constexpr const char* kBackgroundTemplate = "NBlackTransparent";
+
+    bs::Ref<bs::GameObject> blackTransparent;
+
+    void OnStart() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    // Hides the dialog (its okay button).
+    void Close();
+};

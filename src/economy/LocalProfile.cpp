@@ -1,0 +1,111 @@
+#include "economy/LocalProfile.h"
+
+#include <climits>
+#include <memory>
+
+#include "economy/SharedPrefsManager.h"
+#include "frontend/Dialog.h"
+#include "platform/engine/Context.h"
+#include "platform/store/ProfileStore.h"
+
+namespace {
+
+struct ProfileState {
+    std::unique_ptr<bs::store::ProfileStore> store;
+    // A problem found at open that the player has not been shown yet.
+    std::string untoldProblem;
+    bool waitingForScenes = false;
+};
+
+ProfileState& State(bs::Context& ctx) {
+    return ctx.Global<ProfileState>();
+}
+
+// The dialog needs a scene with a "Canvas"; at start-up there is none yet, so the message waits.
+void TellUntoldProblem(bs::Context& ctx) {
+    ProfileState& s = State(ctx);
+    if (s.untoldProblem.empty() || !ctx.Find("Canvas")) return;
+    if (Dialog::ShowAlert(ctx, "Info", s.untoldProblem)) s.untoldProblem.clear();
+}
+
+bs::store::ProfileStore* Writable(bs::Context& ctx, std::string_view key) {
+    bs::store::ProfileStore* store = State(ctx).store.get();
+    if (!store) ctx.log().Warn("profile: no profile is open, \"" + std::string(key) + "\" is not saved");
+    return store;
+}
+
+}  // namespace
+
+bool LocalProfile::Open(bs::Context& ctx, const std::filesystem::path& folder) {
+    ProfileState& s = State(ctx);
+    s.store.reset();
+    bs::store::OpenResult result = bs::store::ProfileStore::Open(folder);
+    s.store = std::move(result.store);
+    if (!result.message.empty()) {
+        ctx.log().Warn("profile: " + result.message);
+        s.untoldProblem = result.message;
+        if (!s.waitingForScenes) {
+            s.waitingForScenes = true;
+            ctx.OnSceneLoaded([&ctx](const std::string&) { TellUntoldProblem(ctx); });
+        }
+        TellUntoldProblem(ctx);
+    }
+    if (s.store) ctx.log().Info("profile: opened " + folder.string() + (result.created ? " (new)" : ""));
+    return s.store != nullptr;
+}
+
+bool LocalProfile::Start(bs::Context& ctx, const std::filesystem::path& folder) {
+    const bool opened = Open(ctx, folder);
+    SharedPrefsManager::Init(ctx);
+    return opened;
+}
+
+void LocalProfile::Close(bs::Context& ctx) {
+    State(ctx).store.reset();
+}
+
+bs::store::ProfileStore* LocalProfile::Store(bs::Context& ctx) {
+    return State(ctx).store.get();
+}
+
+int LocalProfile::GetInt(bs::Context& ctx, std::string_view key, int defaultValue) {
+    const auto* store = Store(ctx);
+    return store ? store->GetInt(key, defaultValue) : defaultValue;
+}
+
+bool LocalProfile::GetBool(bs::Context& ctx, std::string_view key, bool defaultValue) {
+    const auto* store = Store(ctx);
+    return store ? store->GetBool(key, defaultValue) : defaultValue;
+}
+
+std::string LocalProfile::GetString(bs::Context& ctx, std::string_view key, std::string_view defaultValue) {
+    const auto* store = Store(ctx);
+    return store ? store->GetString(key, defaultValue) : std::string(defaultValue);
+}
+
+void LocalProfile::SetInt(bs::Context& ctx, std::string_view key, int value) {
+    if (auto* store = Writable(ctx, key)) store->SetInt(key, value);
+}
+
+void LocalProfile::SetBool(bs::Context& ctx, std::string_view key, bool value) {
+    if (auto* store = Writable(ctx, key)) store->SetBool(key, value);
+}
+
+void LocalProfile::SetString(bs::Context& ctx, std::string_view key, std::string_view value) {
+    if (auto* store = Writable(ctx, key)) store->SetString(key, value);
+}
+
+bool LocalProfile::HasKey(bs::Context& ctx, std::string_view key) {
+    const auto* store = Store(ctx);
+    return store && store->HasKey(key);
+}
+
+void LocalProfile::AddInt(bs::Context& ctx, std::string_view key, long long amount) {
+    SetInt(ctx, key, ClampToInt(GetInt(ctx, key, 0) + amount));
+}
+
+int LocalProfile::ClampToInt(long long value) {
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}

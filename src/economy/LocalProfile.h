@@ -1,0 +1,42 @@
+#pragma once
+// The profile store of one client, opened once at start-up and held per client context.
+// Every profile read and write of the game goes through here, so a client whose profile could not
+// be opened still runs: reads give their defaults and writes are refused with a log line.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace bs {
+class Context;
+}
+namespace bs::store {
+class ProfileStore;
+}
+
+class LocalProfile {
+public:
+    // Opens the profile in folder for this client (closing any profile it held before). When the
+    // store reports a problem the player is told in a dialog, as soon as a scene with a "Canvas"
+    // exists. False when no store could be opened at all.
+    static bool Open(bs::Context& ctx, const std::filesystem::path& folder);
+    // Open, then the profile's start-up (SharedPrefsManager::Init): the client main calls this once.
+    static bool Start(bs::Context& ctx, const std::filesystem::path& folder);
+    // Releases the store (its folder can then be opened again).
+    static void Close(bs::Context& ctx);
+    // The open store, or nullptr.
+    static bs::store::ProfileStore* Store(bs::Context& ctx);
+
+    static int GetInt(bs::Context& ctx, std::string_view key, int defaultValue = 0);
+    static bool GetBool(bs::Context& ctx, std::string_view key, bool defaultValue = false);
+    static std::string GetString(bs::Context& ctx, std::string_view key, std::string_view defaultValue = {});
+    static void SetInt(bs::Context& ctx, std::string_view key, int value);
+    static void SetBool(bs::Context& ctx, std::string_view key, bool value);
+    static void SetString(bs::Context& ctx, std::string_view key, std::string_view value);
+    static bool HasKey(bs::Context& ctx, std::string_view key);
+    // Adds amount to the int under key (absent: 0), stopping at the ends of the int range.
+    static void AddInt(bs::Context& ctx, std::string_view key, long long amount);
+
+    // Sums of balances are worked out wide and stop at the ends of the int range instead of wrapping.
+    static int ClampToInt(long long value);
+};

@@ -1,0 +1,71 @@
+#include "lobby/HostObserver.h"
+
+#include "core/MatchLinks.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Context.h"
+#include "platform/net/Network.h"
+
+using Norrin::Timers::Clock;
+using Norrin::Timers::Interval;
+
+BS_COMPONENT(HostObserver, [](bs::TypeBuilder<HostObserver>& t) { t.Field("loading", &HostObserver::loading); });
+
+namespace {
+// Survives the reload so that the new scene's observer tells the player.
+struct HostLeftNotice {
+    bool pending = false;
+};
+}  // namespace
+
+HostObserver* HostObserver::GetHostObserver(bs::Context& ctx) { return ctx.FindObjectOfType<HostObserver>(); }
+
+std::optional<bs::net::PlayerInfo> HostObserver::RoomMaster() const {
+    auto* net = bs::net::Network::Of(Ctx());
+    if (!net || !net->InRoom()) return std::nullopt;
+    return net->FindPlayer(net->MasterActorNumber());
+}
+
+void HostObserver::OnStart() {
+    auto& notice = Ctx().Global<HostLeftNotice>();
+    if (notice.pending) {
+        // The alert belongs to the reloaded scene: one shown before the load would vanish with the old one.
+        notice.pending = false;
+        MatchLinks::ShowAlert(Ctx(), "Info", "Host left");
+    }
+    currentHost = RoomMaster();
+    bs::Ref<HostObserver> self(this);
+    hostInterval_ = Interval::Start(
+        Ctx(),
+        [self] {
+            if (HostObserver* h = self.Get()) h->Check();
+        },
+        kCheckSeconds);
+}
+
+void HostObserver::OnDestroy() { Interval::Stop(hostInterval_); }
+
+bool HostObserver::IsPlayerHost() const {
+    auto* net = bs::net::Network::Of(Ctx());
+    return net && currentHost && currentHost->actorNumber == net->LocalActorNumber();
+}
+
+void HostObserver::Check() {
+    const auto master = RoomMaster();
+    if (!master) return;
+    if (!currentHost) {
+        currentHost = master;  // the room was joined after this scene started
+        return;
+    }
+    if (master->actorNumber == currentHost->actorNumber) return;
+    if (auto* overlay = loading.Get()) overlay->SetActive(true);
+    currentHost = master;
+    Ctx().log().Info("the master client is now actor " + std::to_string(master->actorNumber) + "; reloading");
+    auto& ctx = Ctx();
+    Clock::StartTick(ctx, 0, 3, nullptr, [&ctx](int, int) {
+        ctx.Global<HostLeftNotice>().pending = true;
+        if (auto* net = bs::net::Network::Of(ctx))
+            net->LoadLevel(kGameplayScene);
+        else
+            ctx.LoadScene(kGameplayScene);
+    });
+}

@@ -1,0 +1,117 @@
+#include "platform/net/EnetTransport.h"
+
+#include <enet/enet.h>
+
+namespace bs::net {
+
+struct EnetHostState {
+    ENetHost* host = nullptr;
+
+    ~EnetHostState() {
+        if (host) enet_host_destroy(host);
+    }
+
+    static EnetTransport* Owner(ENetPeer* peer) { return static_cast<EnetTransport*>(peer->data); }
+
+    void Service(uint32_t timeoutMs) {
+        if (!host) return;
+        ENetEvent ev;
+        for (int r = enet_host_service(host, &ev, timeoutMs); r > 0; r = enet_host_service(host, &ev, 0)) {
+            EnetTransport* owner = ev.peer ? Owner(ev.peer) : nullptr;
+            TransportEvent out;
+            switch (ev.type) {
+                case ENET_EVENT_TYPE_CONNECT: out.kind = TransportEvent::Kind::Connected; break;
+                case ENET_EVENT_TYPE_RECEIVE:
+                    out.channel = ev.channelID == 0 ? proto::Channel::Reliable : proto::Channel::Unreliable;
+                    out.data.assign(ev.packet->data, ev.packet->data + ev.packet->dataLength);
+                    enet_packet_destroy(ev.packet);
+                    break;
+                case ENET_EVENT_TYPE_DISCONNECT:
+                    out.kind = TransportEvent::Kind::Disconnected;
+                    out.reason = "the connection to the server was lost";
+                    if (owner) owner->peer_ = nullptr;
+                    ev.peer->data = nullptr;
+                    break;
+                case ENET_EVENT_TYPE_NONE: continue;
+            }
+            if (owner) owner->inbox_.push_back(std::move(out));
+        }
+        enet_host_flush(host);
+    }
+};
+
+namespace {
+
+constexpr size_t kChannels = 2;
+
+std::shared_ptr<EnetHostState> MakeHost(size_t maxConnections) {
+    auto state = std::make_shared<EnetHostState>();
+    static const bool initialised = enet_initialize() == 0;
+    if (initialised) state->host = enet_host_create(nullptr, maxConnections, kChannels, 0, 0);
+    return state;
+}
+
+}  // namespace
+
+EnetClientHost::EnetClientHost(size_t maxConnections) : state_(MakeHost(maxConnections)) {}
+
+EnetClientHost::~EnetClientHost() = default;
+
+bool EnetClientHost::Ok() const { return state_->host != nullptr; }
+
+std::unique_ptr<Transport> EnetClientHost::NewTransport(const std::string& host, uint16_t port) {
+    return std::make_unique<EnetTransport>(state_, host, port, false);
+}
+
+void EnetClientHost::Service(uint32_t timeoutMs) { state_->Service(timeoutMs); }
+
+std::unique_ptr<EnetTransport> EnetTransport::Connect(const std::string& host, uint16_t port) {
+    return std::make_unique<EnetTransport>(MakeHost(1), host, port, true);
+}
+
+EnetTransport::EnetTransport(std::shared_ptr<EnetHostState> state, std::string host, uint16_t port, bool pumpsHost)
+    : state_(std::move(state)), host_(std::move(host)), port_(port), pumpsHost_(pumpsHost) {}
+
+EnetTransport::~EnetTransport() { Close(); }
+
+void EnetTransport::Open() {
+    Close();
+    inbox_.clear();
+    auto fail = [&](std::string reason) {
+        inbox_.push_back(TransportEvent{TransportEvent::Kind::Disconnected, {}, {}, std::move(reason)});
+    };
+    if (!state_->host) return fail("no UDP socket could be opened");
+    ENetAddress address{};
+    if (enet_address_set_host(&address, host_.c_str()) != 0) return fail("unknown server address '" + host_ + "'");
+    address.port = port_;
+    ENetPeer* peer = enet_host_connect(state_->host, &address, kChannels, 0);
+    if (!peer) return fail("no free connection slot");
+    peer->data = this;
+    peer_ = peer;
+}
+
+void EnetTransport::Close() {
+    auto* peer = static_cast<ENetPeer*>(peer_);
+    if (!peer) return;
+    peer->data = nullptr;
+    peer_ = nullptr;
+    // Queued after what was sent; flushing now lets the server hear of it even if we quit.
+    enet_peer_disconnect(peer, 0);
+    enet_host_flush(state_->host);
+}
+
+void EnetTransport::Send(proto::Channel channel, std::span<const uint8_t> packet) {
+    auto* peer = static_cast<ENetPeer*>(peer_);
+    if (!peer || peer->state != ENET_PEER_STATE_CONNECTED) return;
+    const bool reliable = channel == proto::Channel::Reliable;
+    ENetPacket* p = enet_packet_create(packet.data(), packet.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    if (enet_peer_send(peer, reliable ? 0 : 1, p) != 0) enet_packet_destroy(p);
+}
+
+void EnetTransport::Poll(std::vector<TransportEvent>& out) {
+    if (pumpsHost_) state_->Service(0);
+    for (TransportEvent& ev : inbox_) out.push_back(std::move(ev));
+    inbox_.clear();
+}
+
+}  // namespace bs::net

@@ -1,0 +1,59 @@
+#pragma once
+// Client transports over ENet/UDP: channel 0 reliable ordered, channel 1 unreliable sequenced.
+// A game client uses EnetTransport::Connect (its own socket, pumped by RoomClient::Service).
+// A load generator runs many connections over one socket: one EnetClientHost, pumped by the
+// owner, and a transport per connection. ENet stays inside the source file.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/net/Transport.h"
+
+namespace bs::net {
+
+struct EnetHostState;
+
+class EnetClientHost {
+public:
+    explicit EnetClientHost(size_t maxConnections = 1);
+    ~EnetClientHost();
+    EnetClientHost(const EnetClientHost&) = delete;
+    EnetClientHost& operator=(const EnetClientHost&) = delete;
+
+    // False when the socket could not be made (the transports then report a disconnection).
+    bool Ok() const;
+    // A transport to host:port over this socket; it connects when opened.
+    std::unique_ptr<Transport> NewTransport(const std::string& host, uint16_t port);
+    // Sends what the transports queued and sorts what arrived to them. Waits up to timeoutMs for
+    // the first event.
+    void Service(uint32_t timeoutMs = 0);
+
+private:
+    std::shared_ptr<EnetHostState> state_;
+};
+
+class EnetTransport : public Transport {
+public:
+    // A transport with a socket of its own; Poll() pumps it.
+    static std::unique_ptr<EnetTransport> Connect(const std::string& host, uint16_t port);
+
+    EnetTransport(std::shared_ptr<EnetHostState> state, std::string host, uint16_t port, bool pumpsHost);
+    ~EnetTransport() override;
+
+    void Open() override;
+    void Close() override;
+    void Send(proto::Channel channel, std::span<const uint8_t> packet) override;
+    void Poll(std::vector<TransportEvent>& out) override;
+
+private:
+    friend struct EnetHostState;
+    std::shared_ptr<EnetHostState> state_;
+    std::string host_;
+    uint16_t port_ = 0;
+    bool pumpsHost_ = false;
+    void* peer_ = nullptr;  // ENetPeer of the current connection
+    std::vector<TransportEvent> inbox_;
+};
+
+}  // namespace bs::net

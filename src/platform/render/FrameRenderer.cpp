@@ -1,0 +1,158 @@
+#include "platform/render/FrameRenderer.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include <glm/geometric.hpp>
+
+#include "platform/engine/Camera.h"
+#include "platform/engine/Context.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleEmitter.h"
+#include "platform/render/Primitives.h"
+#include "platform/ui/Texture.h"
+
+namespace bs::render {
+
+namespace {
+
+Lighting SceneLight(Context& ctx) {
+    Lighting light;
+    if (auto* sun = ctx.FindObjectOfType<DirectionalLight>(); sun && sun->IsActiveAndEnabled()) {
+        light.direction = sun->transform().Forward();
+        light.color = glm::vec3(sun->color) * sun->intensity;
+        light.ambient = glm::vec3(sun->ambient);
+    }
+    return light;
+}
+
+// Whether a sphere lies at least partly inside the view volume of viewProj.
+bool InFrustum(const glm::mat4& vp, glm::vec3 center, float radius) {
+    const glm::vec4 row[4] = {
+        glm::vec4(vp[0][0], vp[1][0], vp[2][0], vp[3][0]), glm::vec4(vp[0][1], vp[1][1], vp[2][1], vp[3][1]),
+        glm::vec4(vp[0][2], vp[1][2], vp[2][2], vp[3][2]), glm::vec4(vp[0][3], vp[1][3], vp[2][3], vp[3][3])};
+    for (int i = 0; i < 3; ++i) {
+        for (float s : {1.0f, -1.0f}) {
+            glm::vec4 plane = row[3] + row[i] * s;
+            float len = glm::length(glm::vec3(plane));
+            if (len > 0 && (glm::dot(glm::vec3(plane), center) + plane.w) / len < -radius) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool FrameRenderer::Init(Context& ctx, std::string& error) {
+    std::string fontWarning;
+    if (!scene_.Init(error) || !ui_.Init(error, fontWarning)) return false;
+    if (!fontWarning.empty()) ctx.log().Error("interface texts will not be drawn: " + fontWarning);
+    return true;
+}
+
+void FrameRenderer::Collect(Context& ctx, const Camera& camera, const ViewSetup& view,
+                            std::vector<DrawItem>& items, std::vector<ParticleBatch>& particles) {
+    const glm::mat4 vp = view.projection * view.view;
+    items.clear();
+    for (MeshRenderer* r : ctx.FindObjectsOfType<MeshRenderer>()) {
+        if (!r->IsActiveAndEnabled() || !camera.DrawsLayer(r->object().Layer())) continue;
+        glm::mat4 model = r->transform().LocalToWorld();
+        glm::vec3 lo, hi;
+        PrimitiveBounds(r->mesh, lo, hi);
+        glm::vec3 center(model * glm::vec4((lo + hi) * 0.5f, 1.0f));
+        float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                glm::length(glm::vec3(model[2]))});
+        if (!InFrustum(vp, center, glm::length(hi - lo) * 0.5f * scale)) continue;
+        items.push_back({r->mesh, model, r->color, r->lit});
+    }
+    particles.clear();
+    for (ParticleEmitter* e : ctx.FindObjectsOfType<ParticleEmitter>()) {
+        if (!e->IsActiveAndEnabled() || e->Particles().empty() || !camera.DrawsLayer(e->object().Layer()))
+            continue;
+        ParticleBatch batch;
+        batch.additive = e->additive;
+        batch.distance = glm::distance(e->transform().Position(), view.eye);
+        for (const Particle& p : e->Particles())
+            batch.particles.push_back({glm::vec4(p.position, e->SizeOf(p)), e->ColorOf(p)});
+        particles.push_back(std::move(batch));
+    }
+}
+
+void FrameRenderer::DrawCamera(Context& ctx, Camera& camera, int width, int height, const Lighting& light) {
+    const glm::vec4 v = camera.viewport;
+    const int x = static_cast<int>(v.x * width), y = static_cast<int>(v.y * height);
+    const int w = static_cast<int>(v.z * width), h = static_cast<int>(v.w * height);
+    if (w <= 0 || h <= 0) return;
+    glViewport(x, y, w, h);
+    glScissor(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    ViewSetup view{camera.ViewMatrix(), camera.ProjectionMatrix(), camera.transform().Position()};
+    switch (camera.clearFlags) {
+        case CameraClear::Sky:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClear::SolidColor: {
+            const glm::vec4& c = camera.backgroundColor;
+            glClearColor(c.r, c.g, c.b, c.a);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        }
+        case CameraClear::DepthOnly:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClear::Nothing:
+            break;
+    }
+
+    Collect(ctx, camera, view, items_, particles_);
+    scene_.DrawItems(items_, view, light, camera.clearFlags == CameraClear::Sky, stats_);
+    scene_.DrawParticles(particles_, view, stats_);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void FrameRenderer::Render(Context& ctx, GLuint framebuffer, int width, int height) {
+    auto start = std::chrono::steady_clock::now();
+    stats_ = RenderStats{};
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    std::vector<Camera*> cameras;
+    for (Camera* c : ctx.FindObjectsOfType<Camera>())
+        if (c->IsActiveAndEnabled()) cameras.push_back(c);
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    const Lighting light = SceneLight(ctx);
+    for (Camera* c : cameras) DrawCamera(ctx, *c, width, height, light);
+
+    glViewport(0, 0, width, height);
+    ui_.Draw(ctx, width, height, stats_);
+    stats_.cpuMilliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void FrameRenderer::RenderItems(std::vector<DrawItem>& items, const ViewSetup& view, glm::vec4 background,
+                                GLuint framebuffer, int width, int height) {
+    stats_ = RenderStats{};
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+    glClearColor(background.r, background.g, background.b, background.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Lighting light;
+    light.direction = glm::normalize(glm::vec3(-0.4f, -0.7f, -0.6f));  // from the front, above the viewer
+    scene_.DrawItems(items, view, light, false, stats_);
+}
+
+void ReadPixels(int width, int height, Texture& out) {
+    out = Texture(width, height);
+    std::vector<uint8_t> rows(out.pixels.size());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&rows[static_cast<size_t>(height - 1 - y) * row], row,
+                    &out.pixels[static_cast<size_t>(y) * row]);
+}
+
+}  // namespace bs::render

@@ -1,0 +1,40 @@
+#pragma once
+// Draws a primitive mesh in one flat colour at its object's transform.
+// Colours with an alpha below 1 are drawn see-through (water).
+//
+// Unit sizes: Box 1 x 1 x 1; Sphere diameter 1; Capsule and Cylinder
+// diameter 1, height 2; Plane 10 x 10 facing up; Cone base diameter 1,
+// height 1. All are centred on the object.
+
+#include <string>
+
+#include <glm/vec4.hpp>
+
+#include "platform/engine/Component.h"
+
+namespace bs::render {
+
+enum class PrimitiveMesh { Box, Sphere, Capsule, Cylinder, Plane, Cone };
+constexpr int kPrimitiveMeshCount = 6;
+
+// "Box", "Sphere", ...; false for any other name.
+bool ParsePrimitiveMesh(const std::string& name, PrimitiveMesh& out);
+
+class MeshRenderer : public Component {
+public:
+    PrimitiveMesh mesh = PrimitiveMesh::Box;
+    glm::vec4 color{0.8f, 0.8f, 0.8f, 1.0f};
+    bool lit = true;  // false: the flat colour regardless of the light
+
+    bool Transparent() const { return color.a < 0.999f; }
+};
+
+// The sun: lights every lit mesh along its object's forward direction.
+class DirectionalLight : public Component {
+public:
+    glm::vec4 color{1.0f, 0.97f, 0.9f, 1.0f};
+    float intensity = 1.0f;
+    glm::vec4 ambient{0.42f, 0.45f, 0.52f, 1.0f};
+};
+
+}  // namespace bs::render

@@ -1,0 +1,13 @@
+#pragma once
+// What the last drawn frame cost.
+
+namespace bs::render {
+
+struct RenderStats {
+    int drawCalls = 0;
+    int meshInstances = 0;
+    int particles = 0;
+    double cpuMilliseconds = 0;  // time spent in the renderer on the CPU, waiting for the GPU excluded
+};
+
+}  // namespace bs::render

@@ -1,0 +1,83 @@
+#pragma once
+// Drawing of one client: a window (SDL2 + OpenGL 3.3) or offscreen (EGL
+// without any display). Headless clients add none and still run every
+// interface rule; screenshots and previews then make a context of their own
+// or fall back as documented below.
+//
+//   bs::render::RenderOptions options;                  // a 1280x720 window
+//   if (!bs::render::CreateRenderSystem(ctx, options)) { /* no display: run headless */ }
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec4.hpp>
+
+#include "platform/engine/System.h"
+#include "platform/render/GlDevice.h"
+#include "platform/render/RenderStats.h"
+
+namespace bs {
+class Context;
+struct Texture;
+}  // namespace bs
+
+namespace bs::render {
+
+class FrameRenderer;
+struct DrawItem;
+struct ViewSetup;
+
+enum class RenderMode { Window, Offscreen };
+
+struct RenderOptions {
+    RenderMode mode = RenderMode::Window;
+    WindowSettings window;
+    // Offscreen only: draw at the end of every frame (false: only on request).
+    bool drawEveryFrame = true;
+};
+
+class RenderSystem : public System {
+public:
+    RenderSystem(Context& ctx, std::unique_ptr<GlDevice> device, std::unique_ptr<FrameRenderer> renderer,
+                 const RenderOptions& options);
+    ~RenderSystem() override;
+
+    // Draws the frame; a window also shows it and takes its events for the next frame.
+    void EndFrame() override;
+    const RenderStats& Stats() const;
+    bool IsWindow() const { return device_->Window() != nullptr; }
+    // Blocks until the GPU has finished every drawing asked of it (for measuring).
+    void WaitForGpu();
+
+    // One frame of the client at the given size, into out (row 0 on top).
+    bool RenderImage(int width, int height, Texture& out);
+    // Items alone on a background (model previews).
+    bool RenderItemsImage(std::vector<DrawItem>& items, const ViewSetup& view, glm::vec4 background, int size,
+                          Texture& out);
+
+private:
+    void DrawOffscreen(int width, int height);
+
+    Context& ctx_;
+    std::unique_ptr<GlDevice> device_;
+    std::unique_ptr<FrameRenderer> renderer_;
+    RenderOptions options_;
+    struct Target;
+    std::unique_ptr<Target> target_;
+    std::unique_ptr<struct WindowInput> input_;
+};
+
+// Adds a render system to the client; nullptr (with a log line) when no GL
+// context can be made, e.g. a window without a display.
+RenderSystem* CreateRenderSystem(Context& ctx, const RenderOptions& options = {});
+
+// One frame of the client at width x height into memory, without any display:
+// through the client's render system, or a context made for this call only.
+bool RenderToImage(Context& ctx, int width, int height, Texture& out);
+
+// The same, written to a PNG file. False (with a log line) on failure.
+bool SaveScreenshot(Context& ctx, const std::string& path, int width, int height);
+
+}  // namespace bs::render

@@ -1,0 +1,86 @@
+#pragma once
+// Draws the 3D part of a view: the sky, instanced meshes in flat colours
+// with one directional light, and particles. Needs a current GL context.
+
+#include <string>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "platform/render/Gl.h"
+#include "platform/render/MeshRenderer.h"
+
+namespace bs::render {
+
+struct RenderStats;
+
+struct DrawItem {
+    PrimitiveMesh mesh = PrimitiveMesh::Box;
+    glm::mat4 model{1.0f};
+    glm::vec4 color{1.0f};
+    bool lit = true;
+};
+
+struct ParticleInstance {
+    glm::vec4 positionSize;  // xyz, size
+    glm::vec4 color;
+};
+
+struct ParticleBatch {
+    std::vector<ParticleInstance> particles;
+    bool additive = false;
+    float distance = 0;  // from the eye, for back-to-front order
+};
+
+struct ViewSetup {
+    glm::mat4 view{1.0f};
+    glm::mat4 projection{1.0f};
+    glm::vec3 eye{0.0f};
+};
+
+struct Lighting {
+    glm::vec3 direction = glm::vec3(-0.35f, -0.85f, 0.4f);  // the way the light travels
+    glm::vec3 color{1.0f, 0.97f, 0.9f};
+    glm::vec3 ambient{0.42f, 0.45f, 0.52f};
+};
+
+class SceneRenderer {
+public:
+    SceneRenderer() = default;
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    bool Init(std::string& error);
+    // Opaque items grouped by mesh, then the sky where they left the view empty (so its
+    // pixels are shaded once), then see-through ones back to front. items is reordered.
+    void DrawItems(std::vector<DrawItem>& items, const ViewSetup& view, const Lighting& light, bool sky,
+                   RenderStats& stats);
+    void DrawParticles(std::vector<ParticleBatch>& batches, const ViewSetup& view, RenderStats& stats);
+
+private:
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei indexCount = 0;
+    };
+    struct Instance {
+        glm::mat4 model;
+        glm::vec4 color;
+        float lit;
+    };
+    void DrawSky(const ViewSetup& view, const Lighting& light, RenderStats& stats);
+    void PointInstances(size_t first) const;
+    void DrawRuns(const std::vector<DrawItem>& items, size_t begin, size_t end, size_t instanceBase,
+                  RenderStats& stats);
+
+    GpuMesh meshes_[kPrimitiveMeshCount];
+    GLuint meshProgram_ = 0, skyProgram_ = 0, particleProgram_ = 0;
+    GLuint instanceVbo_ = 0;
+    GLuint skyVao_ = 0;
+    GLuint particleVao_ = 0, particleQuad_ = 0, particleVbo_ = 0;
+    std::vector<Instance> instances_;
+};
+
+}  // namespace bs::render

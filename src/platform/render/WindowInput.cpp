@@ -1,0 +1,85 @@
+#include "platform/render/WindowInput.h"
+
+#include <SDL2/SDL.h>
+
+#include "platform/engine/Context.h"
+
+namespace bs::render {
+
+namespace {
+
+// Window points (origin top-left) to screen pixels (origin bottom-left).
+glm::vec2 ToScreen(Context& ctx, SDL_Window* window, float x, float y, bool normalised) {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window, &ww, &wh);
+    const Screen& s = ctx.screen();
+    if (normalised) return glm::vec2(x * s.width, (1.0f - y) * s.height);
+    float kx = static_cast<float>(s.width) / std::max(1, ww),
+          ky = static_cast<float>(s.height) / std::max(1, wh);
+    return glm::vec2(x * kx, (static_cast<float>(wh) - y) * ky);
+}
+
+}  // namespace
+
+void WindowInput::Pump(Context& ctx, SDL_Window* window) {
+    Input& in = ctx.input();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                ctx.Quit();
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    SDL_GL_GetDrawableSize(window, &ctx.screen().width, &ctx.screen().height);
+                }
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (!e.key.repeat) in.SetKey(SDL_GetKeyName(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+                break;
+            case SDL_TEXTINPUT:
+                in.AddTypedText(e.text.text);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                mouseDown = e.type == SDL_MOUSEBUTTONDOWN;
+                if (mouseDown)
+                    in.TouchDown(0, ToScreen(ctx, window, static_cast<float>(e.button.x),
+                                             static_cast<float>(e.button.y), false));
+                else
+                    in.TouchUp(0, ToScreen(ctx, window, static_cast<float>(e.button.x),
+                                           static_cast<float>(e.button.y), false));
+                break;
+            case SDL_MOUSEMOTION:
+                if (mouseDown && e.motion.which != SDL_TOUCH_MOUSEID)
+                    in.TouchMove(0, ToScreen(ctx, window, static_cast<float>(e.motion.x),
+                                             static_cast<float>(e.motion.y), false));
+                break;
+            case SDL_FINGERDOWN: {
+                int id = nextTouch++;
+                fingers[e.tfinger.fingerId] = id;
+                in.TouchDown(id, ToScreen(ctx, window, e.tfinger.x, e.tfinger.y, true));
+                break;
+            }
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                auto it = fingers.find(e.tfinger.fingerId);
+                if (it == fingers.end()) break;
+                glm::vec2 p = ToScreen(ctx, window, e.tfinger.x, e.tfinger.y, true);
+                if (e.type == SDL_FINGERUP) {
+                    in.TouchUp(it->second, p);
+                    fingers.erase(it);
+                } else {
+                    in.TouchMove(it->second, p);
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace bs::render

@@ -1,0 +1,26 @@
+#pragma once
+// Window events into a client's input: the mouse as touch 0, touches as 1,
+// 2, ..., keys by their SDL names ("W", "Space", "Escape", "Backspace",
+// "Return"), typed text, the window size as the screen size, closing as quit.
+
+#include <cstdint>
+#include <map>
+
+struct SDL_Window;
+
+namespace bs {
+class Context;
+}
+
+namespace bs::render {
+
+struct WindowInput {
+    // Takes every pending event of the window.
+    void Pump(Context& ctx, SDL_Window* window);
+
+    std::map<int64_t, int> fingers;  // SDL finger id -> touch id
+    int nextTouch = 1;
+    bool mouseDown = false;
+};
+
+}  // namespace bs::render

@@ -1,0 +1,41 @@
+#pragma once
+// A screen-space canvas: the root of a tree of interface elements. A root
+// canvas sits at the centre of the screen, scaled so that its reference
+// resolution fills the screen; world positions under it are screen pixels
+// (origin bottom-left, y up).
+
+#include <glm/vec2.hpp>
+
+#include "platform/engine/Component.h"
+#include "platform/ui/Rect.h"
+
+namespace bs {
+
+class Canvas : public Component {
+public:
+    glm::vec2 referenceResolution{1280.0f, 720.0f};
+    // 0 matches the width, 1 the height, in between a blend of both.
+    float matchWidthOrHeight = 0.5f;
+    // false: one canvas unit is one screen pixel.
+    bool scaleWithScreen = true;
+    // Canvases draw in increasing order; equal orders in creation order.
+    int sortingOrder = 0;
+
+    void OnCreate() override { Sync(); }
+    void OnEnable() override { Sync(); }
+
+    float ScaleFactor() const;
+    // The canvas rectangle in its own units, relative to its centre.
+    Rect LocalRect() const;
+    // A canvas with no canvas above it.
+    bool IsRoot() const;
+    // Puts a root canvas at the screen centre with the current scale.
+    void Sync();
+
+    // The nearest canvas at or above the object, or nullptr.
+    static Canvas* Of(const GameObject& object);
+    // The usual scale of a canvas that matches width or height.
+    static float ScaleFor(glm::vec2 screen, glm::vec2 reference, float match);
+};
+
+}  // namespace bs

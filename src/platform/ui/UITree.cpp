@@ -1,0 +1,72 @@
+#include "platform/ui/UITree.h"
+
+#include <algorithm>
+
+#include "platform/engine/Context.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Pointer.h"
+#include "platform/ui/UIRect.h"
+
+namespace bs {
+
+namespace {
+
+void Collect(GameObject& o, std::vector<GameObject*>& out) {
+    if (!o.ActiveInHierarchy() || o.IsDestroying()) return;
+    out.push_back(&o);
+    for (Transform* child : o.transform().Children()) Collect(child->Object(), out);
+}
+
+bool IsHitTarget(const Component& c) {
+    if (!c.IsActiveAndEnabled()) return false;
+    if (auto* g = dynamic_cast<const Graphic*>(&c)) return g->raycastTarget;
+    return dynamic_cast<const PointerPressHandler*>(&c) || dynamic_cast<const PointerClickHandler*>(&c) ||
+           dynamic_cast<const DragHandler*>(&c);
+}
+
+bool FiltersAccept(GameObject& object, glm::vec2 p) {
+    for (GameObject* o = &object; o; o = o->Parent()) {
+        for (const auto& c : o->Components()) {
+            auto* filter = dynamic_cast<const RaycastFilter*>(c.get());
+            if (filter && c->Enabled() && !c->IsDestroying() && !filter->IsRaycastLocationValid(p))
+                return false;
+        }
+        if (o->GetComponent<Canvas>()) break;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<GameObject*> CollectInterface(Context& ctx) {
+    std::vector<Canvas*> roots;
+    for (Canvas* c : ctx.FindObjectsOfType<Canvas>())
+        if (c->IsActiveAndEnabled() && c->IsRoot()) roots.push_back(c);
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::vector<GameObject*> out;
+    for (Canvas* c : roots) {
+        c->Sync();
+        Collect(c->object(), out);
+    }
+    return out;
+}
+
+bool AcceptsHit(GameObject& object, glm::vec2 p) {
+    if (!object.ActiveInHierarchy() || object.IsDestroying()) return false;
+    UIRect* rect = object.GetComponent<UIRect>();
+    if (!rect || !rect->IsActiveAndEnabled()) return false;
+    bool target = std::any_of(object.Components().begin(), object.Components().end(),
+                              [](const auto& c) { return !c->IsDestroying() && IsHitTarget(*c); });
+    return target && rect->ContainsScreenPoint(p) && FiltersAccept(object, p);
+}
+
+GameObject* RaycastInterface(Context& ctx, glm::vec2 p) {
+    std::vector<GameObject*> all = CollectInterface(ctx);
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (AcceptsHit(**it, p)) return *it;
+    return nullptr;
+}
+
+}  // namespace bs

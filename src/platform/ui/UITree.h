@@ -1,0 +1,24 @@
+#pragma once
+// The interface as a list in drawing order, and hit tests over it.
+
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+namespace bs {
+
+class Context;
+class GameObject;
+
+// Every active object under an active root canvas, in drawing order: canvases
+// by sorting order, each one's tree depth first, so later objects lie on top.
+std::vector<GameObject*> CollectInterface(Context& ctx);
+
+// Whether touches can hit the object at a point: it has a rectangle holding the
+// point, a raycast-target graphic or a pointer handler, and no filter refuses.
+bool AcceptsHit(GameObject& object, glm::vec2 screenPoint);
+
+// The topmost object hit at a screen point, or nullptr.
+GameObject* RaycastInterface(Context& ctx, glm::vec2 screenPoint);
+
+}  // namespace bs

@@ -1,0 +1,62 @@
+#include "player/PlayerLinks.h"
+
+#include "core/DisasterManager.h"
+#include "economy/N_LocalPlayer.h"
+#include "economy/SharedPrefsManager.h"
+#include "platform/engine/Context.h"
+#include "platform/net/Network.h"
+#include "platform/net/NetworkIdentity.h"
+#include "platform/render/ModelPreview.h"
+
+namespace PlayerLinks {
+
+bs::GameObject* CreateNetworked(bs::Context& ctx, const std::string& templateName, const glm::vec3& position,
+                                const glm::quat& rotation) {
+    if (auto* net = bs::net::Network::Of(ctx)) return net->Instantiate(templateName, position, rotation, 0);
+    return ctx.Instantiate(templateName, position, rotation);
+}
+
+void DestroyNetworked(bs::Context& ctx, bs::GameObject* object) {
+    if (!object || object->IsDestroying()) return;
+    if (auto* net = bs::net::Network::Of(ctx))
+        net->Destroy(object);
+    else
+        ctx.Destroy(object);
+}
+
+int LocalActor(bs::Context& ctx) {
+    auto* net = bs::net::Network::Of(ctx);
+    return net ? net->LocalActorNumber() : 0;
+}
+
+
+void SendLeaveList(bs::Context& ctx, int actorNumber) {
+    DisasterManager* driver = DisasterManager::GetDisasterManager(ctx);
+    auto* id = driver ? driver->object().GetComponent<bs::net::NetworkIdentity>() : nullptr;
+    if (!id) {
+        ctx.log().Debug("no DisasterManager with a network identity in the scene; LeaveList not sent");
+        return;
+    }
+    id->RPC("LeaveList", bs::net::Target::AllBuffered, {actorNumber});
+}
+
+void CountDeath(bs::Context& ctx) { SharedPrefsManager::Deaths(ctx, SharedPrefsManager::Deaths(ctx) + 1); }
+
+void ShowInterstitial(bs::Context& ctx) { ctx.log().Debug("no advertising layer yet; interstitial not shown"); }
+
+void SetBuildToolCamera(bs::Context& ctx, bs::Camera*) {
+    ctx.log().Debug("no build tool yet; its target camera is not set");
+}
+
+void AddAudioListener(bs::GameObject& cameraObject) {
+    cameraObject.Ctx().log().Debug("no audio listener component yet; the player camera stays deaf");
+}
+
+std::string& CurrentWeapon(bs::Context& ctx) { return N_LocalPlayer::currentWeapon(ctx); }
+
+std::shared_ptr<const bs::Texture> RenderPreview(bs::Context& ctx, const std::string& templateName, int size,
+                                                 const glm::vec4& background) {
+    return bs::render::RenderModelPreview(ctx, templateName, size, background);
+}
+
+}  // namespace PlayerLinks

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "BuildingFixture.h"
+#include "building/Prop.h"
+#include "building/PropButton.h"
+#include "building/SpecialPropButton.h"
+#include "platform/engine/GameObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+
+namespace {
+
+class PropButtonTest : public BuildingTest {
+protected:
+    PropButton& ButtonFor(const std::string& block) {
+        bs::GameObject* o = ctx.Find("BuildingHUD/Inventory/Block_" + block);
+        EXPECT_NE(o, nullptr) << block;
+        return *o->GetComponent<PropButton>();
+    }
+    void Click(bs::Component& c) { c.object().GetComponent<bs::Button>()->Click(); }
+    SpecialPropButton& Place() { return *SpecialPropButton::GetSpecialPropButton(ctx); }
+    std::string& Picture() { return Place().transform().Child(0)->Object().GetComponent<bs::Image>()->sprite; }
+    void AimAtGround() {
+        tool->Switch();  // open the panel, as the match does
+        Aim(glm::vec3(3, 5, -4), glm::vec3(4, 0, 2));
+        Frames(2);
+    }
+};
+
+TEST_F(PropButtonTest, OnlyOwnedBlocksCanBeChosen) {
+    OwnBlocks({"prop_box1", "prop_brick1"});
+    Build();
+    struct Case {
+        const char* block;
+        bool owned;
+    };
+    const Case cases[] = {{"prop_box1", true}, {"prop_brick1", true}, {"prop_stone1", false}, {"prop_steel1", false}};
+    for (const Case& c : cases) {
+        PropButton& b = ButtonFor(c.block);
+        EXPECT_EQ(b.Locked(), !c.owned) << c.block;
+        EXPECT_EQ(b.padlock->object().ActiveSelf(), !c.owned) << c.block;
+        Picture() = "before";
+        Place().Resource("before");
+        Click(b);
+        EXPECT_EQ(Place().Resource(), c.owned ? c.block : "before") << c.block;
+        EXPECT_EQ(Picture(), c.owned ? "Icons/block" : "before") << c.block;
+    }
+}
+
+TEST_F(PropButtonTest, WithoutOwnedBlocksThePlaceButtonStillPlacesTheDefaultBlock) {
+    Build();
+    for (const char* b : {"prop_box1", "prop_brick1", "prop_stone1", "prop_steel1"})
+        EXPECT_TRUE(ButtonFor(b).Locked()) << b;
+    EXPECT_EQ(Place().Resource(), "prop_box1");
+    AimAtGround();
+    Click(Place());
+    Click(Place());
+    Frames();
+    const auto blocks = ctx.FindObjectsOfType<Prop>();
+    ASSERT_EQ(blocks.size(), 2u) << "nothing limits placing";
+    for (Prop* p : blocks) {
+        EXPECT_EQ(p->object().Name(), "prop_box1");
+        EXPECT_EQ(p->transform().Position(), glm::vec3(4, 1, 2)) << "both at the marker";
+    }
+    EXPECT_EQ(CountObjectsNamed("FX_SmokePuff"), 2);
+    ctx.RunFor(3.0);
+    EXPECT_EQ(CountObjectsNamed("FX_SmokePuff"), 0) << "puffs leave the room again";
+}
+
+TEST_F(PropButtonTest, APlacementWhileParkedGoesToTheParkingPoint) {
+    Build();
+    Click(Place());
+    Frames();
+    const auto blocks = ctx.FindObjectsOfType<Prop>();
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0]->transform().Position(), PropSpawner::kParked);
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "MatchFixture.h"
+#include "core/DisasterBehaviour.h"
+#include "core/GameResources.h"
+#include "core/MultiTag.h"
+#include "disasters/CameraShake.h"
+#include "disasters/ColliderKill.h"
+#include "disasters/ExplosionShakeTrigger.h"
+#include "disasters/HitCollider.h"
+#include "economy/SharedPrefsManager.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/GameObject.h"
+#include "platform/net/NetworkIdentity.h"
+#include "platform/physics/BoxCollider.h"
+#include "player/PlayerStatus.h"
+
+namespace {
+
+constexpr glm::vec3 kFar{0, 0, 50};
+
+// Hazard volumes at the origin, touched by objects that code moves into them.
+class HazardVolumeTest : public ::testing::Test {
+protected:
+    HazardVolumeTest() {
+        client.OpenProfile();
+        client.OpenOffline("Ann", GameResources::Game::Classic);
+    }
+    bs::Context& ctx() { return client.ctx(); }
+    void Step(double seconds = 0.1) { RunAlone(client, seconds); }
+
+    bs::GameObject* Volume() {
+        bs::GameObject* o = ctx().CreateObject("Hazard");
+        o->AddComponent<bs::BoxCollider>()->size = glm::vec3(2.0f);
+        return o;
+    }
+    // The local player's body (this client owns it), far from the hazards.
+    PlayerStatus* Body(const std::string& engineTag = "Player", const std::vector<std::string>& tags = {}) {
+        bs::GameObject* o = ctx().CreateObject("Body");
+        o->SetTag(engineTag);
+        o->transform().SetPosition(kFar);
+        o->AddComponent<bs::net::NetworkIdentity>();
+        o->AddComponent<bs::BoxCollider>();
+        if (!tags.empty()) o->AddComponent<MultiTag>()->tags = tags;
+        return o->AddComponent<PlayerStatus>();
+    }
+    // Moves an object into the hazards at the origin and out again.
+    void Touch(bs::GameObject& o) {
+        o.transform().SetPosition(glm::vec3(0.0f));
+        Step();
+        o.transform().SetPosition(kFar);
+        Step();
+    }
+
+    MatchClient client{"hazards", 11};
+};
+
+TEST_F(HazardVolumeTest, ColliderKillKillsAPlayerOnceAndSparesTheSkippedAndTheIgnored) {
+    bs::GameObject* hazard = Volume();
+    hazard->AddComponent<ColliderKill>()->ignoreFromTags = {"Ghost"};
+    struct Case {
+        const char* what;
+        std::string engineTag;
+        std::vector<std::string> tags;
+        bool dies;
+    };
+    const Case cases[] = {
+        {"skipped", "SkipOnCollider", {}, false},
+        {"ignored by its multi-tag", "Player", {"Hero", "Ghost"}, false},
+        {"a player", "Player", {"Hero"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        client.Manager().alivePlayers = client.net().PlayerList();
+        const int deaths = SharedPrefsManager::Deaths(ctx());
+        PlayerStatus* body = Body(c.engineTag, c.tags);
+        Step();
+        Touch(body->object());
+        Touch(body->object());  // a second contact in the same life
+        EXPECT_EQ(body->isDead, c.dies);
+        EXPECT_EQ(SharedPrefsManager::Deaths(ctx()), deaths + (c.dies ? 1 : 0));
+        EXPECT_EQ(client.Manager().alivePlayers.empty(), c.dies);
+        ctx().Destroy(&body->object());
+    }
+    EXPECT_TRUE(hazard->GetComponent<bs::BoxCollider>()->isTrigger);
+}
+
+TEST_F(HazardVolumeTest, HitColliderDamageGrowsWithTheStageWhenAsked) {
+    struct Case {
+        bool stageMultiplier;
+        int stage;
+        const char* engineTag;
+        int healthLeft;
+    };
+    const Case cases[] = {
+        {false, 3, "Player", 60},
+        {true, 0, "Player", 60},
+        {true, 3, "Player", 30},
+        {true, 3, "SkipOnCollider", 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("stage " + std::to_string(c.stage) + (c.stageMultiplier ? " with" : " without") +
+                     " stage damage, " + c.engineTag);
+        DisasterBehaviour::stage(ctx()) = c.stage;
+        bs::GameObject* hazard = Volume();
+        hazard->GetComponent<bs::BoxCollider>()->isTrigger = true;
+        auto* hit = hazard->AddComponent<HitCollider>();
+        hit->stageMultiplier = c.stageMultiplier;
+        PlayerStatus* body = Body(c.engineTag);
+        Step();
+        Touch(body->object());
+        EXPECT_EQ(body->health.Get(), c.healthLeft);
+        ctx().Destroy(&body->object());
+        ctx().Destroy(hazard);
+        Step();
+    }
+}
+
+TEST_F(HazardVolumeTest, AHitColliderSetToDestroyGoesAfterTouchingAPlayerOrTheGround) {
+    struct Case {
+        const char* what;
+        bool destroy;
+        bool player;
+        bool gone;
+    };
+    for (const Case c : {Case{"player", true, true, true}, Case{"ground", true, false, true},
+                         Case{"ground, kept", false, false, false}}) {
+        SCOPED_TRACE(c.what);
+        bs::GameObject* hazard = Volume();
+        hazard->GetComponent<bs::BoxCollider>()->isTrigger = true;
+        hazard->AddComponent<HitCollider>()->destroy = c.destroy;
+        bs::Ref<bs::GameObject> hazardRef(hazard);
+        bs::GameObject* other = c.player ? &Body()->object() : ctx().CreateObject("Ground");
+        if (!c.player) {
+            other->transform().SetPosition(kFar);
+            other->AddComponent<bs::BoxCollider>();
+        }
+        Step();
+        Touch(*other);
+        EXPECT_EQ(hazardRef.Missing(), c.gone);
+        if (auto* h = hazardRef.Get()) ctx().Destroy(h);
+        ctx().Destroy(other);
+        Step();
+    }
+}
+
+TEST_F(HazardVolumeTest, AnExplosionShakesNearbyCamerasLessWithDistanceAndNotFromFortyUnits) {
+    struct Case {
+        float distance;
+        bool ignore;
+        float amount;  // < 0: no shake at all
+    };
+    const Case cases[] = {{0, false, 0.3f}, {20, false, 0.15f}, {40, false, 0}, {60, false, 0}, {0, true, -1}};
+    std::vector<bs::GameObject*> cameras;
+    for (const Case& c : cases) {
+        bs::GameObject* cam = ctx().CreateObject("Camera");
+        cam->transform().SetPosition(glm::vec3(c.distance, 0, 0));
+        cam->AddComponent<bs::Camera>();
+        if (c.ignore) cam->AddComponent<MultiTag>()->AddTag("IgnoreExplosion");
+        cameras.push_back(cam);
+    }
+    ctx().CreateObject("Explosion")->AddComponent<ExplosionShakeTrigger>();
+    ctx().Frame(MatchView::kDt);
+    for (size_t i = 0; i < cameras.size(); ++i) {
+        SCOPED_TRACE("camera at " + std::to_string(cases[i].distance));
+        auto* shake = cameras[i]->GetComponent<CameraShake>();
+        ASSERT_EQ(shake != nullptr, cases[i].amount >= 0);
+        if (!shake) continue;
+        EXPECT_NEAR(shake->shakeAmount, cases[i].amount, 1e-6);
+        EXPECT_FLOAT_EQ(shake->shakeDuration, 1.0f - MatchView::kDt);
+    }
+    Step(0.5);
+    EXPECT_NE(cameras[0]->transform().Position(), glm::vec3(0.0f));
+    EXPECT_EQ(cameras[2]->transform().Position(), glm::vec3(40, 0, 0));
+    Step(0.6);
+    for (bs::GameObject* cam : cameras) EXPECT_EQ(cam->GetComponent<CameraShake>(), nullptr);
+}
+
+}  // namespace

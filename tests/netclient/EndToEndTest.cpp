@@ -1,0 +1,163 @@
+// Real UDP on 127.0.0.1: the brickstorm-server program, and the server embedded in a client.
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <regex>
+
+#include "platform/net/EmbeddedServer.h"
+#include "platform/net/EnetTransport.h"
+#include "platform/net/RoomClient.h"
+
+namespace bs::net::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The server program on a port of its own choosing, read back from its log.
+class ServerProcess {
+public:
+    ServerProcess() {
+        int out[2];
+        if (pipe(out) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            close(out[0]);
+            const char* path = BRICKSTORM_BIN_DIR "/brickstorm-server";
+            execl(path, path, "--bind", "127.0.0.1", "--port", "0", "--log-level", "info", nullptr);
+            _exit(127);
+        }
+        close(out[1]);
+        output_ = out[0];
+        port_ = ReadPort();
+    }
+    ~ServerProcess() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (output_ >= 0) close(output_);
+    }
+    uint16_t Port() const { return port_; }
+
+private:
+    uint16_t ReadPort() {
+        std::string text;
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        const std::regex listening("listening on [0-9.]+:([0-9]+)");
+        while (Clock::now() < deadline) {
+            pollfd p{output_, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            char buf[512];
+            const ssize_t n = read(output_, buf, sizeof buf);
+            if (n <= 0) break;
+            text.append(buf, static_cast<size_t>(n));
+            std::smatch m;
+            if (std::regex_search(text, m, listening)) return static_cast<uint16_t>(std::stoi(m[1]));
+        }
+        ADD_FAILURE() << "the server did not report its port; it said: " << text;
+        return 0;
+    }
+    pid_t pid_ = -1;
+    int output_ = -1;
+    uint16_t port_ = 0;
+};
+
+struct Player {
+    std::unique_ptr<RoomClient> client;
+    std::vector<RoomEvent> events;
+    std::vector<std::string> calls;
+    int states = 0;
+};
+
+// Pumps everything until done() holds or 10 s of real time pass (the network is real here).
+bool RunUntil(std::vector<Player*> players, const std::function<void()>& pumpServer,
+              const std::function<bool()>& done) {
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline) {
+        if (pumpServer) pumpServer();
+        for (Player* p : players) {
+            p->client->Service();
+            while (auto ev = p->client->NextEvent()) {
+                if (auto* call = std::get_if<event::RemoteCallReceived>(&*ev)) p->calls.push_back(call->method);
+                if (std::holds_alternative<event::StateReceived>(*ev)) ++p->states;
+                p->events.push_back(std::move(*ev));
+            }
+        }
+        if (done()) return true;
+        pollfd none{-1, 0, 0};
+        poll(&none, 0, 1);  // yield the CPU to the server between rounds
+    }
+    return false;
+}
+
+Player Join(uint16_t port, const std::string& nickname) {
+    Player p;
+    p.client = std::make_unique<RoomClient>(EnetTransport::Connect("127.0.0.1", port));
+    p.client->Connect("e2e", nickname);
+    proto::RoomOptions options;
+    options.maxPlayers = 4;
+    p.client->JoinOrCreateRoom("arena", options);
+    return p;
+}
+
+// One short match over real sockets: joining, a buffered call for a late joiner, a state stream,
+// and the master leaving.
+void PlayAMatch(uint16_t port, const std::function<void()>& pumpServer) {
+    Player a = Join(port, "a");
+    ASSERT_TRUE(RunUntil({&a}, pumpServer, [&] { return a.client->InRoom(); }));
+    Player b = Join(port, "b");
+    ASSERT_TRUE(RunUntil({&a, &b}, pumpServer, [&] { return b.client->InRoom() && a.client->Players().size() == 2; }));
+    EXPECT_TRUE(a.client->IsMasterClient());
+
+    ASSERT_TRUE(a.client->SendRemoteCall(3, "SetStage", proto::Target::AllBuffered, {proto::Value(4)}));
+    const int body = b.client->Instantiate("Player", {0, 1, 0}, {0, 0, 0, 1}, 0, {});
+    ASSERT_NE(body, 0);
+    ASSERT_TRUE(RunUntil({&a, &b}, pumpServer, [&] { return a.client->OwnerOf(body) == 2; }));
+    ASSERT_TRUE(RunUntil({&a, &b}, pumpServer, [&] {
+        b.client->SendState(body, {proto::Value(std::vector<float>{1, 2, 3})});
+        return a.states >= 3 && b.calls.size() == 1;
+    }));
+
+    Player c = Join(port, "c");
+    ASSERT_TRUE(RunUntil({&a, &b, &c}, pumpServer, [&] { return c.client->InRoom() && !c.calls.empty(); }));
+    EXPECT_EQ(c.calls, std::vector<std::string>{"SetStage"});
+    EXPECT_EQ(c.client->OwnerOf(body), 2);
+
+    a.client->Disconnect();
+    ASSERT_TRUE(RunUntil({&a, &b, &c}, pumpServer, [&] { return c.client->MasterActor() == 2; }));
+    EXPECT_TRUE(b.client->IsMasterClient());
+    EXPECT_EQ(c.client->Players().size(), 2u);
+}
+
+TEST(EndToEnd, RealServerProcessPlaysAMatchOverUdp) {
+    ServerProcess server;
+    ASSERT_NE(server.Port(), 0);
+    PlayAMatch(server.Port(), nullptr);
+}
+
+TEST(EndToEnd, EmbeddedServerPlaysAMatchOverUdp) {
+    EmbeddedServer server;
+    std::string error;
+    ASSERT_TRUE(server.Start(0, error)) << error;
+    PlayAMatch(server.Port(), [&] { server.Service(); });
+}
+
+TEST(EndToEnd, UnknownServerAddressEndsInDisconnected) {
+    Player p;
+    p.client = std::make_unique<RoomClient>(EnetTransport::Connect("no.such.host.invalid", 5055));
+    p.client->Connect("e2e", "p");
+    ASSERT_TRUE(RunUntil({&p}, nullptr, [&] { return !p.client->IsConnecting(); }));
+    ASSERT_EQ(p.events.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<event::Disconnected>(p.events[0]));
+}
+
+}  // namespace
+}  // namespace bs::net::testing

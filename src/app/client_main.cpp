@@ -1,65 +1,47 @@
 // brickstorm: the game client.
 
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include <CLI/CLI.hpp>
 
-#include "platform/engine/Context.h"
-
-namespace {
-
-struct Options {
-    bool headless = false;
-    std::string scene = "Gameplay";
-    double seconds = 0;  // 0: until the game quits
-    float timeScale = 1.0f;
-    uint64_t seed = 0;
-    std::string logLevel = "info";
-    std::string assets = BRICKSTORM_ASSETS;
-};
-
-// Headless runs step a virtual clock as fast as the CPU allows when a length is given.
-void RunHeadless(bs::Context& ctx, const Options& o) {
-    constexpr float kFrame = 1.0f / 60.0f;
-    if (o.seconds > 0) {
-        ctx.RunFor(o.seconds, kFrame);
-        return;
-    }
-    auto next = std::chrono::steady_clock::now();
-    while (!ctx.QuitRequested()) {
-        ctx.Frame(kFrame);
-        next += std::chrono::microseconds(16667);
-        std::this_thread::sleep_until(next);
-    }
-}
-
-}  // namespace
+#include "app/ClientApp.h"
+#include "platform/engine/Log.h"
 
 int main(int argc, char** argv) {
-    Options o;
-    CLI::App app{"Brickstorm"};
+    ClientOptions o;
+    o.assets = BRICKSTORM_ASSETS;
+    std::string logLevel = "info";
+    std::string size;
+    CLI::App app{"Brickstorm: survive the disasters with your friends"};
     app.add_flag("--headless", o.headless, "run without a window");
-    app.add_option("--scene", o.scene, "scene to start in");
+    app.add_flag("--bot", o.bot, "this client plays by itself (headless)");
+    app.add_option("--bots", o.bots, "companion bots to add to the room from this process")->check(CLI::Range(0, 3));
+    app.add_option("--server", o.server, "room server HOST:PORT (default: an embedded server on 127.0.0.1)");
+    app.add_option("--room", o.room, "room to join, or create when it does not exist");
+    app.add_option("--mode", o.mode, "game mode of a room this client creates")
+        ->check(CLI::IsMember({"Classic", "Ultra", "Protector"}));
+    app.add_option("--nickname", o.nickname, "nickname to play under");
+    app.add_option("--profile", o.profile, "folder of the player's profile");
+    app.add_option("--scene", o.scene, "run this scene alone, without a room");
+    app.add_option("--screenshot", o.screenshot, "draw one frame of the scene to this PNG file and exit");
+    app.add_option("--size", size, "screenshot or window size, WxH");
     app.add_option("--seconds", o.seconds, "run this many seconds of game time, then exit");
-    app.add_option("--time-scale", o.timeScale, "game time runs this many times faster");
+    app.add_option("--time-scale", o.timeScale, "game time runs this many times faster")->check(CLI::Range(0.0, 100.0));
     app.add_option("--seed", o.seed, "seed of the random source (0: random)");
-    app.add_option("--log-level", o.logLevel, "trace, debug, info, warn, error or off");
+    app.add_option("--log-level", logLevel, "trace, debug, info, warn, error or off");
     app.add_option("--assets", o.assets, "folder holding scenes/ and templates/");
     CLI11_PARSE(app, argc, argv);
 
-    bs::SetDefaultLogLevel(bs::ParseLogLevel(o.logLevel));
-    bs::Context ctx(bs::ContextOptions{"brickstorm", o.assets, o.seed});
-    ctx.time().SetTimeScale(o.timeScale);
-    if (!ctx.LoadSceneNow(o.scene)) {
-        std::fprintf(stderr, "brickstorm: the scene \"%s\" could not be loaded (see the log above)\n",
-                     o.scene.c_str());
-        return 1;
+    if (!size.empty() && std::sscanf(size.c_str(), "%dx%d", &o.width, &o.height) != 2) {
+        std::fprintf(stderr, "brickstorm: --size takes WxH, for example 640x360\n");
+        return 2;
     }
-    ctx.log().Info("scene \"" + o.scene + "\" running" + (o.headless ? " headless" : ""));
-    RunHeadless(ctx, o);
-    ctx.log().Info("stopped after " + std::to_string(ctx.time().Now()) + " s of game time");
-    return 0;
+    if (o.width < 16 || o.height < 16 || o.width > 8192 || o.height > 8192) {
+        std::fprintf(stderr, "brickstorm: --size must be between 16x16 and 8192x8192\n");
+        return 2;
+    }
+    if (o.bot) o.headless = true;
+    bs::SetDefaultLogLevel(bs::ParseLogLevel(logLevel));
+    return RunClient(o);
 }

@@ -1,0 +1,28 @@
+#pragma once
+// The game client program: one player (with a window, or headless), optional
+// companion bots in the same process, and the embedded room server when no
+// server address is given.
+
+#include <cstdint>
+#include <string>
+
+struct ClientOptions {
+    bool headless = false;
+    bool bot = false;          // this client plays by itself
+    int bots = 0;              // companion bots in this process
+    std::string server;        // HOST:PORT; empty: the embedded server
+    std::string room = "Brickstorm";
+    std::string mode = "Classic";
+    std::string nickname;
+    std::string profile;       // empty: the usual per-user folder
+    std::string scene;         // set: run this scene alone (no room)
+    std::string screenshot;    // set: draw one frame of the scene to this PNG and exit
+    int width = 1280;
+    int height = 720;
+    double seconds = 0;        // game time to run; 0: until the window closes
+    float timeScale = 1.0f;
+    uint64_t seed = 0;
+    std::string assets;
+};
+
+int RunClient(const ClientOptions& options);

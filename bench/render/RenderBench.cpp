@@ -1,6 +1,8 @@
 // Cost of drawing a match: 300 blocks, 4 characters, the ground, particles
 // and a heads-up display, offscreen under whatever GL the machine has
-// (Mesa's software renderer in CI).
+// (Mesa's software renderer in CI). The software renderer shades vertices on
+// the calling thread, inside the draw calls; run with GALLIUM_NOOP=1 to see
+// what the renderer itself costs with a driver that draws nothing.
 
 #include <benchmark/benchmark.h>
 
@@ -43,8 +45,8 @@ void Hud(bs::Context& ctx) {
         r->sizeDelta = size;
         return o;
     };
+    float y = 700;
     for (const char* line : {"00:42", "Stage: 7", "Players: 4 / Props: 300 / Disasters: DFlood"}) {
-        static float y = 700;
         auto* t = element({640, y -= 40}, {900, 40})->AddComponent<bs::Text>();
         t->text = line;
         t->alignment = bs::TextAnchor::MiddleCenter;

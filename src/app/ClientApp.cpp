@@ -153,8 +153,16 @@ bool AttachDisplay(bs::Context& ctx, const ClientOptions& o) {
     return true;
 }
 
+// A scene on its own plays in the network's offline room, where this client is the host.
+void EnterOfflineRoom(bs::Context& ctx, int mode) {
+    bs::net::RoomOptions options;
+    options.customRoomProperties[GameResources::Keys::KEY_GAME_MODE] = mode;
+    bs::net::Network::Of(ctx)->CreateRoom("offline", options);
+}
+
 int Screenshot(const ClientOptions& o) {
     auto ctx = NewContext(o, "screenshot", nullptr, o.seed ? o.seed : 1);
+    EnterOfflineRoom(*ctx, ModeIndex(o.mode));
     const std::string scene = o.scene.empty() ? "Gameplay" : o.scene;
     if (!ctx->LoadSceneNow(scene)) return 1;
     ctx->RunFor(0.5, kFrame);  // layout, first animations
@@ -164,6 +172,7 @@ int Screenshot(const ClientOptions& o) {
 int RunSceneAlone(const ClientOptions& o) {
     auto ctx = NewContext(o, "brickstorm", nullptr, o.seed);
     AttachDisplay(*ctx, o);
+    EnterOfflineRoom(*ctx, ModeIndex(o.mode));
     if (!ctx->LoadSceneNow(o.scene)) return 1;
     ctx->log().Info("scene \"" + o.scene + "\" running" + (o.headless ? " headless" : ""));
     if (o.headless && o.seconds > 0) {

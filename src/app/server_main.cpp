@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
 
 #include <CLI/CLI.hpp>
 #include <spdlog/spdlog.h>
@@ -33,12 +34,16 @@ int main(int argc, char** argv) {
     bs::server::EnetServerOptions net;
     bs::server::ServerConfig config;
     std::string logLevel = "info";
+    double tickMs = 1.0;
     CLI::App app{"Brickstorm room server"};
     app.add_option("--bind", net.bindAddress, "address to listen on")->capture_default_str();
     app.add_option("--port", net.port, "UDP port to listen on")->capture_default_str();
     app.add_option("--max-rooms", config.maxRooms, "most rooms open at once")->capture_default_str();
     app.add_option("--max-peers", net.maxPeers, "most connections at once (ENet allows 4095)")
         ->check(CLI::Range(1, 4095))
+        ->capture_default_str();
+    app.add_option("--tick-ms", tickMs, "shortest service tick; what arrives within one is batched (0: none)")
+        ->check(CLI::Range(0.0, 50.0))
         ->capture_default_str();
     app.add_option("--log-level", logLevel, "trace, debug, info, warn, error or off")
         ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}))
@@ -59,10 +64,17 @@ int main(int argc, char** argv) {
 
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
-    // Service returns as soon as traffic arrives, so the wait costs no latency; it only bounds
-    // how late a stop request or a room list update is noticed.
+    // Service returns as soon as traffic arrives; the wait only bounds how late a stop request or
+    // a room list update is noticed. A busy server then rests out the tick, so everything bound
+    // for one player in that time leaves in one datagram and the server does its fixed per-pass
+    // work (ENet walks every peer slot) once per tick instead of once per datagram.
     constexpr uint32_t kWaitMs = 5;
-    while (!gStop) server.Service(kWaitMs, std::chrono::duration<double>(Clock::now() - start).count());
+    const auto tick = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(tickMs));
+    while (!gStop) {
+        const Clock::time_point tickStart = Clock::now();
+        server.Service(kWaitMs, std::chrono::duration<double>(tickStart - start).count());
+        std::this_thread::sleep_until(tickStart + tick);
+    }
     spdlog::info("stopping: {} players, {} rooms", core.Stats().peers, core.Stats().rooms);
     server.Stop();
     return 0;

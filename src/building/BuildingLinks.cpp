@@ -1,6 +1,7 @@
 #include "building/BuildingLinks.h"
 
 #include "economy/N_LocalPlayer.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Context.h"
 #include "platform/net/Network.h"
@@ -14,7 +15,10 @@ void PlayOnPlayerCamera(bs::Context& ctx, const std::string& clip) {
         ctx.log().Debug("no player camera; sound \"" + clip + "\" not played");
         return;
     }
-    ctx.log().Debug("no audio source component yet; sound \"" + clip + "\" not played");
+    bs::GameObject& eye = camera->object();
+    auto* source = eye.GetComponent<bs::audio::AudioSource>();
+    if (!source) source = eye.AddComponent<bs::audio::AudioSource>();
+    source->PlayOneShot(clip);
 }
 
 bool DestroyInRoom(bs::GameObject& object) {
@@ -24,6 +28,8 @@ bool DestroyInRoom(bs::GameObject& object) {
     return true;
 }
 
-bool OwnsBlock(bs::Context& ctx, const std::string& resource) { return N_LocalPlayer::Has(ctx, resource); }
+bool OwnsBlock(bs::Context& ctx, const std::string& resource) {
+    return N_LocalPlayer::Has(ctx, resource);
+}
 
 }  // namespace BuildingLinks

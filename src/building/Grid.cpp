@@ -13,7 +13,9 @@ BS_COMPONENT(Grid, [](bs::TypeBuilder<Grid>& t) {
         .Field("lineOffset", &Grid::lineOffset);
 });
 
-Grid* Grid::GetGrid(bs::Context& ctx) { return ctx.FindObjectOfType<Grid>(); }
+Grid* Grid::GetGrid(bs::Context& ctx) {
+    return ctx.FindObjectOfType<Grid>();
+}
 
 void Grid::OnStart() {
     transform().Translate(glm::vec3(0.0f, scale, 0.0f));

@@ -16,9 +16,13 @@ BS_COMPONENT(Prop, [](bs::TypeBuilder<Prop>& t) {
 
 using bs::net::Target;
 
-bs::net::NetworkIdentity* Prop::Identity() const { return object().GetComponent<bs::net::NetworkIdentity>(); }
+bs::net::NetworkIdentity* Prop::Identity() const {
+    return object().GetComponent<bs::net::NetworkIdentity>();
+}
 
-Prop* Prop::Of(bs::GameObject& object) { return object.CompareTag("Prop") ? object.GetComponent<Prop>() : nullptr; }
+Prop* Prop::Of(bs::GameObject& object) {
+    return object.CompareTag("Prop") ? object.GetComponent<Prop>() : nullptr;
+}
 
 // Handlers go in at creation: a joiner's buffered calls for this block are
 // dispatched right after its creation, before it ever becomes started.
@@ -32,7 +36,9 @@ void Prop::OnCreate() {
     id->Handle("DestroyxRPC", this, &Prop::DestroyxRPC);
 }
 
-void Prop::OnStart() { TakeDefaults(); }
+void Prop::OnStart() {
+    TakeDefaults();
+}
 
 void Prop::TakeDefaults() {
     if (defaultsTaken_) return;
@@ -78,7 +84,9 @@ void Prop::GeneralHealth(float value) {
     id->RPCToActor("DestroyxRPC", id->OwnerActorNr(), {0});
 }
 
-void Prop::DisableKinematixRPC(int) { MakeLoose(); }
+void Prop::DisableKinematixRPC(int) {
+    MakeLoose();
+}
 
 void Prop::DestroyxRPC(int) {
     auto* id = Identity();
@@ -87,7 +95,9 @@ void Prop::DestroyxRPC(int) {
 
 void Prop::OnDestroy() {
     auto* net = bs::net::Network::Of(Ctx());
-    if (!net || !net->InRoom()) return;  // leaving the room clears blocks silently
+    // Leaving the room, or a scene load (which holds the room's messages back),
+    // clears blocks silently.
+    if (!net || !net->InRoom() || net->DispatchPaused()) return;
     std::string error;
     const bs::ObjectDesc* fx = Ctx().resources().Template(kDestroyFx, error);
     if (!fx) {

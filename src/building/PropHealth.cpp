@@ -7,7 +7,8 @@
 #include "platform/engine/Context.h"
 #include "platform/ui/Text.h"
 
-BS_COMPONENT(PropHealth, [](bs::TypeBuilder<PropHealth>& t) { t.Field("fullHealth", &PropHealth::fullHealth); });
+BS_COMPONENT(PropHealth,
+             [](bs::TypeBuilder<PropHealth>& t) { t.Field("fullHealth", &PropHealth::fullHealth); });
 
 namespace {
 constexpr glm::vec3 kOffScreen{9999.0f, 9999.0f, 9999.0f};
@@ -19,9 +20,13 @@ std::string Shortest(float value) {
 }
 }  // namespace
 
-PropHealth* PropHealth::GetPropHealth(bs::Context& ctx) { return ctx.FindObjectOfType<PropHealth>(); }
+PropHealth* PropHealth::GetPropHealth(bs::Context& ctx) {
+    return ctx.FindObjectOfType<PropHealth>();
+}
 
-std::string PropHealth::HealthText(float health, float maximum) { return Shortest(health) + "/" + Shortest(maximum); }
+std::string PropHealth::HealthText(float health, float maximum) {
+    return Shortest(health) + "/" + Shortest(maximum);
+}
 
 void PropHealth::OnStart() {
     if (bs::Transform* first = transform().Child(0)) bar = &first->Object();
@@ -35,4 +40,6 @@ void PropHealth::SetProp(Prop& shown, float x, float y) {
     transform().SetPosition(glm::vec3(x, y + kAboveBlock, 0.0f));
 }
 
-void PropHealth::Hide() { transform().SetPosition(kOffScreen); }
+void PropHealth::Hide() {
+    transform().SetPosition(kOffScreen);
+}

@@ -14,14 +14,17 @@
 #include "platform/physics/Rigidbody.h"
 
 BS_COMPONENT(PropSerialization, [](bs::TypeBuilder<PropSerialization>& t) {
-    t.Field("followSpeed", &PropSerialization::followSpeed).Field("settleSeconds", &PropSerialization::settleSeconds);
+    t.Field("followSpeed", &PropSerialization::followSpeed)
+        .Field("settleSeconds", &PropSerialization::settleSeconds);
 });
 
 namespace {
 constexpr float kSamePosition = 1e-4f;
 constexpr float kSameRotation = 1e-6f;  // 1 - |dot| of two unit quaternions
 
-std::vector<float> ToArray(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+std::vector<float> ToArray(const glm::quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
 
 // A rotation from a peer: four finite floats of a usable length, normalised.
 std::optional<glm::quat> ParseRotation(const std::vector<float>& f) {
@@ -48,7 +51,9 @@ void PropSerialization::OnCreate() {
     }
     identity_ = id;
     id->onStreamWrite = [this](bs::net::StreamWriter& w) { OnStreamWrite(w); };
-    id->onStreamRead = [this](bs::net::StreamReader& r, const bs::net::CallInfo& info) { OnStreamRead(r, info); };
+    id->onStreamRead = [this](bs::net::StreamReader& r, const bs::net::CallInfo& info) {
+        OnStreamRead(r, info);
+    };
     id->HandleFrom("CarryPoseRPC", this, &PropSerialization::CarryPoseRPC);
 }
 
@@ -103,7 +108,8 @@ void PropSerialization::CarryPoseRPC(const bs::net::CallInfo& info, const std::v
 void PropSerialization::OnStreamRead(bs::net::StreamReader& stream, const bs::net::CallInfo& info) {
     std::vector<float> position, rotation;
     if (!stream.Receive(position) || !stream.Receive(rotation) || !SetTarget(position, rotation))
-        Ctx().log().Warn("block pose from actor " + std::to_string(info.senderActor) + " is malformed; ignored");
+        Ctx().log().Warn("block pose from actor " + std::to_string(info.senderActor) +
+                         " is malformed; ignored");
 }
 
 bool PropSerialization::SetTarget(const std::vector<float>& position, const std::vector<float>& rotation) {
@@ -139,17 +145,20 @@ void PropSerialization::OnFrame() {
 void PropSerialization::Follow(float dt) {
     if (!following_ || carriedHere_) return;
     bs::Transform& t = transform();
-    const float k = std::clamp(dt * followSpeed, 0.0f, 1.0f);
+    auto* body = object().GetComponent<bs::Rigidbody>();
+    // A loose copy jumps to the record and falls on from there at rest: easing
+    // toward a pose while gravity pulls it away would hold it in the air.
+    const bool loose = body && !body->isKinematic;
+    const float k = loose ? 1.0f : std::clamp(dt * followSpeed, 0.0f, 1.0f);
     glm::vec3 position = t.Position() + (targetPosition_ - t.Position()) * k;
     glm::quat rotation = glm::slerp(t.Rotation(), targetRotation_, k);
-    if (SamePose(position, rotation, targetPosition_, targetRotation_)) {
+    if (loose || SamePose(position, rotation, targetPosition_, targetRotation_)) {
         position = targetPosition_;
         rotation = targetRotation_;
         following_ = false;
     }
     t.SetPositionAndRotation(position, rotation);
-    // The owner's simulation leads; this copy's own fall must not carry it away.
-    if (auto* body = object().GetComponent<bs::Rigidbody>(); body && !body->isKinematic) {
+    if (loose) {
         body->SetVelocity(glm::vec3(0.0f));
         body->SetAngularVelocity(glm::vec3(0.0f));
     }

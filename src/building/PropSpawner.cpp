@@ -65,7 +65,9 @@ int WholeAngle(const glm::vec3& up, const glm::vec3& normal) {
 }
 }  // namespace
 
-PropSpawner* PropSpawner::GetPropSpawner(bs::Context& ctx) { return ctx.FindObjectOfType<PropSpawner>(); }
+PropSpawner* PropSpawner::GetPropSpawner(bs::Context& ctx) {
+    return ctx.FindObjectOfType<PropSpawner>();
+}
 
 void PropSpawner::OnStart() {
     NorrinBehaviour::OnStart();
@@ -147,7 +149,8 @@ void PropSpawner::UpdateHeight(const bs::RaycastHit& hit, const bs::GameObject& 
 }
 
 void PropSpawner::ShowBlockInfo(bs::GameObject* block, bs::Camera& camera) {
-    const glm::vec3 screen = block ? camera.WorldToScreenPoint(block->transform().Position()) : glm::vec3(0.0f);
+    const glm::vec3 screen =
+        block ? camera.WorldToScreenPoint(block->transform().Position()) : glm::vec3(0.0f);
     if (PropHealth* display = PropHealth::GetPropHealth(Ctx())) {
         Prop* prop = block ? block->GetComponent<Prop>() : nullptr;
         if (prop)

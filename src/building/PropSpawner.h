@@ -53,7 +53,8 @@ public:
     void SetEnabledProps(bool b);
     void DestroyObject();
     void Pick();
-    std::optional<bs::RaycastHit> RaycastHitting(float distance, int layerMask = bs::PhysicsWorld::kAllLayers);
+    std::optional<bs::RaycastHit> RaycastHitting(float distance,
+                                                 int layerMask = bs::PhysicsWorld::kAllLayers);
     glm::vec3 GetCenterCameraPointUsingDistance(float distance) const;
     void Open() {}
     void Close() {}

@@ -17,7 +17,9 @@ DisasterManager* Driver(bs::Context& ctx, const char* operation) {
 }
 }  // namespace
 
-int& DisasterBehaviour::stage(bs::Context& ctx) { return ctx.Global<Shared>().stage; }
+int& DisasterBehaviour::stage(bs::Context& ctx) {
+    return ctx.Global<Shared>().stage;
+}
 
 const Disaster& DisasterBehaviour::Descriptor() const {
     static constexpr Disaster kNone{};
@@ -26,7 +28,8 @@ const Disaster& DisasterBehaviour::Descriptor() const {
 }
 
 void DisasterBehaviour::End() {
-    if (GetGameMode() == kProtector) return MatchLinks::ProtectorEndMatch(Ctx());
+    // Without a Protector controller the driver carries on, rather than the match stopping for good.
+    if (GetGameMode() == kProtector && MatchLinks::ProtectorEndMatch(Ctx())) return;
     if (auto* manager = Driver(Ctx(), "End")) manager->OnDisasterStop();
 }
 
@@ -39,7 +42,9 @@ void DisasterBehaviour::SetCanBuild(bool b) {
     }
 }
 
-void DisasterBehaviour::SetScreenColor(const glm::u8vec4& color) { SetScreenColor(color, kDefaultTintAlpha); }
+void DisasterBehaviour::SetScreenColor(const glm::u8vec4& color) {
+    SetScreenColor(color, kDefaultTintAlpha);
+}
 
 void DisasterBehaviour::SetScreenColor(const glm::u8vec4& color, uint8_t alpha) {
     const glm::u8vec4 tint(color.r, color.g, color.b, alpha);

@@ -22,8 +22,8 @@ public:
     // The match's stage, shared by every disaster of this client; written by the driver's SetStage.
     static int& stage(bs::Context& ctx);
 
-    int coinReward = 1;  // coins per stage for a survivor
-    int xpReward = 1;    // experience per stage for a survivor
+    int coinReward = 1;                   // coins per stage for a survivor
+    int xpReward = 1;                     // experience per stage for a survivor
     bs::Ref<bs::RawImage> colorRawImage;  // this disaster's own tint on the master client's screen
 
     virtual void StartDisaster() = 0;
@@ -51,7 +51,8 @@ public:
     static void DescribeFields(bs::TypeBuilder<T>& t) {
         t.Field("coinReward", static_cast<int T::*>(&DisasterBehaviour::coinReward))
             .Field("xpReward", static_cast<int T::*>(&DisasterBehaviour::xpReward))
-            .Field("colorRawImage", static_cast<bs::Ref<bs::RawImage> T::*>(&DisasterBehaviour::colorRawImage));
+            .Field("colorRawImage",
+                   static_cast<bs::Ref<bs::RawImage> T::*>(&DisasterBehaviour::colorRawImage));
     }
 
 private:

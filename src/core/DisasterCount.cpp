@@ -5,7 +5,8 @@
 #include "platform/engine/Context.h"
 #include "platform/ui/Text.h"
 
-BS_COMPONENT(DisasterCount, [](bs::TypeBuilder<DisasterCount>& t) { t.Field("disaster", &DisasterCount::disaster); });
+BS_COMPONENT(DisasterCount,
+             [](bs::TypeBuilder<DisasterCount>& t) { t.Field("disaster", &DisasterCount::disaster); });
 
 void DisasterCount::OnStart() {
     bs::Transform* label = transform().Child(1);

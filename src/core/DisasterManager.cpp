@@ -7,6 +7,7 @@
 #include "core/DisasterRegistry.h"
 #include "core/MatchLinks.h"
 #include "core/MultiTag.h"
+#include "core/OwnedInterval.h"
 #include "lobby/PlayerWaiter.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
@@ -67,12 +68,8 @@ void DisasterManager::OnStart() {
     } else {
         Ctx().log().Warn("no PlayerWaiter in the scene: the match never starts");
     }
-    playerCheckingInterval = Interval::Start(
-        Ctx(),
-        [self] {
-            if (DisasterManager* m = self.Get()) m->PurgeAlivePlayers();
-        },
-        kPlayerCheckPeriod);
+    playerCheckingInterval =
+        StartOwnedInterval(*this, &DisasterManager::PurgeAlivePlayers, kPlayerCheckPeriod);
 }
 
 void DisasterManager::OnFrame() {
@@ -119,18 +116,33 @@ void DisasterManager::SendOwn(const std::string& method, Target target, bs::net:
         Ctx().log().Warn(method + " not sent: the DisasterManager has no network identity");
 }
 
-void DisasterManager::SetStageMethod(int newStage) { SendOwn("SetStage", Target::AllBuffered, {newStage}); }
-void DisasterManager::SetCanBuild(bool b) { SendOwn("SetCanBuildRPC", Target::AllBuffered, {b}); }
-void DisasterManager::SetCanSpawnProp(bool b) { SendOwn("SetCanSpawnPropRPC", Target::AllBuffered, {b}); }
-
-void DisasterManager::SetScreenColor(const glm::u8vec4& color) {
-    SendOwn("SetScreenColorRPC", Target::AllBuffered, {bs::net::ByteArray{color.r, color.g, color.b, color.a}});
+void DisasterManager::SetStageMethod(int newStage) {
+    SendOwn("SetStage", Target::AllBuffered, {newStage});
+}
+void DisasterManager::SetCanBuild(bool b) {
+    SendOwn("SetCanBuildRPC", Target::AllBuffered, {b});
+}
+void DisasterManager::SetCanSpawnProp(bool b) {
+    SendOwn("SetCanSpawnPropRPC", Target::AllBuffered, {b});
 }
 
-void DisasterManager::DisableScreenColor() { SendOwn("DisableScreenColorRPC", Target::AllBuffered); }
-void DisasterManager::SetBlockWallEnabled(bool b) { SendOwn("SetBlockWall", Target::All, {b}); }
-void DisasterManager::Respawn() { SendOwn("RespawnRPC", Target::All); }
-void DisasterManager::RestorePlayerListMethod() { SendOwn("RestorePlayerList", Target::AllBuffered); }
+void DisasterManager::SetScreenColor(const glm::u8vec4& color) {
+    SendOwn("SetScreenColorRPC", Target::AllBuffered,
+            {bs::net::ByteArray{color.r, color.g, color.b, color.a}});
+}
+
+void DisasterManager::DisableScreenColor() {
+    SendOwn("DisableScreenColorRPC", Target::AllBuffered);
+}
+void DisasterManager::SetBlockWallEnabled(bool b) {
+    SendOwn("SetBlockWall", Target::All, {b});
+}
+void DisasterManager::Respawn() {
+    SendOwn("RespawnRPC", Target::All);
+}
+void DisasterManager::RestorePlayerListMethod() {
+    SendOwn("RestorePlayerList", Target::AllBuffered);
+}
 
 void DisasterManager::SetCurrentDisastersMethod(const std::vector<std::string>& names) {
     SendOwn("SetCurrentDisasters", Target::AllBuffered, {names});
@@ -170,13 +182,7 @@ void DisasterManager::StartNewDisaster() {
 
     counter = kAnnouncementCount;
     Interval::Stop(alertInterval);
-    bs::Ref<DisasterManager> self(this);
-    alertInterval = Interval::Start(
-        Ctx(),
-        [self] {
-            if (DisasterManager* m = self.Get()) m->AnnouncementTick();
-        },
-        1.0f);
+    alertInterval = StartOwnedInterval(*this, &DisasterManager::AnnouncementTick, 1.0f);
 }
 
 void DisasterManager::AnnouncementTick() {
@@ -332,7 +338,8 @@ void DisasterManager::SetCanSpawnPropRPC(bool b) {
 void DisasterManager::SetScreenColorRPC(const CallInfo& info, const bs::net::ByteArray& color) {
     if (!FromMaster(info, "SetScreenColorRPC")) return;
     if (color.size() != 4) {
-        Ctx().log().Warn("refused SetScreenColorRPC: a colour is four bytes, got " + std::to_string(color.size()));
+        Ctx().log().Warn("refused SetScreenColorRPC: a colour is four bytes, got " +
+                         std::to_string(color.size()));
         return;
     }
     if (auto* image = screenColorRawImage.Get())

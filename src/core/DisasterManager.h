@@ -28,8 +28,8 @@ class DisasterBehaviour;
 class DisasterManager : public NorrinBehaviour {
 public:
     // The pool a cycle draws from; DMeteor, DPlague and DTornado are never drawn.
-    static constexpr std::array<const char*, 7> disasters = {"DTsunami", "DAcidRain",  "DThunderbolts", "DUFOAttack",
-                                                             "DFlood",   "DBlackhole", "DBlizzard"};
+    static constexpr std::array<const char*, 7> disasters = {
+        "DTsunami", "DAcidRain", "DThunderbolts", "DUFOAttack", "DFlood", "DBlackhole", "DBlizzard"};
     static constexpr int kAnnouncementCount = 5;
 
     int counter = kAnnouncementCount;  // the announcement countdown

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "building/PropSpawner.h"
+#include "building/Prop.h"
 #include "core/ModeManager.h"
 #include "core/RandomDisasterIcon.h"
 #include "economy/RewardSpawner.h"
@@ -15,7 +17,9 @@
 #include "player/PlayerStatus.h"
 
 namespace {
-void Missing(bs::Context& ctx, const std::string& what) { ctx.log().Debug(what + ": not in this scene; skipped"); }
+void Missing(bs::Context& ctx, const std::string& what) {
+    ctx.log().Debug(what + ": not in this scene; skipped");
+}
 }  // namespace
 
 namespace MatchLinks {
@@ -68,7 +72,9 @@ void RespawnLocalPlayer(bs::Context& ctx) {
     Missing(ctx, "PlayerStatus (Respawn)");
 }
 
-void SpawnAsRandomProp(bs::Context& ctx) { Missing(ctx, "MPropController (SpawnRandomProp)"); }
+void SpawnAsRandomProp(bs::Context& ctx) {
+    Missing(ctx, "MPropController (SpawnRandomProp)");
+}
 
 void ObservePlayerBody(bs::Context& ctx, bs::GameObject& body) {
     auto* camera = CameraController::GetCameraController(ctx);
@@ -85,17 +91,28 @@ std::vector<bs::GameObject*> PlayerBodies(bs::Context& ctx) {
 }
 
 std::vector<bs::GameObject*> Props(bs::Context& ctx) {
-    Missing(ctx, "Prop (blocks)");
-    return {};
+    std::vector<bs::GameObject*> props;
+    for (Prop* prop : ctx.FindObjectsOfType<Prop>()) props.push_back(&prop->object());
+    return props;
 }
 
 // ---------------------------------------------------------------- the local build tool
 
-void SetCanBuild(bs::Context& ctx, bool) { Missing(ctx, "BuildTool (canBuild)"); }
+void SetCanBuild(bs::Context& ctx, bool b) {
+    if (auto* t = PropSpawner::GetPropSpawner(ctx)) return void(t->canBuild = b);
+    Missing(ctx, "PropSpawner (canBuild)");
+}
 
-void SetEnabledProps(bs::Context& ctx, bool) { Missing(ctx, "BuildTool (SetEnabledProps)"); }
+void SetEnabledProps(bs::Context& ctx, bool b) {
+    if (auto* t = PropSpawner::GetPropSpawner(ctx)) return t->SetEnabledProps(b);
+    Missing(ctx, "PropSpawner (SetEnabledProps)");
+}
 
-void OpenInventory(bs::Context& ctx) { Missing(ctx, "BuildTool (Switch)"); }
+void OpenInventory(bs::Context& ctx) {
+    auto* t = PropSpawner::GetPropSpawner(ctx);
+    if (!t) return Missing(ctx, "PropSpawner (Switch)");
+    if (!t->buildMode) t->Switch();
+}
 
 // ---------------------------------------------------------------- hazards
 
@@ -114,17 +131,35 @@ bool DamageOwnedPlayer(bs::GameObject& object, int damage) {
     return true;
 }
 
-bool KillProp(bs::GameObject&) { return false; }
+bool KillProp(bs::GameObject& object) {
+    auto* prop = object.GetComponent<Prop>();
+    if (!prop) return false;
+    prop->GeneralHealth(0);
+    return true;
+}
 
-bool DamageProp(bs::GameObject&, int) { return false; }
+bool DamageProp(bs::GameObject& object, int damage) {
+    auto* prop = object.GetComponent<Prop>();
+    if (!prop) return false;
+    prop->KinematicHealth(prop->KinematicHealth() - static_cast<float>(damage));
+    prop->GeneralHealth(prop->GeneralHealth() - static_cast<float>(damage));
+    return true;
+}
 
 // ---------------------------------------------------------------- the Protector mode
 
-bool ProtectorModeActive(bs::Context&) { return false; }
+bool ProtectorModeActive(bs::Context&) {
+    return false;
+}
 
-void ProtectorPrepareForNewMatch(bs::Context& ctx) { Missing(ctx, "GMProtection (PrepareForNewMatch)"); }
+void ProtectorPrepareForNewMatch(bs::Context& ctx) {
+    Missing(ctx, "GMProtection (PrepareForNewMatch)");
+}
 
-void ProtectorEndMatch(bs::Context& ctx) { Missing(ctx, "GMProtection (EndMatch)"); }
+bool ProtectorEndMatch(bs::Context& ctx) {
+    Missing(ctx, "GMProtection (EndMatch)");
+    return false;
+}
 
 // ---------------------------------------------------------------- rewards
 
@@ -135,6 +170,8 @@ void RewardSurvivor(bs::Context& ctx, const std::string& disaster, int coins, in
     SharedPrefsManager::IncreaseInt(ctx, disaster, 1);
 }
 
-void CountSurvival(bs::Context& ctx) { SharedPrefsManager::Survived(ctx, SharedPrefsManager::Survived(ctx) + 1); }
+void CountSurvival(bs::Context& ctx) {
+    SharedPrefsManager::Survived(ctx, SharedPrefsManager::Survived(ctx) + 1);
+}
 
 }  // namespace MatchLinks

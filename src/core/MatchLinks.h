@@ -50,7 +50,8 @@ bool DamageProp(bs::GameObject& object, int damage);
 // ---- the Protector mode ----
 bool ProtectorModeActive(bs::Context& ctx);
 void ProtectorPrepareForNewMatch(bs::Context& ctx);
-void ProtectorEndMatch(bs::Context& ctx);
+// False when the scene has no Protector controller to hand the end of a disaster to.
+bool ProtectorEndMatch(bs::Context& ctx);
 
 // ---- the reward of one survived disaster, through the reward effects into the profile ----
 void RewardSurvivor(bs::Context& ctx, const std::string& disaster, int coins, int xp);

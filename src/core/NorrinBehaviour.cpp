@@ -2,6 +2,7 @@
 
 #include "core/FloatVector.h"
 #include "core/MatchLinks.h"
+#include "core/ModeManager.h"
 #include "core/MultiTag.h"
 #include "core/RPCs_NorrinBehaviour.h"
 #include "platform/engine/Context.h"
@@ -11,9 +12,13 @@
 
 using bs::net::Target;
 
-void NorrinBehaviour::OnStart() { GetRPCs(); }
+void NorrinBehaviour::OnStart() {
+    GetRPCs();
+}
 
-bs::net::Network* NorrinBehaviour::Net() const { return bs::net::Network::Of(Ctx()); }
+bs::net::Network* NorrinBehaviour::Net() const {
+    return bs::net::Network::Of(Ctx());
+}
 
 bs::net::NetworkIdentity* NorrinBehaviour::OwnIdentity() const {
     return object().GetComponent<bs::net::NetworkIdentity>();
@@ -24,11 +29,16 @@ bs::net::NetworkIdentity* NorrinBehaviour::GetRPCs() {
     auto* rpcs = Ctx().FindObjectOfType<RPCs_NorrinBehaviour>();
     auto* id = rpcs ? rpcs->object().GetComponent<bs::net::NetworkIdentity>() : nullptr;
     if (!id) {
-        Ctx().log().Debug("no RPCs_NorrinBehaviour with a network identity in the scene; shared call not sent");
+        Ctx().log().Debug(
+            "no RPCs_NorrinBehaviour with a network identity in the scene; shared call not sent");
         return nullptr;
     }
     rpcNetView = id;
     return id;
+}
+
+ModeManager* NorrinBehaviour::N_GetModeManager() const {
+    return Ctx().FindObjectOfType<ModeManager>();
 }
 
 bool NorrinBehaviour::N_IsMaster() const {
@@ -76,7 +86,9 @@ void NorrinBehaviour::N_ShowAlert(const std::string& title, const std::string& m
     SendShared("ShowAlert", target, {title, message});
 }
 
-void NorrinBehaviour::N_StartIconSorting() { SendShared("StartIconSortingRPC", Target::All, {}); }
+void NorrinBehaviour::N_StartIconSorting() {
+    SendShared("StartIconSortingRPC", Target::All, {});
+}
 
 void NorrinBehaviour::N_SetIconSorting(const std::string& disaster) {
     SendShared("SetIconSortingRPC", Target::All, {disaster});
@@ -86,17 +98,22 @@ void NorrinBehaviour::N_SpawnAsPlayer(const std::vector<float>& f_vector3, Targe
     SendShared("SpawnAsPlayer", target, {f_vector3});
 }
 
-void NorrinBehaviour::N_SpawnAsPlayer(const std::vector<float>& f_vector3, const bs::net::PlayerInfo& player) {
+void NorrinBehaviour::N_SpawnAsPlayer(const std::vector<float>& f_vector3,
+                                      const bs::net::PlayerInfo& player) {
     SendSharedTo("SpawnAsPlayer", player.actorNumber, {f_vector3});
 }
 
-void NorrinBehaviour::N_SpawnAsProp(Target target) { SendShared("SpawnAsProp", target, {}); }
+void NorrinBehaviour::N_SpawnAsProp(Target target) {
+    SendShared("SpawnAsProp", target, {});
+}
 
 void NorrinBehaviour::N_SpawnAsProp(const bs::net::PlayerInfo& player) {
     SendSharedTo("SpawnAsProp", player.actorNumber, {});
 }
 
-void NorrinBehaviour::N_SetHunterDoor(bool b, Target target) { SendShared("SetHunterDoor", target, {b}); }
+void NorrinBehaviour::N_SetHunterDoor(bool b, Target target) {
+    SendShared("SetHunterDoor", target, {b});
+}
 
 void NorrinBehaviour::N_TeleporEveryoneTo(const std::vector<float>& f_vector3) {
     if (!N_IsMaster()) return;
@@ -113,7 +130,8 @@ void NorrinBehaviour::N_TeleporNetPlayerTo(int id, const std::vector<float>& f_v
     SendSharedTo("TeleportTo", player->actorNumber, {f_vector3});
 }
 
-void NorrinBehaviour::N_TeleportPlayerCollection(const std::vector<int>& ids, const std::vector<float>& f_vector3) {
+void NorrinBehaviour::N_TeleportPlayerCollection(const std::vector<int>& ids,
+                                                 const std::vector<float>& f_vector3) {
     if (!N_IsMaster()) return;
     for (int id : ids) N_TeleporNetPlayerTo(id, f_vector3);
 }
@@ -151,7 +169,9 @@ void NorrinBehaviour::N_ObserverPlayer(int playerId) {
 
 // ---------------------------------------------------------------- random choices
 
-int NorrinBehaviour::N_RandomInteger(int min, int max) { return Ctx().random().Range(min, max); }
+int NorrinBehaviour::N_RandomInteger(int min, int max) {
+    return Ctx().random().Range(min, max);
+}
 
 void NorrinBehaviour::N_RandomAndCheck(int min, int max, int expected, const std::function<void()>& action) {
     if (N_RandomInteger(min, max) == expected && action) action();
@@ -164,11 +184,14 @@ bool NorrinBehaviour::N_TrueOrFalse() {
 
 bs::net::NetworkIdentity* NorrinBehaviour::RandomIdentityOf(const std::vector<bs::GameObject*>& objects) {
     if (objects.empty()) return nullptr;
-    bs::GameObject* chosen = objects[static_cast<size_t>(N_RandomInteger(0, static_cast<int>(objects.size())))];
+    bs::GameObject* chosen =
+        objects[static_cast<size_t>(N_RandomInteger(0, static_cast<int>(objects.size())))];
     return chosen->GetComponent<bs::net::NetworkIdentity>();
 }
 
-bs::net::NetworkIdentity* NorrinBehaviour::N_GetRandomProp() { return RandomIdentityOf(MatchLinks::Props(Ctx())); }
+bs::net::NetworkIdentity* NorrinBehaviour::N_GetRandomProp() {
+    return RandomIdentityOf(MatchLinks::Props(Ctx()));
+}
 
 bs::net::NetworkIdentity* NorrinBehaviour::N_GetRandomPlayerBody() {
     return RandomIdentityOf(MatchLinks::PlayerBodies(Ctx()));

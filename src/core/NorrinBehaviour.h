@@ -25,6 +25,8 @@ class Network;
 class NetworkIdentity;
 }  // namespace bs::net
 
+class ModeManager;
+
 class NorrinBehaviour : public bs::Component {
 public:
     bs::Ref<bs::net::NetworkIdentity> rpcNetView;
@@ -37,6 +39,7 @@ public:
     // ---- lookups ----
     // The identity of the scene's RPCs_NorrinBehaviour; nullptr (logged) when the scene has none.
     bs::net::NetworkIdentity* GetRPCs();
+    ModeManager* N_GetModeManager() const;
     bool N_IsMaster() const;
     std::optional<bs::net::PlayerInfo> N_GetNetPlayerFromID(int id) const;
 
@@ -69,12 +72,8 @@ public:
     void N_SpawnCoinsAt(const glm::vec3& pos, int amount) {
         RewardSpawner::N_SpawnCoinsAt(Ctx(), pos, amount);
     }
-    void N_SpawnGemsAt(const glm::vec3& pos, int amount) {
-        RewardSpawner::N_SpawnGemsAt(Ctx(), pos, amount);
-    }
-    void N_SpawnXPAt(const glm::vec3& pos, int amount) {
-        RewardSpawner::N_SpawnXPAt(Ctx(), pos, amount);
-    }
+    void N_SpawnGemsAt(const glm::vec3& pos, int amount) { RewardSpawner::N_SpawnGemsAt(Ctx(), pos, amount); }
+    void N_SpawnXPAt(const glm::vec3& pos, int amount) { RewardSpawner::N_SpawnXPAt(Ctx(), pos, amount); }
 
     // ---- random choices (integer ranges exclude the upper bound) ----
     int N_RandomInteger(int min, int max);

@@ -7,8 +7,9 @@
 #include "platform/net/Network.h"
 #include "platform/net/NetworkIdentity.h"
 
-BS_COMPONENT(RPCs_NorrinBehaviour,
-             [](bs::TypeBuilder<RPCs_NorrinBehaviour>& t) { t.Field("hunterDoor", &RPCs_NorrinBehaviour::hunterDoor); });
+BS_COMPONENT(RPCs_NorrinBehaviour, [](bs::TypeBuilder<RPCs_NorrinBehaviour>& t) {
+    t.Field("hunterDoor", &RPCs_NorrinBehaviour::hunterDoor);
+});
 
 namespace {
 // A position from a peer; a malformed one is refused with a log line.
@@ -42,21 +43,29 @@ void RPCs_NorrinBehaviour::SetTimeText(const bs::net::CallInfo& info, int minute
     if (FromMaster(info, "SetTimeText")) MatchLinks::SetTime(Ctx(), minutes, seconds);
 }
 
-void RPCs_NorrinBehaviour::ShowTopAlert(const std::string& str) { MatchLinks::ShowTopAlert(Ctx(), str); }
+void RPCs_NorrinBehaviour::ShowTopAlert(const std::string& str) {
+    MatchLinks::ShowTopAlert(Ctx(), str);
+}
 
 void RPCs_NorrinBehaviour::ShowAlert(const std::string& title, const std::string& message) {
     MatchLinks::ShowAlert(Ctx(), title, message);
 }
 
-void RPCs_NorrinBehaviour::StartIconSortingRPC() { MatchLinks::StartIconSorting(Ctx()); }
+void RPCs_NorrinBehaviour::StartIconSortingRPC() {
+    MatchLinks::StartIconSorting(Ctx());
+}
 
-void RPCs_NorrinBehaviour::SetIconSortingRPC(const std::string& disaster) { MatchLinks::SetIconDisaster(Ctx(), disaster); }
+void RPCs_NorrinBehaviour::SetIconSortingRPC(const std::string& disaster) {
+    MatchLinks::SetIconDisaster(Ctx(), disaster);
+}
 
 void RPCs_NorrinBehaviour::SpawnAsPlayer(const std::vector<float>& f_vector3) {
     if (auto p = PositionOf(Ctx(), "SpawnAsPlayer", f_vector3)) MatchLinks::SpawnPlayerAt(Ctx(), *p);
 }
 
-void RPCs_NorrinBehaviour::SpawnAsProp() { MatchLinks::SpawnAsRandomProp(Ctx()); }
+void RPCs_NorrinBehaviour::SpawnAsProp() {
+    MatchLinks::SpawnAsRandomProp(Ctx());
+}
 
 void RPCs_NorrinBehaviour::SetHunterDoor(bool b) {
     if (auto* door = hunterDoor.Get())

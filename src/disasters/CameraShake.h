@@ -9,9 +9,9 @@
 class CameraShake : public bs::Component {
 public:
     bs::Ref<bs::GameObject> camTransform;  // whose transform shakes; its own object when empty
-    float shakeDuration = 2.0f;           // seconds of shake left
-    float shakeAmount = 0.7f;             // radius of each frame's random offset
-    float decreaseFactor = 1.0f;          // how fast shakeDuration runs down
+    float shakeDuration = 2.0f;            // seconds of shake left
+    float shakeAmount = 0.7f;              // radius of each frame's random offset
+    float decreaseFactor = 1.0f;           // how fast shakeDuration runs down
 
     void OnCreate() override;
     void OnFrame() override;

@@ -9,14 +9,17 @@
 #include "platform/engine/GameObject.h"
 #include "platform/physics/Collider.h"
 
-BS_COMPONENT(ColliderKill,
-             [](bs::TypeBuilder<ColliderKill>& t) { t.Field("ignoreFromTags", &ColliderKill::ignoreFromTags); });
+BS_COMPONENT(ColliderKill, [](bs::TypeBuilder<ColliderKill>& t) {
+    t.Field("ignoreFromTags", &ColliderKill::ignoreFromTags);
+});
 
 void ColliderKill::OnStart() {
     if (auto* collider = object().GetComponent<bs::Collider>()) collider->isTrigger = true;
 }
 
-void ColliderKill::OnTriggerEnter(bs::Collider& other) { HandleContact(other.object()); }
+void ColliderKill::OnTriggerEnter(bs::Collider& other) {
+    HandleContact(other.object());
+}
 
 void ColliderKill::HandleContact(bs::GameObject& other) {
     if (HazardContact::Skips(other)) return;

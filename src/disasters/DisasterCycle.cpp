@@ -20,7 +20,8 @@ bs::Ref<Clock> DisasterCycle::StartClock(ClockLength length, std::function<void(
         });
 }
 
-bool DisasterCycle::StartBuildPhase(ClockLength classic, ClockLength ultra, std::function<void()> onBuildEnd) {
+bool DisasterCycle::StartBuildPhase(ClockLength classic, ClockLength ultra,
+                                    std::function<void()> onBuildEnd) {
     DisasterBehaviour* owner = owner_.Get();
     if (!owner || !owner->N_IsMaster()) return false;
     StopTimers();

@@ -12,7 +12,9 @@
 
 BS_COMPONENT(ExplosionShakeTrigger);
 
-float ExplosionShakeTrigger::ShakeAt(float distance) { return std::max(0.0f, (kReach - distance) * kMaxShake / kReach); }
+float ExplosionShakeTrigger::ShakeAt(float distance) {
+    return std::max(0.0f, (kReach - distance) * kMaxShake / kReach);
+}
 
 void ExplosionShakeTrigger::OnStart() {
     const glm::vec3 here = transform().Position();

@@ -18,7 +18,9 @@ int HitCollider::Damage() const {
     return amount + (stageMultiplier ? stageConstantMultiplier * DisasterBehaviour::stage(Ctx()) : 0);
 }
 
-void HitCollider::OnTriggerEnter(bs::Collider& other) { HandleContact(other.object()); }
+void HitCollider::OnTriggerEnter(bs::Collider& other) {
+    HandleContact(other.object());
+}
 
 void HitCollider::HandleContact(bs::GameObject& other) {
     const int damage = Damage();

@@ -1,6 +1,7 @@
 #include "lobby/HostObserver.h"
 
 #include "core/MatchLinks.h"
+#include "core/OwnedInterval.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
 #include "platform/net/Network.h"
@@ -8,7 +9,8 @@
 using Norrin::Timers::Clock;
 using Norrin::Timers::Interval;
 
-BS_COMPONENT(HostObserver, [](bs::TypeBuilder<HostObserver>& t) { t.Field("loading", &HostObserver::loading); });
+BS_COMPONENT(HostObserver,
+             [](bs::TypeBuilder<HostObserver>& t) { t.Field("loading", &HostObserver::loading); });
 
 namespace {
 // Survives the reload so that the new scene's observer tells the player.
@@ -17,7 +19,9 @@ struct HostLeftNotice {
 };
 }  // namespace
 
-HostObserver* HostObserver::GetHostObserver(bs::Context& ctx) { return ctx.FindObjectOfType<HostObserver>(); }
+HostObserver* HostObserver::GetHostObserver(bs::Context& ctx) {
+    return ctx.FindObjectOfType<HostObserver>();
+}
 
 std::optional<bs::net::PlayerInfo> HostObserver::RoomMaster() const {
     auto* net = bs::net::Network::Of(Ctx());
@@ -33,16 +37,12 @@ void HostObserver::OnStart() {
         MatchLinks::ShowAlert(Ctx(), "Info", "Host left");
     }
     currentHost = RoomMaster();
-    bs::Ref<HostObserver> self(this);
-    hostInterval_ = Interval::Start(
-        Ctx(),
-        [self] {
-            if (HostObserver* h = self.Get()) h->Check();
-        },
-        kCheckSeconds);
+    hostInterval_ = StartOwnedInterval(*this, &HostObserver::Check, kCheckSeconds);
 }
 
-void HostObserver::OnDestroy() { Interval::Stop(hostInterval_); }
+void HostObserver::OnDestroy() {
+    Interval::Stop(hostInterval_);
+}
 
 bool HostObserver::IsPlayerHost() const {
     auto* net = bs::net::Network::Of(Ctx());

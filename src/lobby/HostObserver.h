@@ -18,7 +18,7 @@ public:
     static constexpr float kCheckSeconds = 0.5f;
     static constexpr const char* kGameplayScene = "Gameplay";
 
-    bs::Ref<bs::GameObject> loading;  // the scene's loading overlay
+    bs::Ref<bs::GameObject> loading;                 // the scene's loading overlay
     std::optional<bs::net::PlayerInfo> currentHost;  // the master client as last seen
 
     static HostObserver* GetHostObserver(bs::Context& ctx);

@@ -1,5 +1,6 @@
 #include "lobby/PlayerWaiter.h"
 
+#include "core/OwnedInterval.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
 #include "platform/net/Network.h"
@@ -8,19 +9,17 @@ using Norrin::Timers::Interval;
 
 BS_COMPONENT(PlayerWaiter);
 
-PlayerWaiter* PlayerWaiter::GetPlayerWaiter(bs::Context& ctx) { return ctx.FindObjectOfType<PlayerWaiter>(); }
-
-void PlayerWaiter::OnStart() {
-    bs::Ref<PlayerWaiter> self(this);
-    playerListInterval = Interval::Start(
-        Ctx(),
-        [self] {
-            if (PlayerWaiter* w = self.Get()) w->Poll();
-        },
-        kPollSeconds);
+PlayerWaiter* PlayerWaiter::GetPlayerWaiter(bs::Context& ctx) {
+    return ctx.FindObjectOfType<PlayerWaiter>();
 }
 
-void PlayerWaiter::OnDestroy() { Interval::Stop(playerListInterval); }
+void PlayerWaiter::OnStart() {
+    playerListInterval = StartOwnedInterval(*this, &PlayerWaiter::Poll, kPollSeconds);
+}
+
+void PlayerWaiter::OnDestroy() {
+    Interval::Stop(playerListInterval);
+}
 
 void PlayerWaiter::SetEvents(MoreThan1Players moreThan1Players, LessThan2PlayersEvent lessThan2Players) {
     moreThan1PlayersEvent = std::move(moreThan1Players);

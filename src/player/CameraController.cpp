@@ -34,7 +34,9 @@ constexpr float kCompassOffset = 43.889f;
 bs::Ref<CameraController>& CameraController::staticReference(bs::Context& ctx) {
     return ctx.Global<LookStatics>().reference;
 }
-bs::Ref<bs::Camera>& CameraController::currentCamera(bs::Context& ctx) { return ctx.Global<LookStatics>().camera; }
+bs::Ref<bs::Camera>& CameraController::currentCamera(bs::Context& ctx) {
+    return ctx.Global<LookStatics>().camera;
+}
 bs::Ref<bs::GameObject>& CameraController::cameraPositioner(bs::Context& ctx) {
     return ctx.Global<LookStatics>().positioner;
 }
@@ -61,7 +63,9 @@ float CameraController::ClampAngle2(float angle, float min, float max) {
     return std::clamp(angle, min, max);
 }
 
-void CameraController::OnCreate() { staticReference(Ctx()) = bs::Ref<CameraController>(this); }
+void CameraController::OnCreate() {
+    staticReference(Ctx()) = bs::Ref<CameraController>(this);
+}
 
 void CameraController::AssignPlayerBody(bs::GameObject* body) {
     playerBody = bs::Ref<bs::GameObject>(body);
@@ -80,7 +84,9 @@ void CameraController::OnDrag(glm::vec2 delta) {
     verticalLookCamera = ClampAngle2(verticalLookCamera - deltaY / k, -85.0f, 85.0f);
 }
 
-void CameraController::OnPointerUp() { deltaX = deltaY = 0; }
+void CameraController::OnPointerUp() {
+    deltaX = deltaY = 0;
+}
 
 void CameraController::OnPhysicsStep() {
     const float dt = Ctx().time().DeltaTime();
@@ -115,20 +121,25 @@ void CameraController::FirstPersonStep(float dt) {
     const float rate = dt * 20.0f;
     bs::Transform& camera = cam->transform();
     camera.SetRotation(PlayerMath::Slerp(
-        camera.Rotation(), PlayerMath::Euler({verticalLookCamera, currentRotation.y, currentRotation.z}), rate));
-    if (bs::GameObject* positioner = cameraPositioner(Ctx()).Get()) camera.SetPosition(positioner->transform().Position());
+        camera.Rotation(), PlayerMath::Euler({verticalLookCamera, currentRotation.y, currentRotation.z}),
+        rate));
+    if (bs::GameObject* positioner = cameraPositioner(Ctx()).Get())
+        camera.SetPosition(positioner->transform().Position());
 
     if (bs::Animator* anim = playerAnimator.Get(); anim && !verticalFloat.empty()) {
         const float current = anim->GetFloat(verticalFloat);
-        anim->SetFloat(verticalFloat, std::clamp(glm::mix(current, verticalLook, std::clamp(rate, 0.0f, 1.0f)), -1.0f, 1.0f));
+        anim->SetFloat(
+            verticalFloat,
+            std::clamp(glm::mix(current, verticalLook, std::clamp(rate, 0.0f, 1.0f)), -1.0f, 1.0f));
     }
     bs::GameObject* body = playerBody.Get();
     if (!body) return;
-    body->transform().SetRotation(PlayerMath::Lerp(body->transform().Rotation(), PlayerMath::Euler(currentRotation), rate));
+    body->transform().SetRotation(
+        PlayerMath::Lerp(body->transform().Rotation(), PlayerMath::Euler(currentRotation), rate));
     if (bs::GameObject* arrow = compassArrow.Get()) {
         const glm::vec3 a = PlayerMath::EulerAngles(arrow->transform().Rotation());
         const float yaw = PlayerMath::EulerAngles(body->transform().Rotation()).y;
-        arrow->transform().SetRotation(
-            PlayerMath::Slerp(arrow->transform().Rotation(), PlayerMath::Euler({a.x, a.y, yaw + kCompassOffset}), dt * 8.0f));
+        arrow->transform().SetRotation(PlayerMath::Slerp(
+            arrow->transform().Rotation(), PlayerMath::Euler({a.x, a.y, yaw + kCompassOffset}), dt * 8.0f));
     }
 }

@@ -47,7 +47,8 @@ void CharacterAnimation::OnStart() {
 
 void CharacterAnimation::Pose(const Rest& rest, float pitchDegrees) const {
     if (bs::GameObject* j = rest.joint.Get())
-        j->transform().SetLocalRotation(rest.rotation * PlayerMath::Euler({pitchDegrees, 0, 0}));
+        // About the parent's x axis: a limb swings forward and back however its own bone is turned.
+        j->transform().SetLocalRotation(PlayerMath::Euler({pitchDegrees, 0, 0}) * rest.rotation);
 }
 
 void CharacterAnimation::OnLateFrame() {

@@ -21,7 +21,7 @@ public:
     bs::Ref<bs::GameObject> rightLeg;
     bs::Ref<bs::GameObject> leftArm;
     bs::Ref<bs::GameObject> rightArm;
-    float swingAngle = 35;     // degrees at full walking speed
+    float swingAngle = 35;      // degrees at full walking speed
     float stepsPerUnit = 0.4f;  // swing cycles per unit walked
     float fallSeconds = 0.6f;
     float lyingHipsHeight = 0.35f;

@@ -13,7 +13,9 @@ BS_COMPONENT(HandBob, [](bs::TypeBuilder<HandBob>& t) {
         .Field("delay", &HandBob::delay);
 });
 
-void HandBob::OnCreate() { defaultLocalPosition = transform().LocalPosition(); }
+void HandBob::OnCreate() {
+    defaultLocalPosition = transform().LocalPosition();
+}
 
 void HandBob::OnPhysicsStep() {
     if (Ctx().input().GetAxis("Vertical") == 0.0f) return;

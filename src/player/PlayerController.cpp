@@ -14,8 +14,8 @@
 #include "platform/net/NetworkIdentity.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Rigidbody.h"
-#include "player/CharacterAnimation.h"
 #include "player/CameraController.h"
+#include "player/CharacterAnimation.h"
 #include "player/EulerAngles.h"
 #include "player/PlayerHands.h"
 #include "player/PlayerLinks.h"
@@ -102,9 +102,13 @@ bs::GameObject* PlayerController::CharacterObject() const {
     return mover ? &mover->object() : nullptr;
 }
 
-void PlayerController::OnCreate() { staticPlayerControllerReference(Ctx()) = bs::Ref<PlayerController>(this); }
+void PlayerController::OnCreate() {
+    staticPlayerControllerReference(Ctx()) = bs::Ref<PlayerController>(this);
+}
 
-void PlayerController::OnStart() { SpawnPlayer(); }
+void PlayerController::OnStart() {
+    SpawnPlayer();
+}
 
 bs::GameObject* PlayerController::SpawnPlayer() {
     bs::GameObject* area = waitArea.Get();
@@ -125,7 +129,8 @@ bs::GameObject* PlayerController::SpawnPlayer(float x, float y, float z) {
     std::string error;
     const bs::ObjectDesc* desc = ctx.resources().Template(name, error);
     if (!desc) {
-        ctx.log().Error("spawn abandoned: the character template \"" + name + "\" cannot be loaded: " + error);
+        ctx.log().Error("spawn abandoned: the character template \"" + name +
+                        "\" cannot be loaded: " + error);
         return nullptr;
     }
     bs::GameObject* body = PlayerLinks::CreateNetworked(ctx, name, {x, y, z}, desc->rotation);
@@ -155,7 +160,9 @@ void PlayerController::CreatePreviewCopy() {
     const std::string& name = GameResources::Game::CHARACTER(ctx);
     std::string error;
     const bs::ObjectDesc* desc = ctx.resources().Template(name, error);
-    bs::GameObject* copy = desc ? PlayerLinks::CreateNetworked(ctx, name, point->transform().Position(), desc->rotation) : nullptr;
+    bs::GameObject* copy =
+        desc ? PlayerLinks::CreateNetworked(ctx, name, point->transform().Position(), desc->rotation)
+             : nullptr;
     if (!copy) return;
     copy->transform().SetRotation(PlayerMath::Euler({0, 180, 0}));
     copy->transform().SetParent(&point->transform(), true);

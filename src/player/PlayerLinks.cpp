@@ -1,8 +1,10 @@
 #include "player/PlayerLinks.h"
 
+#include "building/PropSpawner.h"
 #include "core/DisasterManager.h"
 #include "economy/N_LocalPlayer.h"
 #include "economy/SharedPrefsManager.h"
+#include "platform/engine/Camera.h"
 #include "platform/engine/Context.h"
 #include "platform/net/Network.h"
 #include "platform/net/NetworkIdentity.h"
@@ -29,7 +31,6 @@ int LocalActor(bs::Context& ctx) {
     return net ? net->LocalActorNumber() : 0;
 }
 
-
 void SendLeaveList(bs::Context& ctx, int actorNumber) {
     DisasterManager* driver = DisasterManager::GetDisasterManager(ctx);
     auto* id = driver ? driver->object().GetComponent<bs::net::NetworkIdentity>() : nullptr;
@@ -40,19 +41,27 @@ void SendLeaveList(bs::Context& ctx, int actorNumber) {
     id->RPC("LeaveList", bs::net::Target::AllBuffered, {actorNumber});
 }
 
-void CountDeath(bs::Context& ctx) { SharedPrefsManager::Deaths(ctx, SharedPrefsManager::Deaths(ctx) + 1); }
+void CountDeath(bs::Context& ctx) {
+    SharedPrefsManager::Deaths(ctx, SharedPrefsManager::Deaths(ctx) + 1);
+}
 
-void ShowInterstitial(bs::Context& ctx) { ctx.log().Debug("no advertising layer yet; interstitial not shown"); }
+void ShowInterstitial(bs::Context& ctx) {
+    ctx.log().Debug("no advertising layer yet; interstitial not shown");
+}
 
-void SetBuildToolCamera(bs::Context& ctx, bs::Camera*) {
-    ctx.log().Debug("no build tool yet; its target camera is not set");
+void SetBuildToolCamera(bs::Context& ctx, bs::Camera* camera) {
+    auto* tool = PropSpawner::GetPropSpawner(ctx);
+    if (!tool) return ctx.log().Debug("no build tool in the scene; its target camera is not set");
+    tool->targetCamera = bs::Ref<bs::Camera>(camera);
 }
 
 void AddAudioListener(bs::GameObject& cameraObject) {
     cameraObject.Ctx().log().Debug("no audio listener component yet; the player camera stays deaf");
 }
 
-std::string& CurrentWeapon(bs::Context& ctx) { return N_LocalPlayer::currentWeapon(ctx); }
+std::string& CurrentWeapon(bs::Context& ctx) {
+    return N_LocalPlayer::currentWeapon(ctx);
+}
 
 std::shared_ptr<const bs::Texture> RenderPreview(bs::Context& ctx, const std::string& templateName, int size,
                                                  const glm::vec4& background) {

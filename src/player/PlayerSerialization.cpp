@@ -20,7 +20,8 @@ using Words = GameResources::AnimatorWords;
 }
 
 void PlayerSerialization::TakeParts() {
-    if (identity_.Missing()) identity_ = bs::Ref<bs::net::NetworkIdentity>(object().GetComponent<bs::net::NetworkIdentity>());
+    if (identity_.Missing())
+        identity_ = bs::Ref<bs::net::NetworkIdentity>(object().GetComponent<bs::net::NetworkIdentity>());
     if (animator_.Missing()) animator_ = bs::Ref<bs::Animator>(object().GetComponent<bs::Animator>());
 }
 
@@ -37,7 +38,9 @@ void PlayerSerialization::OnCreate() {
     };
 }
 
-void PlayerSerialization::OnStart() { TakeParts(); }
+void PlayerSerialization::OnStart() {
+    TakeParts();
+}
 
 void PlayerSerialization::OnStreamWrite(bs::net::StreamWriter& stream) {
     TakeParts();
@@ -53,15 +56,16 @@ void PlayerSerialization::OnStreamWrite(bs::net::StreamWriter& stream) {
         dead = a->GetBool(Words::WORD_DEATH);
         walk = a->GetFloat(Words::WORD_WALK_SPEED);
     }
-    const bs::net::Args record{std::vector<float>{p.x, p.y, p.z}, std::vector<float>{r.x, r.y, r.z, r.w}, look, anim,
-                               dead, walk};
+    const bs::net::Args record{
+        std::vector<float>{p.x, p.y, p.z}, std::vector<float>{r.x, r.y, r.z, r.w}, look, anim, dead, walk};
     for (const bs::net::Arg& value : record) stream.Send(value);
 }
 
 void PlayerSerialization::OnStreamRead(bs::net::StreamReader& stream, const bs::net::CallInfo& info) {
     TakeParts();
     if (!ReadRecord(stream))
-        Ctx().log().Error("player stream of \"" + object().Name() + "\" from actor " + std::to_string(info.senderActor) +
+        Ctx().log().Error("player stream of \"" + object().Name() + "\" from actor " +
+                          std::to_string(info.senderActor) +
                           ": a value of the wrong type or a short record; the rest of the record is ignored");
 }
 

@@ -57,7 +57,8 @@ bool PlayerStatus::IsPreviewCopy() const {
 
 void PlayerStatus::OnCreate() {
     // Registered at creation: a shot may arrive in the same batch as the character itself.
-    if (bs::net::NetworkIdentity* id = OwnIdentity()) id->HandleFrom("TakeDamageRpc", this, &PlayerStatus::TakeDamageRpc);
+    if (bs::net::NetworkIdentity* id = OwnIdentity())
+        id->HandleFrom("TakeDamageRpc", this, &PlayerStatus::TakeDamageRpc);
 }
 
 void PlayerStatus::OnStart() {
@@ -74,12 +75,14 @@ void PlayerStatus::OnStart() {
 }
 
 void PlayerStatus::RefreshHealthBar() {
-    if (bs::Bar* bar = healthBarComponent.Get()) bar->SetValue(static_cast<float>(health.Get()), static_cast<float>(maxHealth));
+    if (bs::Bar* bar = healthBarComponent.Get())
+        bar->SetValue(static_cast<float>(health.Get()), static_cast<float>(maxHealth));
 }
 
 void PlayerStatus::SetHealth(int value) {
     const int shown = std::clamp(value, 0, std::max(0, maxHealth));
-    if (bs::Bar* bar = healthBarComponent.Get()) bar->SetValue(static_cast<float>(shown), static_cast<float>(maxHealth));
+    if (bs::Bar* bar = healthBarComponent.Get())
+        bar->SetValue(static_cast<float>(shown), static_cast<float>(maxHealth));
     if (shown <= 0) Die();
 }
 
@@ -94,8 +97,9 @@ void PlayerStatus::DecreaseHealth(int amount) {
 
 void PlayerStatus::TakeDamageRpc(const bs::net::CallInfo& info, int damage, int attackerID) {
     if (info.senderActor != attackerID) {
-        Ctx().log().Warn("TakeDamageRpc on \"" + object().Name() + "\" names attacker " + std::to_string(attackerID) +
-                         " but came from actor " + std::to_string(info.senderActor) + "; ignored");
+        Ctx().log().Warn("TakeDamageRpc on \"" + object().Name() + "\" names attacker " +
+                         std::to_string(attackerID) + " but came from actor " +
+                         std::to_string(info.senderActor) + "; ignored");
         return;
     }
     if (!IsOwned()) return;
@@ -107,7 +111,8 @@ void PlayerStatus::Die() {
     if (!IsOwned() || isDead) return;
     bs::Context& ctx = Ctx();
     isDead = true;
-    if (auto* anim = object().GetComponent<bs::Animator>()) anim->SetBool(GameResources::AnimatorWords::WORD_DEATH, true);
+    if (auto* anim = object().GetComponent<bs::Animator>())
+        anim->SetBool(GameResources::AnimatorWords::WORD_DEATH, true);
     StartRoutine(PreviewRoutine());
     PlayerLinks::CountDeath(ctx);
     const int actor = PlayerLinks::LocalActor(ctx);

@@ -19,7 +19,9 @@ void PointerEvents::OnPointerUp(const bs::PointerEventData&) {
     onPointerUp.Invoke();
 }
 
-void PointerEvents::OnDrag(const bs::PointerEventData&) { onDrag.Invoke(); }
+void PointerEvents::OnDrag(const bs::PointerEventData&) {
+    onDrag.Invoke();
+}
 
 void PointerEvents::OnFrame() {
     if (holdingObject) onHold.Invoke();

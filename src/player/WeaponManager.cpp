@@ -39,7 +39,8 @@ glm::vec3 RendererMaxCorner(bs::GameObject& weapon) {
     const glm::mat4 toWorld = renderer->transform().LocalToWorld();
     glm::vec3 top(-std::numeric_limits<float>::infinity());
     for (int corner = 0; corner < 8; ++corner) {
-        const glm::vec3 local((corner & 1) ? max.x : min.x, (corner & 2) ? max.y : min.y, (corner & 4) ? max.z : min.z);
+        const glm::vec3 local((corner & 1) ? max.x : min.x, (corner & 2) ? max.y : min.y,
+                              (corner & 4) ? max.z : min.z);
         top = glm::max(top, glm::vec3(toWorld * glm::vec4(local, 1.0f)));
     }
     return top;
@@ -94,8 +95,8 @@ void WeaponManager::SwitchGun(const std::string& gunName) {
     gun->transform().SetLocalPosition(weapon->localPosition);
     gun->transform().SetLocalEulerAngles(weapon->rotation);
     const glm::vec3 world = gun->transform().EulerAngles();
-    ctx.log().Debug("weapon " + gunName + " world angles " + std::to_string(world.x) + ", " + std::to_string(world.y) +
-                    ", " + std::to_string(world.z));
+    ctx.log().Debug("weapon " + gunName + " world angles " + std::to_string(world.x) + ", " +
+                    std::to_string(world.y) + ", " + std::to_string(world.z));
     if (anim) {
         anim->SetInteger(Words::WORD_GUN_TYPE, 0);
         anim->SetInteger(Words::WORD_GUN_TYPE, weapon->weaponAnimationType);
@@ -158,10 +159,11 @@ void WeaponManager::PrepareFireButton() {
 void WeaponManager::FireParticle() {
     bs::Context& ctx = Ctx();
     if (Weapon* weapon = currentWeapon.Get()) {
-        bs::GameObject* flash = ctx.Instantiate(GameResources::Resources::RESOURCE_FX_GUNFLASH, glm::vec3(0.0f),
-                                                glm::quat(1, 0, 0, 0), &weapon->object());
+        bs::GameObject* flash = ctx.Instantiate(GameResources::Resources::RESOURCE_FX_GUNFLASH,
+                                                glm::vec3(0.0f), glm::quat(1, 0, 0, 0), &weapon->object());
         if (flash) {
-            if (bs::GameObject* point = firePoint.Get()) flash->transform().SetPosition(point->transform().Position());
+            if (bs::GameObject* point = firePoint.Get())
+                flash->transform().SetPosition(point->transform().Position());
             // Under the inactive weapon the flash never runs its own timers; clear it here.
             ctx.Destroy(flash, FLASH_LIFETIME);
         }
@@ -175,7 +177,8 @@ void WeaponManager::DamageRaycast() {
     bs::PhysicsWorld* world = bs::PhysicsWorld::Of(ctx);
     if (!camera || !world) return;
     const bs::Screen& screen = ctx.screen();
-    const bs::Ray ray = camera->ScreenPointToRay({static_cast<float>(screen.width / 2), static_cast<float>(screen.height / 2)});
+    const bs::Ray ray = camera->ScreenPointToRay(
+        {static_cast<float>(screen.width / 2), static_cast<float>(screen.height / 2)});
     world->SyncTransforms();
     // The shot starts inside the shooter's own body; that body is never its target.
     for (const bs::RaycastHit& hit : world->RaycastAll(ray.origin, ray.direction, RANGE)) {

@@ -22,5 +22,6 @@ void WorldTouchInput::OnFrame() {
     bs::RaycastHit hit;
     if (!world->Raycast(ray.origin, ray.direction, hit, minDistance)) return;
     bs::GameObject* target = hit.object();
-    if (auto* receiver = target ? target->GetComponent<WorldTouchReceiver>() : nullptr) receiver->eventOnPointerUp.Invoke();
+    if (auto* receiver = target ? target->GetComponent<WorldTouchReceiver>() : nullptr)
+        receiver->eventOnPointerUp.Invoke();
 }

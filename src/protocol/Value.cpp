@@ -4,6 +4,15 @@
 
 namespace bs::proto {
 
+PropertyTable::PropertyTable() = default;
+PropertyTable::PropertyTable(const PropertyTable& other) = default;
+PropertyTable::PropertyTable(PropertyTable&& other) noexcept = default;
+PropertyTable& PropertyTable::operator=(const PropertyTable& other) = default;
+PropertyTable& PropertyTable::operator=(PropertyTable&& other) noexcept = default;
+PropertyTable::~PropertyTable() = default;
+
+size_t PropertyTable::Size() const { return entries_.size(); }
+
 PropertyTable::PropertyTable(std::initializer_list<Property> entries) {
     for (const Property& p : entries) Set(p.key, p.value);
 }

@@ -17,8 +17,14 @@ using Bytes = std::vector<uint8_t>;
 // String keys to values; keys are unique and keep the order in which they were first set.
 class PropertyTable {
 public:
-    PropertyTable() = default;
+    // Defined where Property is complete (a table holds values, which may hold tables).
+    PropertyTable();
     PropertyTable(std::initializer_list<Property> entries);
+    PropertyTable(const PropertyTable& other);
+    PropertyTable(PropertyTable&& other) noexcept;
+    PropertyTable& operator=(const PropertyTable& other);
+    PropertyTable& operator=(PropertyTable&& other) noexcept;
+    ~PropertyTable();
 
     // The value of key, or nullptr.
     const Value* Find(std::string_view key) const;
@@ -27,8 +33,8 @@ public:
     // Sets every entry of changes; a Null value removes its key instead.
     void Merge(const PropertyTable& changes);
 
-    size_t Size() const { return entries_.size(); }
-    bool Empty() const { return entries_.empty(); }
+    size_t Size() const;
+    bool Empty() const { return Size() == 0; }
     const std::vector<Property>& Entries() const { return entries_; }
     bool operator==(const PropertyTable& other) const;
 

@@ -124,10 +124,18 @@ uint16_t EnetServer::Port() const {
 
 void EnetServer::Service(uint32_t timeoutMs, double now) {
     if (!impl_->host) return;
+    // Each service call walks every peer slot twice, which costs more than the messages it
+    // brings: one call takes in a whole batch of datagrams, and only what already arrived is
+    // drained after it. Another pass follows only while a backlog is coming in.
+    constexpr int kBacklogEvents = 128;
     ENetEvent ev;
-    // The first call may wait; the rest only drain what already arrived.
-    for (int r = enet_host_service(impl_->host, &ev, timeoutMs); r > 0; r = enet_host_service(impl_->host, &ev, 0)) {
-        impl_->Handle(ev);
+    uint32_t wait = timeoutMs;
+    for (int handled = kBacklogEvents; handled >= kBacklogEvents; wait = 0) {
+        handled = 0;
+        for (int r = enet_host_service(impl_->host, &ev, wait); r > 0; r = enet_host_check_events(impl_->host, &ev)) {
+            impl_->Handle(ev);
+            ++handled;
+        }
     }
     impl_->core.Tick(now);
     impl_->SendQueued();
@@ -145,10 +153,10 @@ void EnetServer::Stop() {
     impl_->host = nullptr;
 }
 
-EnetTraffic EnetServer::Traffic() const {
+proto::TrafficCounters EnetServer::Traffic() const {
     if (!impl_->host) return {};
     const ENetHost& h = *impl_->host;
-    return EnetTraffic{h.totalSentData, h.totalReceivedData, h.totalSentPackets, h.totalReceivedPackets};
+    return {h.totalSentData, h.totalReceivedData, h.totalSentPackets, h.totalReceivedPackets};
 }
 
 }  // namespace bs::server

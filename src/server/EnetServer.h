@@ -17,13 +17,6 @@ struct EnetServerOptions {
     size_t maxPeers = 4095;  // ENet's own ceiling
 };
 
-struct EnetTraffic {
-    uint64_t bytesSent = 0;  // UDP payload, ENet headers included
-    uint64_t bytesReceived = 0;
-    uint64_t packetsSent = 0;  // datagrams
-    uint64_t packetsReceived = 0;
-};
-
 class EnetServer {
 public:
     EnetServer(ServerCore& core, LogSink log = {});
@@ -42,7 +35,7 @@ public:
     // Disconnects every peer and closes the socket.
     void Stop();
 
-    EnetTraffic Traffic() const;
+    proto::TrafficCounters Traffic() const;
 
 private:
     struct Impl;

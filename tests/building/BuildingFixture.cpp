@@ -66,7 +66,9 @@ glm::vec3 BuildingTest::Marker() {
     return m ? m->transform().Position() : glm::vec3(0.0f);
 }
 
-int BuildingTest::CountBlocks() { return static_cast<int>(ctx.FindObjectsOfType<Prop>().size()); }
+int BuildingTest::CountBlocks() {
+    return static_cast<int>(ctx.FindObjectsOfType<Prop>().size());
+}
 
 int BuildingTest::CountObjectsNamed(const std::string& name) {
     int n = 0;

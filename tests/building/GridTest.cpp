@@ -32,11 +32,11 @@ TEST_F(GridTest, AnswersTheNearestPointAtTheWorkingHeight) {
     };
     const Case cases[] = {
         {{2.4f, 7, 3.6f}, {2, 3.5f, 4}},
-        {{0.5f, 1, 0}, {0, 3.5f, 0}},    // halfway in x: the earlier point in list order
-        {{1, 1, 2.5f}, {1, 3.5f, 2}},    // halfway in z
-        {{2.5f, 1, 2.5f}, {2, 3.5f, 2}}, // four-way tie
-        {{-10, 1, 100}, {0, 3.5f, 4}},   // far outside: a corner
-        {{9, 1, 2.2f}, {4, 3.5f, 2}},    // beyond an edge
+        {{0.5f, 1, 0}, {0, 3.5f, 0}},     // halfway in x: the earlier point in list order
+        {{1, 1, 2.5f}, {1, 3.5f, 2}},     // halfway in z
+        {{2.5f, 1, 2.5f}, {2, 3.5f, 2}},  // four-way tie
+        {{-10, 1, 100}, {0, 3.5f, 4}},    // far outside: a corner
+        {{9, 1, 2.2f}, {4, 3.5f, 2}},     // beyond an edge
     };
     for (const Case& c : cases) {
         auto p = grid->GetNearestBlock(c.query.x, c.query.y, c.query.z);

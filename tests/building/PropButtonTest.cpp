@@ -4,9 +4,11 @@
 #include "building/Prop.h"
 #include "building/PropButton.h"
 #include "building/SpecialPropButton.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "player/CameraController.h"
 
 namespace {
 
@@ -19,7 +21,9 @@ protected:
     }
     void Click(bs::Component& c) { c.object().GetComponent<bs::Button>()->Click(); }
     SpecialPropButton& Place() { return *SpecialPropButton::GetSpecialPropButton(ctx); }
-    std::string& Picture() { return Place().transform().Child(0)->Object().GetComponent<bs::Image>()->sprite; }
+    std::string& Picture() {
+        return Place().transform().Child(0)->Object().GetComponent<bs::Image>()->sprite;
+    }
     void AimAtGround() {
         tool->Switch();  // open the panel, as the match does
         Aim(glm::vec3(3, 5, -4), glm::vec3(4, 0, 2));
@@ -34,7 +38,8 @@ TEST_F(PropButtonTest, OnlyOwnedBlocksCanBeChosen) {
         const char* block;
         bool owned;
     };
-    const Case cases[] = {{"prop_box1", true}, {"prop_brick1", true}, {"prop_stone1", false}, {"prop_steel1", false}};
+    const Case cases[] = {
+        {"prop_box1", true}, {"prop_brick1", true}, {"prop_stone1", false}, {"prop_steel1", false}};
     for (const Case& c : cases) {
         PropButton& b = ButtonFor(c.block);
         EXPECT_EQ(b.Locked(), !c.owned) << c.block;
@@ -52,6 +57,7 @@ TEST_F(PropButtonTest, WithoutOwnedBlocksThePlaceButtonStillPlacesTheDefaultBloc
     for (const char* b : {"prop_box1", "prop_brick1", "prop_stone1", "prop_steel1"})
         EXPECT_TRUE(ButtonFor(b).Locked()) << b;
     EXPECT_EQ(Place().Resource(), "prop_box1");
+    CameraController::currentCamera(ctx) = camera;
     AimAtGround();
     Click(Place());
     Click(Place());
@@ -63,17 +69,20 @@ TEST_F(PropButtonTest, WithoutOwnedBlocksThePlaceButtonStillPlacesTheDefaultBloc
         EXPECT_EQ(p->transform().Position(), glm::vec3(4, 1, 2)) << "both at the marker";
     }
     EXPECT_EQ(CountObjectsNamed("FX_SmokePuff"), 2);
+    EXPECT_EQ(camera->object().GetComponents<bs::audio::AudioSource>().size(), 1u)
+        << "the camera's one source plays";
     ctx.RunFor(3.0);
     EXPECT_EQ(CountObjectsNamed("FX_SmokePuff"), 0) << "puffs leave the room again";
 }
 
-TEST_F(PropButtonTest, APlacementWhileParkedGoesToTheParkingPoint) {
+TEST_F(PropButtonTest, APlacementWhileParkedGoesToTheParkingPointWithoutCameraSound) {
     Build();
     Click(Place());
     Frames();
     const auto blocks = ctx.FindObjectsOfType<Prop>();
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_EQ(blocks[0]->transform().Position(), PropSpawner::kParked);
+    EXPECT_TRUE(ctx.FindObjectsOfType<bs::audio::AudioSource>().empty()) << "no player camera: no sound";
 }
 
 }  // namespace

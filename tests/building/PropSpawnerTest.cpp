@@ -116,10 +116,12 @@ TEST_F(PropSpawnerTest, PanelStartsClosedAndMovesTheJoystick) {
     EXPECT_TRUE(tool->buildMode);
     EXPECT_EQ(slide->Target(), shown);
     EXPECT_FALSE(joystick->hideOnRelease);
-    ExpectNear(pad->transform().Position(), MultiTag::FindFirst(ctx, "JoystickBuildModePosition")->transform().Position(),
+    ExpectNear(pad->transform().Position(),
+               MultiTag::FindFirst(ctx, "JoystickBuildModePosition")->transform().Position(),
                "fixed joystick beside the panel");
     EXPECT_TRUE(base->ActiveSelf() && knob->ActiveSelf());
-    ExpectNear(knob->transform().LocalPosition(), pad->transform().LocalPosition(), "stick at the area's position");
+    ExpectNear(knob->transform().LocalPosition(), pad->transform().LocalPosition(),
+               "stick at the area's position");
 
     ctx.RunFor(2.0);
     EXPECT_LT(glm::distance(tool->inventory->transform().Position(), shown->transform().Position()), 0.01f)

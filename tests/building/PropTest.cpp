@@ -76,8 +76,11 @@ TEST(PropHealthText, ShortestDecimalForms) {
         float health, maximum;
         const char* text;
     };
-    const Case cases[] = {{400, 400, "400/400"}, {300, 400, "300/400"}, {12.5f, 400, "12.5/400"},
-                          {-100, 400, "-100/400"}, {0.1f, 2500, "0.1/2500"}};
+    const Case cases[] = {{400, 400, "400/400"},
+                          {300, 400, "300/400"},
+                          {12.5f, 400, "12.5/400"},
+                          {-100, 400, "-100/400"},
+                          {0.1f, 2500, "0.1/2500"}};
     for (const Case& c : cases) EXPECT_EQ(PropHealth::HealthText(c.health, c.maximum), c.text);
 }
 

@@ -2,7 +2,8 @@
 // A disaster of the tests' own that follows the disaster contract on the
 // common cycle: a build phase of 0:20 (Classic) or 0:10 (Ultra), a tinted
 // hazard phase of 0:20, then the stop. One class per pool name, so that the
-// driver finds one component of every class it can draw.
+// driver finds a component of every class it can draw even before the game's
+// own disasters are in the scene.
 
 #include <cstddef>
 
@@ -35,8 +36,8 @@ private:
     }
 };
 
-// Adds one component of every pool class to a new object.
 namespace bs {
 class Context;
 }
+// Adds a test disaster for every pool class that has no component in the scene.
 void AddContractDisasters(bs::Context& ctx);

@@ -11,8 +11,8 @@
 #include "economy/SharedPrefsManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/net/NetworkIdentity.h"
-#include "platform/ui/Text.h"
 #include "platform/ui/RawImage.h"
+#include "platform/ui/Text.h"
 
 namespace {
 
@@ -52,14 +52,16 @@ TEST_F(OfflineMatchTest, ACycleCountsDownAnnouncesBuildsAndEndsWithTheSurvivors)
     Open();
     manager().testTrigger = true;
     Recorded countdown = RunAlone(c(), 30, [&] { return Announced(); });
-    EXPECT_EQ(countdown.times, (std::vector<std::string>{"00:05", "00:04", "00:03", "00:02", "00:01", "00:00"}));
+    EXPECT_EQ(countdown.times,
+              (std::vector<std::string>{"00:05", "00:04", "00:03", "00:02", "00:01", "00:00"}));
     ASSERT_EQ(manager().currentDisasters.size(), 1u);
     const std::string drawn = manager().currentDisasters.front();
     EXPECT_NE(std::find(DisasterManager::disasters.begin(), DisasterManager::disasters.end(), drawn),
               DisasterManager::disasters.end());
     DisasterBehaviour* disaster = DisasterRegistry::Find(c().ctx(), drawn);
     ASSERT_NE(disaster, nullptr);
-    EXPECT_EQ(c().dialogsShown.back(), (Alert{"Next Disaster", std::string(disaster->Descriptor().disasterTitle) + " "}));
+    EXPECT_EQ(c().dialogsShown.back(),
+              (Alert{"Next Disaster", std::string(disaster->Descriptor().disasterTitle) + " "}));
     EXPECT_EQ(manager().stage, 1);
     EXPECT_EQ(c().StageText(), "Stage: 1");
     EXPECT_TRUE(manager().canBuild);
@@ -90,8 +92,9 @@ TEST_F(OfflineMatchTest, UltraShortensTheBuildPhaseAndProtectorKeepsBuilding) {
         double buildSeconds;  // from the announcement to the hazard's tint
         bool canBuildInHazard;
     };
-    for (const Case k : {Case{GameResources::Game::Classic, 21, false}, Case{GameResources::Game::Ultra, 11, false},
-                         Case{GameResources::Game::Protector, 21, true}}) {
+    for (const Case k :
+         {Case{GameResources::Game::Classic, 21, false}, Case{GameResources::Game::Ultra, 11, false},
+          Case{GameResources::Game::Protector, 21, true}}) {
         SCOPED_TRACE(GameResources::Game::ModeName(k.mode));
         Open(k.mode);
         manager().testTrigger = true;
@@ -110,7 +113,8 @@ TEST_F(OfflineMatchTest, WhenEveryoneDiesTheMatchRestartsAtStageOne) {
     RunUntil([&] { return Announced(); }, 10);
     RunUntil([&] { return !manager().canBuild; });
     // The player's status reports the death to every client.
-    manager().object().GetComponent<bs::net::NetworkIdentity>()->RPC("LeaveList", bs::net::Target::AllBuffered, {1});
+    manager().object().GetComponent<bs::net::NetworkIdentity>()->RPC("LeaveList",
+                                                                     bs::net::Target::AllBuffered, {1});
     EXPECT_TRUE(manager().alivePlayers.empty());
 
     RunUntil([&] { return c().dialogsShown.back().title == "Info"; });

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "MatchFixture.h"
+#include "building/Prop.h"
 #include "core/DisasterBehaviour.h"
 #include "core/GameResources.h"
 #include "core/MultiTag.h"
@@ -47,6 +48,15 @@ protected:
         if (!tags.empty()) o->AddComponent<MultiTag>()->tags = tags;
         return o->AddComponent<PlayerStatus>();
     }
+    // A block far from the hazards; its death is recorded instead of removing it.
+    Prop* Block(std::vector<std::string>* deaths, const char* name = "Block") {
+        bs::GameObject* o = ctx().CreateObject(name);
+        o->SetTag("Prop");
+        o->transform().SetPosition(kFar);
+        auto* prop = o->AddComponent<Prop>();
+        prop->SetEventOnDie([deaths, name](Prop&) { deaths->push_back(name); });
+        return prop;
+    }
     // Moves an object into the hazards at the origin and out again.
     void Touch(bs::GameObject& o) {
         o.transform().SetPosition(glm::vec3(0.0f));
@@ -88,6 +98,22 @@ TEST_F(HazardVolumeTest, ColliderKillKillsAPlayerOnceAndSparesTheSkippedAndTheIg
     EXPECT_TRUE(hazard->GetComponent<bs::BoxCollider>()->isTrigger);
 }
 
+TEST_F(HazardVolumeTest, ColliderKillEmptiesABlockThroughItsOwnPropOrItsParents) {
+    Volume()->AddComponent<ColliderKill>();
+    std::vector<std::string> deaths;
+    Prop* whole = Block(&deaths, "Whole");
+    whole->object().AddComponent<bs::BoxCollider>();
+    Prop* parent = Block(&deaths, "Parent");
+    bs::GameObject* part = ctx().CreateObject("Part", &parent->object());
+    part->AddComponent<bs::BoxCollider>();
+    Step();
+    Touch(whole->object());
+    Touch(parent->object());
+    EXPECT_EQ(whole->GeneralHealth(), 0.0f);
+    EXPECT_EQ(parent->GeneralHealth(), 0.0f);
+    EXPECT_EQ(deaths, (std::vector<std::string>{"Whole", "Parent"}));
+}
+
 TEST_F(HazardVolumeTest, HitColliderDamageGrowsWithTheStageWhenAsked) {
     struct Case {
         bool stageMultiplier;
@@ -119,28 +145,38 @@ TEST_F(HazardVolumeTest, HitColliderDamageGrowsWithTheStageWhenAsked) {
     }
 }
 
-TEST_F(HazardVolumeTest, AHitColliderSetToDestroyGoesAfterTouchingAPlayerOrTheGround) {
+TEST_F(HazardVolumeTest, AHitColliderSetToDestroyGoesAfterTouchingAPlayerOrTheGroundButStaysOnABlock) {
+    enum class Other { Player, Ground, Block };
     struct Case {
         const char* what;
         bool destroy;
-        bool player;
+        Other other;
         bool gone;
     };
-    for (const Case c : {Case{"player", true, true, true}, Case{"ground", true, false, true},
-                         Case{"ground, kept", false, false, false}}) {
+    std::vector<std::string> deaths;
+    for (const Case c :
+         {Case{"player", true, Other::Player, true}, Case{"ground", true, Other::Ground, true},
+          Case{"block", true, Other::Block, false}, Case{"ground, kept", false, Other::Ground, false}}) {
         SCOPED_TRACE(c.what);
         bs::GameObject* hazard = Volume();
         hazard->GetComponent<bs::BoxCollider>()->isTrigger = true;
         hazard->AddComponent<HitCollider>()->destroy = c.destroy;
         bs::Ref<bs::GameObject> hazardRef(hazard);
-        bs::GameObject* other = c.player ? &Body()->object() : ctx().CreateObject("Ground");
-        if (!c.player) {
+        Prop* block = c.other == Other::Block ? Block(&deaths) : nullptr;
+        bs::GameObject* other = c.other == Other::Player ? &Body()->object()
+                                : block                  ? &block->object()
+                                                         : ctx().CreateObject("Ground");
+        if (c.other != Other::Player) {
             other->transform().SetPosition(kFar);
             other->AddComponent<bs::BoxCollider>();
         }
         Step();
         Touch(*other);
         EXPECT_EQ(hazardRef.Missing(), c.gone);
+        if (block) {
+            EXPECT_EQ(block->KinematicHealth(), 60.0f);
+            EXPECT_EQ(block->GeneralHealth(), 360.0f);
+        }
         if (auto* h = hazardRef.Get()) ctx().Destroy(h);
         ctx().Destroy(other);
         Step();
@@ -153,7 +189,8 @@ TEST_F(HazardVolumeTest, AnExplosionShakesNearbyCamerasLessWithDistanceAndNotFro
         bool ignore;
         float amount;  // < 0: no shake at all
     };
-    const Case cases[] = {{0, false, 0.3f}, {20, false, 0.15f}, {40, false, 0}, {60, false, 0}, {0, true, -1}};
+    const Case cases[] = {
+        {0, false, 0.3f}, {20, false, 0.15f}, {40, false, 0}, {60, false, 0}, {0, true, -1}};
     std::vector<bs::GameObject*> cameras;
     for (const Case& c : cases) {
         bs::GameObject* cam = ctx().CreateObject("Camera");

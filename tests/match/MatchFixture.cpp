@@ -13,7 +13,9 @@
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Text.h"
 
-std::ostream& operator<<(std::ostream& os, const Alert& a) { return os << "{" << a.title << " / " << a.message << "}"; }
+std::ostream& operator<<(std::ostream& os, const Alert& a) {
+    return os << "{" << a.title << " / " << a.message << "}";
+}
 
 void CompleteMatchScene(bs::Context& ctx) {
     if (!ctx.Find("Canvas")) ctx.Instantiate("GameplayHUD");
@@ -23,7 +25,9 @@ void CompleteMatchScene(bs::Context& ctx) {
 
 // ---------------------------------------------------------------- MatchView
 
-MatchView::MatchView(bs::Context& ctx) { Attach(ctx); }
+MatchView::MatchView(bs::Context& ctx) {
+    Attach(ctx);
+}
 
 void MatchView::Attach(bs::Context& ctx) {
     ctx_ = &ctx;
@@ -32,7 +36,8 @@ void MatchView::Attach(bs::Context& ctx) {
         if (line.rfind("banner: ", 0) == 0) bannersShown.push_back(line.substr(8));
         if (line.rfind("dialog: ", 0) != 0) return;
         const size_t split = line.find(" / ", 8);
-        if (split != std::string::npos) dialogsShown.push_back({line.substr(8, split - 8), line.substr(split + 3)});
+        if (split != std::string::npos)
+            dialogsShown.push_back({line.substr(8, split - 8), line.substr(split + 3)});
     });
 }
 
@@ -49,8 +54,12 @@ std::string TextOf(bs::GameObject* o) {
 }
 }  // namespace
 
-std::string MatchView::TimeText() { return TextOf(ctx_->Find("Canvas/TimeText")); }
-std::string MatchView::StageText() { return TextOf(MultiTag::FindFirst(*ctx_, "Stage")); }
+std::string MatchView::TimeText() {
+    return TextOf(ctx_->Find("Canvas/TimeText"));
+}
+std::string MatchView::StageText() {
+    return TextOf(MultiTag::FindFirst(*ctx_, "Stage"));
+}
 
 std::vector<Alert> MatchView::OpenDialogs() {
     std::vector<Alert> out;
@@ -107,8 +116,8 @@ void MatchClient::OpenOffline(const std::string& nickname, int gameMode) {
 
 // ---------------------------------------------------------------- recording
 
-std::vector<Recorded> Record(const std::vector<MatchView*>& watched, double seconds, const std::function<void()>& step,
-                             const std::function<bool()>& until) {
+std::vector<Recorded> Record(const std::vector<MatchView*>& watched, double seconds,
+                             const std::function<void()>& step, const std::function<bool()>& until) {
     std::vector<Recorded> r(watched.size());
     std::vector<std::string> last;
     for (MatchView* v : watched) last.push_back(v->TimeText());
@@ -129,5 +138,7 @@ std::vector<Recorded> Record(const std::vector<MatchView*>& watched, double seco
 }
 
 Recorded RunAlone(MatchClient& client, double seconds, const std::function<bool()>& until) {
-    return Record({&client}, seconds, [&] { client.ctx().Frame(MatchView::kDt); }, until).front();
+    return Record(
+               {&client}, seconds, [&] { client.ctx().Frame(MatchView::kDt); }, until)
+        .front();
 }

@@ -21,7 +21,7 @@ struct Alert {
 std::ostream& operator<<(std::ostream& os, const Alert& a);
 
 // Adds what the loaded scene lacks of a match: the HUD, the match components
-// and one test disaster of every pool class that has no component yet.
+// and a test disaster for every pool class that has no component yet.
 void CompleteMatchScene(bs::Context& ctx);
 
 // What one client's match shows. Make it before the client runs: it reads the log.
@@ -82,7 +82,7 @@ struct Recorded {
 
 // Runs step() until seconds of game time have passed on the first watched
 // client, or until until() holds, recording the clock of every watched client.
-std::vector<Recorded> Record(const std::vector<MatchView*>& watched, double seconds, const std::function<void()>& step,
-                             const std::function<bool()>& until = nullptr);
+std::vector<Recorded> Record(const std::vector<MatchView*>& watched, double seconds,
+                             const std::function<void()>& step, const std::function<bool()>& until = nullptr);
 // The same for one offline client stepping itself.
 Recorded RunAlone(MatchClient& client, double seconds, const std::function<bool()>& until = nullptr);

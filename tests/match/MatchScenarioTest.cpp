@@ -7,6 +7,8 @@
 
 #include "MatchFixture.h"
 #include "core/GameResources.h"
+#include "core/RPCs_NorrinBehaviour.h"
+#include "lobby/PlayerWaiter.h"
 #include "platform/client/LoopbackWorld.h"
 #include "platform/net/NetworkCallbacks.h"
 #include "platform/net/NetworkIdentity.h"
@@ -16,9 +18,9 @@ using bs::net::Target;
 
 namespace {
 
-const std::vector<std::string> kPreMatchAndAnnouncement = {"00:10", "00:09", "00:08", "00:07", "00:06", "00:05",
-                                                           "00:04", "00:03", "00:02", "00:01", "00:05", "00:04",
-                                                           "00:03", "00:02", "00:01", "00:00"};
+const std::vector<std::string> kPreMatchAndAnnouncement = {
+    "00:10", "00:09", "00:08", "00:07", "00:06", "00:05", "00:04", "00:03",
+    "00:02", "00:01", "00:05", "00:04", "00:03", "00:02", "00:01", "00:00"};
 
 // Loads the gameplay scene once the room is joined, as the room connection does;
 // the room's further calls wait until the scene is there.
@@ -71,7 +73,8 @@ protected:
         return actors;
     }
     static bool Contains(const std::vector<std::string>& lines, const std::string& part) {
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != l.npos; });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(part) != l.npos; });
     }
 };
 
@@ -85,9 +88,12 @@ TEST_F(MatchScenarioTest, ThreePlayersPlayAWholeCycle) {
     const double arrival = ann.ctx().time().Now();
     MatchView& cid = Join("Cid");
     EXPECT_FALSE(bob.Shown("Canvas/WaitingPlayers/Dialog"));
-    std::vector<Recorded> shown = Record(All(), 25, [&] { world.Step(); }, [&] {
-        return Showing(ann, "Next Disaster") && Showing(bob, "Next Disaster") && Showing(cid, "Next Disaster");
-    });
+    std::vector<Recorded> shown = Record(
+        All(), 25, [&] { world.Step(); },
+        [&] {
+            return Showing(ann, "Next Disaster") && Showing(bob, "Next Disaster") &&
+                   Showing(cid, "Next Disaster");
+        });
 
     ASSERT_FALSE(shown[0].times.empty());
     const double firstTick = shown[0].timeStamps.front() - arrival;
@@ -191,6 +197,51 @@ TEST_F(MatchScenarioTest, WhenTheHostLeavesEveryoneReloadsAndTheNewHostRunsTheMa
     EXPECT_EQ(cid.Manager().currentDisasters, bob.Manager().currentDisasters);
     world.Run(0.2);
     EXPECT_TRUE(cid.Manager().canBuild);
+}
+
+TEST_F(MatchScenarioTest, SharedCallsCarryExactPositionsAndOnlyTheMasterSetsTheClock) {
+    MatchView& ann = Join("Ann");
+    MatchView& bob = Join("Bob");
+    world.Run(0.2);
+    const std::string clock = ann.TimeText();
+    bob.Manager().N_SetTimeText(12, 34, Target::All);
+    world.Run(0.2);
+    EXPECT_EQ(ann.TimeText(), clock);
+    EXPECT_EQ(bob.TimeText(), clock);
+
+    auto* rpcs = ann.ctx().FindObjectOfType<RPCs_NorrinBehaviour>();
+    rpcs->N_TeleportObjectTo(*rpcs->GetRPCs(), glm::vec3(1.5f, 2.0f, -3.0f), Target::All);
+    world.Run(0.2);
+    auto* moved = bob.ctx().FindObjectOfType<RPCs_NorrinBehaviour>();
+    EXPECT_EQ(moved->transform().Position(), glm::vec3(1.5f, 2.0f, -3.0f));
+}
+
+TEST_F(MatchScenarioTest, ThePlayerWaiterReportsTheRoomEveryTwoSeconds) {
+    MatchView& ann = Join("Ann");
+    PlayerWaiter& waiter = *PlayerWaiter::GetPlayerWaiter(ann.ctx());
+    std::vector<std::pair<char, double>> calls;  // '+' more than one player, '-' fewer than two
+    waiter.SetEvents([&](Norrin::Timers::Interval&) { calls.emplace_back('+', ann.ctx().time().Now()); },
+                     [&](Norrin::Timers::Interval&) { calls.emplace_back('-', ann.ctx().time().Now()); });
+    world.Run(4.1);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].first, '-');
+    EXPECT_NEAR(calls[1].second - calls[0].second, 2.0, 0.02);
+
+    Join("Bob");
+    Join("Cid");
+    calls.clear();
+    world.Run(2.05);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].first, '+');
+    EXPECT_FALSE(waiter.HasPlayers(2, true));
+    EXPECT_TRUE(waiter.HasPlayers(2, false));
+    EXPECT_TRUE(waiter.HasPlayers(3, true));
+
+    waiter.ClearEvents();
+    calls.clear();
+    world.Run(4.1);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(waiter.players.size(), 3u);
 }
 
 }  // namespace

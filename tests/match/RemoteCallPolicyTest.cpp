@@ -5,12 +5,15 @@
 #include <sstream>
 
 #include "MatchFixture.h"
+#include "core/FloatVector.h"
 #include "core/GameResources.h"
 #include "core/RPCs_NorrinBehaviour.h"
 #include "economy/SharedPrefsManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/net/NetworkIdentity.h"
+#include "platform/physics/CharacterController.h"
 #include "platform/ui/RawImage.h"
+#include "player/PlayerController.h"
 
 using bs::net::Args;
 using bs::net::ByteArray;
@@ -48,13 +51,15 @@ protected:
         s << " | disasters";
         for (const auto& d : m.currentDisasters) s << " " << d;
         const glm::vec4 c = m.screenColorRawImage->color;
-        s << " | wall " << m.walls->ActiveSelf() << " | tint " << c.r << "," << c.g << "," << c.b << "," << c.a
-          << " | clock " << client.TimeText() << " | survived " << SharedPrefsManager::Survived(client.ctx());
+        s << " | wall " << m.walls->ActiveSelf() << " | tint " << c.r << "," << c.g << "," << c.b << ","
+          << c.a << " | clock " << client.TimeText() << " | survived "
+          << SharedPrefsManager::Survived(client.ctx());
         return s.str();
     }
     bs::net::NetworkIdentity& Identity(bool shared) {
-        bs::Component* owner = shared ? static_cast<bs::Component*>(client.ctx().FindObjectOfType<RPCs_NorrinBehaviour>())
-                                      : static_cast<bs::Component*>(&client.Manager());
+        bs::Component* owner =
+            shared ? static_cast<bs::Component*>(client.ctx().FindObjectOfType<RPCs_NorrinBehaviour>())
+                   : static_cast<bs::Component*>(&client.Manager());
         return *owner->object().GetComponent<bs::net::NetworkIdentity>();
     }
 
@@ -77,7 +82,12 @@ TEST_F(RemoteCallPolicyTest, MatchCallsActOnlyFromTheirRightfulSenderAndOnlyWith
         {false, "SetStage", {std::string("5")}, kMaster, false, "do not match"},
         {false, "RestorePlayerList", {}, kOtherPlayer, false, "refused RestorePlayerList"},
         {false, "RestorePlayerList", {}, kMaster, true, nullptr},
-        {false, "SetCurrentDisasters", {std::vector<std::string>{"DTsunami"}}, kOtherPlayer, false, "refused"},
+        {false,
+         "SetCurrentDisasters",
+         {std::vector<std::string>{"DTsunami"}},
+         kOtherPlayer,
+         false,
+         "refused"},
         {false, "SetCurrentDisasters", {std::vector<std::string>{"DTsunami"}}, kMaster, true, nullptr},
         {false, "LeaveList", {1}, kOtherPlayer, false, "refused LeaveList(1) from actor 2"},
         {false, "LeaveList", {1}, kItself, true, nullptr},
@@ -85,11 +95,21 @@ TEST_F(RemoteCallPolicyTest, MatchCallsActOnlyFromTheirRightfulSenderAndOnlyWith
         {false, "RespawnRPC", {}, kOtherPlayer, false, "refused RespawnRPC"},
         {false, "CheckLocalPlayerWon", {}, kOtherPlayer, false, "refused CheckLocalPlayerWon"},
         {false, "CheckLocalPlayerWon", {}, kMaster, true, nullptr},
-        {false, "RewardPlayersWithDisasterEnd", {}, kOtherPlayer, false, "refused RewardPlayersWithDisasterEnd"},
+        {false,
+         "RewardPlayersWithDisasterEnd",
+         {},
+         kOtherPlayer,
+         false,
+         "refused RewardPlayersWithDisasterEnd"},
         {false, "RewardPlayersWithDisasterEnd", {}, kMaster, true, nullptr},
         {false, "SetBlockWall", {false}, kOtherPlayer, false, "refused SetBlockWall"},
         {false, "SetBlockWall", {false}, kMaster, true, nullptr},
-        {false, "SetScreenColorRPC", {ByteArray{1, 2, 3, 4}}, kOtherPlayer, false, "refused SetScreenColorRPC"},
+        {false,
+         "SetScreenColorRPC",
+         {ByteArray{1, 2, 3, 4}},
+         kOtherPlayer,
+         false,
+         "refused SetScreenColorRPC"},
         {false, "SetScreenColorRPC", {ByteArray{1, 2, 3, 4}}, kMaster, true, nullptr},
         {false, "SetScreenColorRPC", {ByteArray{1, 2, 3}}, kMaster, false, "four bytes"},
         {false, "DisableScreenColorRPC", {}, kOtherPlayer, false, "refused DisableScreenColorRPC"},
@@ -103,7 +123,8 @@ TEST_F(RemoteCallPolicyTest, MatchCallsActOnlyFromTheirRightfulSenderAndOnlyWith
         {true, "TeleportObjectRPC", {2, std::vector<float>{1, 2, 3, 4}}, kOtherPlayer, false, "three finite"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.call) + (c.from.senderIsMaster ? " from the master" : " from another player"));
+        SCOPED_TRACE(std::string(c.call) +
+                     (c.from.senderIsMaster ? " from the master" : " from another player"));
         Baseline();
         const std::string before = State();
         const size_t warnings = client.warnings.size();
@@ -118,13 +139,42 @@ TEST_F(RemoteCallPolicyTest, MatchCallsActOnlyFromTheirRightfulSenderAndOnlyWith
         }
         EXPECT_EQ(client.warnings.size(), warnings + 1);
         if (client.warnings.size() > warnings) {
-            EXPECT_NE(client.warnings[warnings].find(c.logged), std::string::npos) << client.warnings[warnings];
+            EXPECT_NE(client.warnings[warnings].find(c.logged), std::string::npos)
+                << client.warnings[warnings];
         }
     }
 }
 
+TEST_F(RemoteCallPolicyTest, RandomChoicesKeepToTheirRanges) {
+    DisasterManager& m = client.Manager();
+    int trueCount = 0;
+    bool ran = false;
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_EQ(m.N_RandomInteger(0, 1), 0);
+        m.N_RandomAndCheck(0, 3, 3, [&] { ran = true; });
+        trueCount += m.N_TrueOrFalse() ? 1 : 0;
+    }
+    EXPECT_FALSE(ran);
+    EXPECT_GT(trueCount, 60);
+    EXPECT_LT(trueCount, 140);
+    EXPECT_EQ(m.N_GetRandomProp(), nullptr);
+    EXPECT_EQ(FloatVector::ToVector3(FloatVector::ToFloatArray({1.5f, 2.0f, -3.0f})),
+              glm::vec3(1.5f, 2.0f, -3.0f));
+}
+
+TEST_F(RemoteCallPolicyTest, ATeleportPlacesTheLocalCharacterExactlyWithItsCollisionOnAgain) {
+    auto* controller = client.ctx().CreateObject("PlayerController")->AddComponent<PlayerController>();
+    RunAlone(client, 0.1);
+    bs::CharacterController* mover = controller->character.Get();
+    ASSERT_NE(mover, nullptr);
+    client.Manager().N_TeleporEveryoneTo(FloatVector::ToFloatArray({1.5f, 2.0f, -3.0f}));
+    EXPECT_EQ(mover->object().transform().Position(), glm::vec3(1.5f, 2.0f, -3.0f));
+    EXPECT_TRUE(mover->Enabled());
+}
+
 TEST_F(RemoteCallPolicyTest, ThePlayerCheckDropsEveryoneWhoLeftTheRoom) {
-    client.Manager().alivePlayers = {{9, "Gone", false, false}, {1, "Ann", true, true}, {4, "Left", false, false}};
+    client.Manager().alivePlayers = {
+        {9, "Gone", false, false}, {1, "Ann", true, true}, {4, "Left", false, false}};
     RunAlone(client, 0.25);
     ASSERT_EQ(client.Manager().alivePlayers.size(), 1u);
     EXPECT_EQ(client.Manager().alivePlayers.front().actorNumber, 1);

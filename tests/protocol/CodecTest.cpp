@@ -95,7 +95,7 @@ TEST(Codec, EveryMessageShapeSurvivesARoundTrip) {
 // StateStream{viewId 5, values [...]}: type byte, zigzag 5, count, then the values.
 std::vector<uint8_t> Stream(std::initializer_list<int> values, int count) {
     std::vector<uint8_t> b = Raw({static_cast<int>(MsgType::StateStream), 10, count});
-    b.insert(b.end(), values.begin(), values.end());
+    for (int v : values) b.push_back(static_cast<uint8_t>(v));
     return b;
 }
 

@@ -16,7 +16,9 @@ struct LayoutCase {
     Rect expected;  // on screen, pixels
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 void ExpectRect(const Rect& got, const Rect& want, const char* what) {
     EXPECT_NEAR(got.min.x, want.min.x, 1e-3) << what;

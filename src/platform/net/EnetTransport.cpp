@@ -65,6 +65,12 @@ std::unique_ptr<Transport> EnetClientHost::NewTransport(const std::string& host,
 
 void EnetClientHost::Service(uint32_t timeoutMs) { state_->Service(timeoutMs); }
 
+proto::TrafficCounters EnetClientHost::Traffic() const {
+    if (!state_->host) return {};
+    const ENetHost& h = *state_->host;
+    return {h.totalSentData, h.totalReceivedData, h.totalSentPackets, h.totalReceivedPackets};
+}
+
 std::unique_ptr<EnetTransport> EnetTransport::Connect(const std::string& host, uint16_t port) {
     return std::make_unique<EnetTransport>(MakeHost(1), host, port, true);
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/net/Transport.h"
+#include "protocol/Diagnostics.h"
 
 namespace bs::net {
 
@@ -28,6 +29,7 @@ public:
     // Sends what the transports queued and sorts what arrived to them. Waits up to timeoutMs for
     // the first event.
     void Service(uint32_t timeoutMs = 0);
+    proto::TrafficCounters Traffic() const;
 
 private:
     std::shared_ptr<EnetHostState> state_;

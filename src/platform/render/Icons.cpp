@@ -126,10 +126,13 @@ Shape InBadge(Shape s) {
 }
 
 Texture Tsunami() {
-    Painter p = Badge({0.16f, 0.42f, 0.78f, 1});
-    // A curling crest: a disc with a bite out of it, over rolling water.
-    p.Fill(InBadge(Subtract(Circle({60, 62}, 34), Circle({74, 72}, 24))), kWhite);
-    p.Fill(InBadge(Waves(36, 5, 40)), {0.1f, 0.28f, 0.6f, 1});
+    Painter p = Badge({0.55f, 0.8f, 0.95f, 1});
+    // A tall wave curling over to the right, foam along its crest, over the sea.
+    const vec4 deep(0.08f, 0.3f, 0.65f, 1);
+    p.Fill(InBadge(Subtract(Circle({52, 58}, 34), Circle({70, 64}, 20))), deep);
+    p.Fill(Intersect(Ring({52, 58}, 31, 5), [](vec2 q) { return std::max(62.0f - q.y, q.x - 66.0f); }),
+           kWhite);
+    p.Fill(InBadge(Waves(32, 4, 32)), {0.05f, 0.22f, 0.5f, 1});
     return p.Take();
 }
 

@@ -50,7 +50,10 @@ RenderSystem::RenderSystem(Context& ctx, std::unique_ptr<GlDevice> device,
       options_(options),
       target_(std::make_unique<Target>()),
       input_(std::make_unique<WindowInput>()) {
-    if (IsWindow()) device_->DrawableSize(ctx_.screen().width, ctx_.screen().height);
+    if (IsWindow()) {
+        device_->DrawableSize(ctx_.screen().width, ctx_.screen().height);
+        ctx_.screen().fullScreen = input_->fullScreen = options.window.fullScreen;
+    }
 }
 
 RenderSystem::~RenderSystem() {

@@ -23,6 +23,10 @@ glm::vec2 ToScreen(Context& ctx, SDL_Window* window, float x, float y, bool norm
 
 void WindowInput::Pump(Context& ctx, SDL_Window* window) {
     Input& in = ctx.input();
+    if (ctx.screen().fullScreen != fullScreen) {
+        fullScreen = ctx.screen().fullScreen;
+        SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -36,7 +40,13 @@ void WindowInput::Pump(Context& ctx, SDL_Window* window) {
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
-                if (!e.key.repeat) in.SetKey(SDL_GetKeyName(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+                if (!e.key.repeat) {
+                    in.SetKey(SDL_GetKeyName(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+                } else if (e.key.keysym.sym == SDLK_BACKSPACE) {
+                    // Holding it down keeps erasing, as in any text field.
+                    in.SetKey("Backspace", false);
+                    in.SetKey("Backspace", true);
+                }
                 break;
             case SDL_TEXTINPUT:
                 in.AddTypedText(e.text.text);

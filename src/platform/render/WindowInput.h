@@ -2,6 +2,7 @@
 // Window events into a client's input: the mouse as touch 0, touches as 1,
 // 2, ..., keys by their SDL names ("W", "Space", "Escape", "Backspace",
 // "Return"), typed text, the window size as the screen size, closing as quit.
+// The screen's fullScreen flag switches the window.
 
 #include <cstdint>
 #include <map>
@@ -21,6 +22,7 @@ struct WindowInput {
     std::map<int64_t, int> fingers;  // SDL finger id -> touch id
     int nextTouch = 1;
     bool mouseDown = false;
+    bool fullScreen = false;
 };
 
 }  // namespace bs::render

@@ -1,0 +1,89 @@
+#pragma once
+// The load generator: R rooms of 4 clients, each sending its state stream and one remote call a
+// second, against a server process on 127.0.0.1. What a client is (our RoomClient, or a raw
+// ENet peer for the baseline relay) is a Fleet; timing and measuring are shared.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "protocol/Diagnostics.h"
+
+namespace bs::bench {
+
+struct LoadOptions {
+    int rooms = 25;
+    double seconds = 3;  // measured window
+    double warmup = 1;
+    int threads = 2;  // client threads (each with one UDP socket)
+    double stateHz = 15;
+    double callHz = 1;
+};
+
+// Microseconds on a clock shared by every thread of this process, folded into an int32 (the
+// stamp travels as an int value; 35 minutes before it wraps).
+int32_t StampNow();
+
+// The clients of one load thread.
+class Fleet {
+public:
+    virtual ~Fleet() = default;
+    // Connects every client and puts each group of 4 into its room.
+    virtual void Start(uint16_t port) = 0;
+    // Every room is full and every client has its object.
+    virtual bool Ready() const = 0;
+    virtual size_t Clients() const = 0;
+    virtual void SendState(size_t client, int32_t stamp) = 0;
+    virtual void SendCall(size_t client, int32_t stamp) = 0;
+    // Moves traffic, calls received(stamp, isState) for each record or call that arrived.
+    virtual void Pump(const std::function<void(int32_t stamp, bool isState)>& received) = 0;
+    virtual proto::TrafficCounters Traffic() const = 0;
+};
+// The fleet for rooms [firstRoom, firstRoom + rooms).
+using FleetFactory = std::function<std::unique_ptr<Fleet>(int firstRoom, int rooms)>;
+
+struct LoadResult {
+    std::string name;
+    int players = 0;
+    double seconds = 0;
+    uint64_t statesReceived = 0;
+    uint64_t callsReceived = 0;
+    double serverCpuSeconds = 0;
+    long serverRssKbIdle = 0;
+    long serverRssKbLoaded = 0;
+    std::vector<int32_t> latencyUs;  // state records: send to receive
+    proto::TrafficCounters clients;  // all clients together, during the window
+    bool ok = false;
+};
+
+class ServerProcess {
+public:
+    ServerProcess(const std::string& path, const std::vector<std::string>& args);
+    ~ServerProcess();
+    pid_t Pid() const { return pid_; }
+    double CpuSeconds() const;
+    long RssKb() const;
+
+private:
+    pid_t pid_ = -1;
+};
+
+uint16_t FreeUdpPort();
+LoadResult RunLoad(const std::string& name, const LoadOptions& options, uint16_t port, const ServerProcess& server,
+                   const FleetFactory& factory);
+void PrintResults(const LoadResult& ours, const LoadResult& raw);
+
+// Sizes of the application payloads, so the raw relay carries exactly as many bytes.
+size_t StateFrameBytes();
+size_t CallFrameBytes();
+
+std::unique_ptr<Fleet> MakeRoomFleet(int firstRoom, int rooms);
+std::unique_ptr<Fleet> MakeRawFleet(int firstRoom, int rooms);
+// The naive relay: every packet from a room member goes to the room's other members as it is.
+int RunRawRelayServer(uint16_t port);
+
+}  // namespace bs::bench

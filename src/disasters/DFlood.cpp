@@ -1,0 +1,85 @@
+#include "disasters/DFlood.h"
+
+#include <algorithm>
+
+#include "platform/engine/Context.h"
+#include "platform/net/NetworkIdentity.h"
+
+BS_COMPONENT(DFlood, [](bs::TypeBuilder<DFlood>& t) {
+    DisasterBehaviour::DescribeFields(t);
+    t.Field("water", &DFlood::water)
+        .Field("speed", &DFlood::speed)
+        .Field("targetAxisAmplitudeY", &DFlood::targetAxisAmplitudeY);
+});
+
+void DFlood::OnCreate() {
+    TakeRestHeight();
+    auto* id = OwnIdentity();
+    if (!id) {
+        Ctx().log().Warn("DFlood has no network identity: the flood calls cannot arrive");
+        return;
+    }
+    id->HandleFrom("InitDisaster", this, &DFlood::InitDisaster);
+    id->HandleFrom("StopDisaster", this, &DFlood::StopDisaster);
+}
+
+// A flood added by code gets its water after creation; it takes the rest height then.
+void DFlood::OnStart() {
+    DisasterBehaviour::OnStart();
+    if (!restTaken_) TakeRestHeight();
+}
+
+void DFlood::TakeRestHeight() {
+    bs::GameObject* w = water.Get();
+    if (!w) return;
+    const glm::vec3 p = w->transform().Position();
+    defaultAxisY = p.y;
+    targetPosition = {p.x, defaultAxisY + targetAxisAmplitudeY, p.z};
+    restTaken_ = true;
+}
+
+void DFlood::StartDisaster() {
+    cycle_.StartBuildPhase(kBuild, kBuild, [this] { SendOwn("InitDisaster"); });
+}
+
+void DFlood::SendOwn(const char* method) {
+    if (auto* id = OwnIdentity()) id->RPC(method, bs::net::Target::All);
+}
+
+void DFlood::InitDisaster(const bs::net::CallInfo& info) {
+    if (!FromMaster(info, "InitDisaster")) return;
+    floodStarted = true;
+    // Every client sends the same change of build permission; only the master client times the flood.
+    if (N_IsMaster())
+        cycle_.StartDisasterPhase(kFlood, [this] { SendOwn("StopDisaster"); });
+    else
+        SetCanBuild(false);
+}
+
+void DFlood::OnPhysicsStep() {
+    bs::GameObject* w = floodStarted ? water.Get() : nullptr;
+    if (!w) return;
+    const glm::vec3 p = w->transform().Position();
+    const float k = std::min(1.0f, std::max(0.0f, Ctx().time().FixedDeltaTime() * speed));
+    w->transform().SetPosition(p + (targetPosition - p) * k);
+}
+
+void DFlood::StopDisaster(const bs::net::CallInfo& info) {
+    if (!FromMaster(info, "StopDisaster")) return;
+    PutWaterAtRest();
+    floodStarted = false;
+    cycle_.Finish();
+}
+
+void DFlood::PutWaterAtRest() {
+    bs::GameObject* w = water.Get();
+    if (!w) return;
+    const glm::vec3 p = w->transform().Position();
+    w->transform().SetPosition({p.x, defaultAxisY, p.z});
+}
+
+void DFlood::OnHostLeft() {
+    cycle_.StopTimers();
+    floodStarted = false;  // otherwise the next step would lift the water again
+    PutWaterAtRest();
+}

@@ -1,0 +1,98 @@
+#include "disasters/DTsunami.h"
+
+#include <glm/geometric.hpp>
+
+#include "lobby/HostObserver.h"
+#include "platform/engine/Context.h"
+#include "platform/net/NetworkIdentity.h"
+
+BS_COMPONENT(DTsunami, [](bs::TypeBuilder<DTsunami>& t) {
+    DisasterBehaviour::DescribeFields(t);
+    t.Field("tsunamiInstance", &DTsunami::tsunamiInstance)
+        .Field("tsunamiTargetPosition", &DTsunami::tsunamiTargetPosition)
+        .Field("tsunamiSpeed", &DTsunami::tsunamiSpeed)
+        .Field("testTrigger", &DTsunami::testTrigger);
+});
+
+glm::vec3& DTsunami::defaultTsunamiPosition(bs::Context& ctx) { return ctx.Global<Shared>().defaultTsunamiPosition; }
+
+void DTsunami::OnCreate() {
+    auto* id = OwnIdentity();
+    if (!id) {
+        Ctx().log().Warn("DTsunami has no network identity: the wave calls cannot arrive");
+        return;
+    }
+    id->HandleFrom("SetTsunamiActive", this, &DTsunami::SetTsunamiActive);
+    id->HandleFrom("RestoreRPC", this, &DTsunami::RestoreRPC);
+}
+
+void DTsunami::OnStart() {
+    DisasterBehaviour::OnStart();
+    // The wave goes back to where the scene put it, so every tsunami starts from the same place.
+    if (auto* wave = tsunamiInstance.Get()) defaultTsunamiPosition(Ctx()) = wave->transform().Position();
+    canUse = IsHost();
+}
+
+bool DTsunami::IsHost() const {
+    const HostObserver* observer = HostObserver::GetHostObserver(Ctx());
+    if (!observer) {
+        Ctx().log().Debug("DTsunami: no HostObserver in the scene; this client does not drive the wave");
+        return false;
+    }
+    return observer->IsPlayerHost();
+}
+
+void DTsunami::StartDisaster() {
+    canUse = IsHost();
+    if (!canUse) return;
+    if (cycle_.StartBuildPhase(kBuildClassic, kBuildUltra, [this] { StartWave(); })) buildInterval = cycle_.buildClock;
+}
+
+void DTsunami::StartWave() {
+    SetCanBuild(false);
+    startTsunamiDisplacement = true;
+    if (auto* id = OwnIdentity()) id->RPC("SetTsunamiActive", bs::net::Target::All, {true});
+}
+
+void DTsunami::OnFrame() {
+    if (testTrigger) {
+        testTrigger = false;
+        canUse = true;
+        StartWave();
+    }
+    if (!canUse || !startTsunamiDisplacement) return;
+    bs::GameObject* wave = tsunamiInstance.Get();
+    if (!wave || tsunamiTargetPosition.Missing()) {
+        Ctx().log().Warn("DTsunami: the wave or its target is missing; the tsunami ends here");
+        startTsunamiDisplacement = false;
+        End();
+        return;
+    }
+    MoveWave(*wave);
+}
+
+void DTsunami::MoveWave(bs::GameObject& wave) {
+    bs::Transform& t = wave.transform();
+    const glm::vec3 target = tsunamiTargetPosition->transform().Position();
+    const glm::vec3 gap = target - t.Position();
+    const float distance = glm::length(gap);
+    const float step = tsunamiSpeed * Ctx().time().DeltaTime();
+    t.SetPosition(distance <= step ? target : t.Position() + gap / distance * step);
+    if (glm::distance(t.Position(), target) > kArrivalDistance) return;
+    startTsunamiDisplacement = false;
+    End();
+    if (auto* id = OwnIdentity()) id->RPC("RestoreRPC", bs::net::Target::AllBuffered);
+}
+
+void DTsunami::SetTsunamiActive(const bs::net::CallInfo& info, bool active) {
+    if (!FromMaster(info, "SetTsunamiActive")) return;
+    if (auto* wave = tsunamiInstance.Get()) wave->SetActive(active);
+}
+
+void DTsunami::RestoreRPC(const bs::net::CallInfo& info) {
+    if (!FromMaster(info, "RestoreRPC")) return;
+    bs::GameObject* wave = tsunamiInstance.Get();
+    if (!wave) return;
+    wave->transform().SetPosition(defaultTsunamiPosition(Ctx()));
+    wave->SetActive(false);
+}

@@ -1,0 +1,272 @@
+// The server core driven with raw requests, as a client that skips every check of its own would.
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "protocol/MessageCodec.h"
+#include "server/ServerCore.h"
+
+namespace bs::server {
+namespace {
+
+using proto::ErrorCode;
+using proto::MsgType;
+
+proto::CreateObject Spawn(int32_t viewId, const char* templateName) {
+    proto::CreateObject m;
+    m.spawn.viewId = viewId;
+    m.spawn.templateName = templateName;
+    return m;
+}
+
+class ServerCoreTest : public ::testing::Test {
+protected:
+    ServerConfig config;
+    std::vector<std::string> log;
+    std::unique_ptr<ServerCore> core;
+    std::map<PeerId, std::vector<proto::Message>> got;
+    std::map<PeerId, int> drains;  // DrainOutgoing hand-overs per peer
+    double now = 0;
+
+    void SetUp() override { Restart(); }
+    void Restart() {
+        core = std::make_unique<ServerCore>(config, [this](LogLevel, const std::string& line) { log.push_back(line); });
+    }
+
+    template <class M>
+    void Send(PeerId peer, const M& m) {
+        std::vector<uint8_t> packet, scratch;
+        ASSERT_TRUE(proto::AppendMessage(packet, m, scratch));
+        core->OnReceive(peer, proto::ChannelOf(M::kType), packet);
+    }
+    void Drain() {
+        core->Tick(now);
+        core->DrainOutgoing([&](PeerId peer, proto::Channel, std::span<const uint8_t> frames) {
+            ++drains[peer];
+            EXPECT_TRUE(proto::ForEachFrame(frames, [&](std::span<const uint8_t> bytes) {
+                            proto::Message m;
+                            ASSERT_TRUE(proto::Decode(bytes, m).Ok());
+                            got[peer].push_back(std::move(m));
+                        }).Ok());
+        });
+    }
+    PeerId Greeted(PeerId peer, const std::string& version = "1.0") {
+        core->OnConnect(peer);
+        Send(peer, proto::Hello{proto::kProtocolVersion, version, "p" + std::to_string(peer)});
+        return peer;
+    }
+    // Peers 1..n in room "r", actors 1..n; received messages cleared.
+    void Room(int n) {
+        for (PeerId p = 1; p <= static_cast<PeerId>(n); ++p) {
+            Greeted(p);
+            Send(p, proto::JoinOrCreateRoom{"r", {}});
+        }
+        Drain();
+        got.clear();
+        drains.clear();
+    }
+    template <class M>
+    std::vector<M> Got(PeerId peer) {
+        std::vector<M> out;
+        for (auto& m : got[peer]) {
+            if (auto* x = std::get_if<M>(&m)) out.push_back(*x);
+        }
+        return out;
+    }
+};
+
+TEST_F(ServerCoreTest, RequestsOutsideTheirStateAreRefused) {
+    core->OnConnect(1);
+    Send(1, proto::CreateRoom{"r", {}});  // before Hello
+    Greeted(2);
+    Send(2, proto::RemoteCall{7, "m", proto::Target::All, 0, {}});  // outside a room
+    Send(2, proto::Hello{proto::kProtocolVersion, "1.0", std::nullopt});  // twice
+    Send(2, proto::Welcome{});  // a server's message
+    Drain();
+    auto codes = [&](PeerId p) {
+        std::vector<ErrorCode> out;
+        for (auto& e : Got<proto::ErrorReply>(p)) out.push_back(e.code);
+        return out;
+    };
+    EXPECT_EQ(codes(1), std::vector<ErrorCode>{ErrorCode::WrongState});
+    EXPECT_EQ(codes(2), (std::vector<ErrorCode>{ErrorCode::WrongState, ErrorCode::WrongState, ErrorCode::BadMessage}));
+}
+
+TEST_F(ServerCoreTest, RequestsBeyondTheSendersRightsAreRefusedLoggedAndTheRoomGoesOn) {
+    Room(3);
+    Send(2, Spawn(2001, "Box"));
+    Drain();
+    struct Case {
+        const char* what;
+        std::function<void()> request;  // sent by actor 3 (not the master, not the owner)
+        ErrorCode code;
+    } cases[] = {
+        {"kick by a non-master", [&] { Send(3, proto::CloseConnection{1}); }, ErrorCode::NotMaster},
+        {"destroy by a non-owner", [&] { Send(3, proto::DestroyObject{2001}); }, ErrorCode::NotOwner},
+        {"destroy of a scene object by a non-master", [&] { Send(3, proto::DestroyObject{5}); }, ErrorCode::NotOwner},
+        {"stream of another's object", [&] { Send(3, proto::StateStream{2001, {1}}); }, ErrorCode::NotOwner},
+        {"stream of a scene object by a non-master", [&] { Send(3, proto::StateStream{5, {1}}); }, ErrorCode::NotOwner},
+        {"creation in another's range", [&] { Send(3, Spawn(2002, "Box")); }, ErrorCode::BadMessage},
+        {"creation with an id in use", [&] { Send(3, Spawn(3001, "A")), Send(3, Spawn(3001, "B")); },
+         ErrorCode::BadMessage},
+        {"call on an unknown object", [&] { Send(3, proto::RemoteCall{9001, "m", proto::Target::All, 0, {}}); },
+         ErrorCode::NoSuchObject},
+        {"kick of a stranger by the master", [&] { Send(1, proto::CloseConnection{42}); }, ErrorCode::NoSuchPlayer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        got.clear();
+        log.clear();
+        c.request();
+        Drain();
+        auto replies = Got<proto::ErrorReply>(c.code == ErrorCode::NoSuchPlayer ? 1 : 3);
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_EQ(replies[0].code, c.code);
+        EXPECT_TRUE(Got<proto::ObjectDestroyed>(1).empty());
+        EXPECT_TRUE(Got<proto::Closed>(1).empty());
+        EXPECT_TRUE(Got<proto::StateStreamEvent>(1).empty());
+        ASSERT_FALSE(log.empty());
+        EXPECT_NE(log.back().find("refused"), std::string::npos) << log.back();
+    }
+    // Nobody lost anything: everyone is still in, and the owner's stream still flows.
+    got.clear();
+    Send(2, proto::StateStream{2001, {1}});
+    Drain();
+    EXPECT_EQ(Got<proto::StateStreamEvent>(1).size(), 1u);
+    EXPECT_EQ(Got<proto::StateStreamEvent>(3).size(), 1u);
+    EXPECT_EQ(core->Stats().peers, 3u);
+}
+
+TEST_F(ServerCoreTest, GarbageIsAnsweredWithAnErrorAndTheGoodFramesBeforeItStillCount) {
+    Room(2);
+    std::vector<uint8_t> packet, scratch;
+    proto::AppendMessage(packet, proto::RemoteCall{7, "before", proto::Target::Others, 0, {}}, scratch);
+    for (int b : {3, static_cast<int>(MsgType::RemoteCall), 0xFF, 0xFF}) packet.push_back(static_cast<uint8_t>(b));
+    packet.push_back(0xC8);  // a length past the end
+    core->OnReceive(1, proto::Channel::Reliable, packet);
+    const uint8_t noise[] = {0x07, 0x99, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
+    core->OnReceive(1, proto::Channel::Unreliable, noise);
+    Drain();
+    auto calls = Got<proto::RemoteCallEvent>(2);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].method, "before");
+    auto errors = Got<proto::ErrorReply>(1);
+    ASSERT_EQ(errors.size(), 3u);  // the truncated call, the bad length, the noise
+    for (auto& e : errors) EXPECT_EQ(e.code, ErrorCode::BadMessage);
+    EXPECT_EQ(core->Stats().rooms, 1u);
+}
+
+TEST_F(ServerCoreTest, AFloodOfBadRequestsGetsBoundedRepliesPerSecond) {
+    Room(1);
+    const uint8_t junk[] = {1, 0};
+    for (int i = 0; i < 500; ++i) core->OnReceive(1, proto::Channel::Reliable, junk);
+    Drain();
+    EXPECT_EQ(Got<proto::ErrorReply>(1).size(), static_cast<size_t>(config.maxErrorsPerSecond));
+    EXPECT_EQ(core->Stats().refusedRequests, 500u);
+    now += 1.0;
+    core->Tick(now);
+    core->OnReceive(1, proto::Channel::Reliable, junk);
+    Drain();
+    EXPECT_EQ(Got<proto::ErrorReply>(1).size(), static_cast<size_t>(config.maxErrorsPerSecond) + 1);
+}
+
+TEST_F(ServerCoreTest, ConnectionsThatCannotSpeakAreClosed) {
+    core->OnConnect(1);
+    Send(1, proto::Hello{proto::kProtocolVersion + 1, "1.0", std::nullopt});
+    core->OnConnect(2);  // never says Hello
+    Drain();
+    EXPECT_EQ(Got<proto::Closed>(1).size(), 1u);
+    EXPECT_EQ(core->TakeClosed(), std::vector<PeerId>{1});
+    now = config.handshakeTimeout;
+    Drain();
+    EXPECT_EQ(Got<proto::Closed>(2).size(), 1u);
+    EXPECT_EQ(core->TakeClosed(), std::vector<PeerId>{2});
+}
+
+TEST_F(ServerCoreTest, FullReplayStoreRefusesTheBufferedCallAndKeepsTheRest) {
+    config.maxReplayBytes = 200;
+    Restart();
+    Room(2);
+    for (int i = 0; i < 20; ++i) Send(1, proto::RemoteCall{7, "kept" + std::to_string(i), proto::Target::AllBuffered, 0, {}});
+    Drain();
+    auto refused = Got<proto::ErrorReply>(1);
+    ASSERT_FALSE(refused.empty());
+    EXPECT_EQ(refused[0].code, ErrorCode::LimitExceeded);
+    const size_t delivered = Got<proto::RemoteCallEvent>(2).size();
+    EXPECT_EQ(delivered + refused.size(), 20u);
+
+    Greeted(9);
+    Send(9, proto::JoinRoom{"r"});
+    Drain();
+    EXPECT_EQ(Got<proto::RemoteCallEvent>(9).size(), delivered);  // the joiner gets what was kept
+}
+
+TEST_F(ServerCoreTest, ADestroyedSceneObjectStaysGoneForJoiners) {
+    Room(2);
+    Send(1, proto::RemoteCall{5, "tint", proto::Target::AllBuffered, 0, {}});
+    Send(1, proto::DestroyObject{5});
+    Drain();
+    EXPECT_EQ(Got<proto::ObjectDestroyed>(2).size(), 1u);
+    Greeted(9);
+    Send(9, proto::JoinRoom{"r"});
+    Drain();
+    ASSERT_EQ(Got<proto::ObjectDestroyed>(9).size(), 1u);
+    EXPECT_EQ(Got<proto::ObjectDestroyed>(9)[0].viewId, 5);
+    EXPECT_TRUE(Got<proto::RemoteCallEvent>(9).empty());
+}
+
+TEST_F(ServerCoreTest, TrafficForOnePeerLeavesInOneBatchPerChannelAndTick) {
+    Room(4);
+    for (PeerId p = 2; p <= 4; ++p) {
+        Send(p, Spawn(static_cast<int32_t>(p) * 1000 + 1, "Player"));
+    }
+    Drain();
+    drains.clear();
+    for (int tick = 0; tick < 3; ++tick) {
+        for (PeerId p = 2; p <= 4; ++p) Send(p, proto::StateStream{static_cast<int32_t>(p) * 1000 + 1, {1.0f, 2.0f, 3}});
+        Send(2, proto::RemoteCall{7, "ping", proto::Target::Others, 0, {}});
+    }
+    Drain();
+    EXPECT_EQ(drains[1], 2);  // nine stream records and three calls: one run per channel
+    EXPECT_EQ(Got<proto::StateStreamEvent>(1).size(), 9u);
+    EXPECT_EQ(core->Stats().relayedMessages, 9u * 3 + 3u * 3);  // each to the three others
+}
+
+TEST_F(ServerCoreTest, LongRoomListsArriveInPagesThatRebuildTheWholeList) {
+    for (PeerId p = 1; p <= 130; ++p) {
+        Greeted(p);
+        Send(p, proto::CreateRoom{"room" + std::to_string(p), {}});
+    }
+    Drain();
+    Greeted(500);
+    Send(500, proto::JoinLobby{});
+    Drain();
+    auto pages = Got<proto::RoomList>(500);
+    ASSERT_GE(pages.size(), 3u);  // 64 rooms a page
+    EXPECT_TRUE(pages[0].reset);
+    size_t rooms = 0, resets = 0;
+    for (auto& page : pages) {
+        rooms += page.rooms.size();
+        resets += page.reset;
+        EXPECT_LE(page.rooms.size(), 64u);
+    }
+    EXPECT_EQ(rooms, 130u);
+    EXPECT_EQ(resets, 1u);
+    EXPECT_EQ(pages[0].playersOnServer, 131);
+
+    // Changes come at most once per interval, as updates.
+    got.clear();
+    Send(1, proto::LeaveRoom{});
+    Drain();
+    EXPECT_TRUE(Got<proto::RoomList>(500).empty());
+    now += config.roomListInterval;
+    Drain();
+    auto update = Got<proto::RoomList>(500);
+    ASSERT_EQ(update.size(), 1u);
+    EXPECT_FALSE(update[0].reset);
+    EXPECT_EQ(update[0].removed, std::vector<std::string>{"room1"});
+}
+
+}  // namespace
+}  // namespace bs::server

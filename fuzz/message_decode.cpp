@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!Decode(again, back).Ok()) std::abort();
         std::visit(
             [&](const auto& alt) {
-                if constexpr (!std::is_same_v<std::decay_t<decltype(alt)>, std::monostate>) Encode(alt, third);
+                if constexpr (!std::is_same_v<std::decay_t<decltype(alt)>, std::monostate>)
+                    Encode(alt, third);
             },
             back);
         if (third != again) std::abort();

@@ -38,10 +38,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const server::PeerId peer = (control & 3) + 1;
         const auto channel = (control & 4) ? proto::Channel::Unreliable : proto::Channel::Reliable;
         switch ((control >> 3) & 3) {
-            case 0: core.OnReceive(peer, channel, {data + pos + 2, length}); break;
-            case 1: core.OnConnect(peer); break;
-            case 2: core.OnDisconnect(peer); break;
-            case 3: core.Tick(now += 0.5); break;
+            case 0:
+                core.OnReceive(peer, channel, {data + pos + 2, length});
+                break;
+            case 1:
+                core.OnConnect(peer);
+                break;
+            case 2:
+                core.OnDisconnect(peer);
+                break;
+            case 3:
+                core.Tick(now += 0.5);
+                break;
         }
         Check(core);
         pos += 2 + length;

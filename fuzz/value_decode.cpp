@@ -19,7 +19,8 @@ std::vector<uint8_t> Encoded(const T& item, void (*write)(Writer&, const T&, int
 }
 
 template <class T>
-void RoundTrip(const uint8_t* data, size_t size, bool (*read)(Reader&, T&, int), void (*write)(Writer&, const T&, int)) {
+void RoundTrip(const uint8_t* data, size_t size, bool (*read)(Reader&, T&, int),
+               void (*write)(Writer&, const T&, int)) {
     Reader r({data, size});
     T item;
     if (!read(r, item, 0)) return;

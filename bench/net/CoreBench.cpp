@@ -10,8 +10,12 @@ namespace {
 using namespace bs;
 
 proto::ValueList PlayerRecord() {
-    return {proto::Value(std::vector<float>{12.5f, 1.0f, -40.25f}), proto::Value(std::vector<float>{0, 0.38f, 0, 0.92f}),
-            proto::Value(-0.1f), proto::Value(123456789), proto::Value(false), proto::Value(3.5f)};
+    return {proto::Value(std::vector<float>{12.5f, 1.0f, -40.25f}),
+            proto::Value(std::vector<float>{0, 0.38f, 0, 0.92f}),
+            proto::Value(-0.1f),
+            proto::Value(123456789),
+            proto::Value(false),
+            proto::Value(3.5f)};
 }
 
 void BM_EncodeStateRecord(benchmark::State& state) {

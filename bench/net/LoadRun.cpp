@@ -1,9 +1,9 @@
 #include "LoadRun.h"
 
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <netinet/in.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,7 +23,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 const Clock::time_point kEpoch = Clock::now();
 
-double Seconds() { return std::chrono::duration<double>(Clock::now() - kEpoch).count(); }
+double Seconds() {
+    return std::chrono::duration<double>(Clock::now() - kEpoch).count();
+}
 
 double Percentile(std::vector<int32_t>& v, double p) {
     if (v.empty()) return 0;
@@ -170,7 +172,8 @@ LoadResult RunLoad(const std::string& name, const LoadOptions& o, uint16_t port,
     for (int t = 0; t < o.threads; ++t) {
         const int first = o.rooms * t / o.threads, last = o.rooms * (t + 1) / o.threads;
         threads.emplace_back(RunThread, std::cref(o), port, factory(first, last - first), std::ref(ready),
-                             std::cref(windowStart), std::ref(tallies[static_cast<size_t>(t)]), std::ref(failed));
+                             std::cref(windowStart), std::ref(tallies[static_cast<size_t>(t)]),
+                             std::ref(failed));
     }
     while (ready.load() < o.threads) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     r.serverRssKbLoaded = server.RssKb();
@@ -216,18 +219,21 @@ void PrintResults(const LoadResult& ours, const LoadResult& raw) {
     std::printf("%-22s %12s %14s %9s %9s %12s %12s %11s\n", "server", "relayed/s", "CPU us/msg", "p50 ms",
                 "p99 ms", "up B/s/pl", "down B/s/pl", "KB/player");
     for (const auto& [name, r, ok] : {std::tuple{ours.name, a, ours.ok}, std::tuple{raw.name, b, raw.ok}}) {
-        std::printf("%-22s %12.0f %14.3f %9.3f %9.3f %12.0f %12.0f %11.1f%s\n", name.c_str(), r.relayedPerSecond,
-                    r.cpuUsPerMessage, r.p50, r.p99, r.upPerPlayer, r.downPerPlayer, r.rssPerPlayerKb,
-                    ok ? "" : "  (not every client got in)");
+        std::printf("%-22s %12.0f %14.3f %9.3f %9.3f %12.0f %12.0f %11.1f%s\n", name.c_str(),
+                    r.relayedPerSecond, r.cpuUsPerMessage, r.p50, r.p99, r.upPerPlayer, r.downPerPlayer,
+                    r.rssPerPlayerKb, ok ? "" : "  (not every client got in)");
     }
     if (b.cpuUsPerMessage > 0) {
-        std::printf("CPU per relayed message, ours / raw relay: %.2f\n", a.cpuUsPerMessage / b.cpuUsPerMessage);
+        std::printf("CPU per relayed message, ours / raw relay: %.2f\n",
+                    a.cpuUsPerMessage / b.cpuUsPerMessage);
     }
 }
 
 size_t StateFrameBytes() {
-    proto::StateStream m{2001, {proto::Value(std::vector<float>{1, 2, 3}), proto::Value(std::vector<float>{0, 0, 0, 1}),
-                                proto::Value(0.5f), proto::Value(StampNow()), proto::Value(false), proto::Value(3.5f)}};
+    proto::StateStream m{
+        2001,
+        {proto::Value(std::vector<float>{1, 2, 3}), proto::Value(std::vector<float>{0, 0, 0, 1}),
+         proto::Value(0.5f), proto::Value(StampNow()), proto::Value(false), proto::Value(3.5f)}};
     std::vector<uint8_t> frame, scratch;
     proto::AppendMessage(frame, m, scratch);
     return frame.size();

@@ -73,8 +73,8 @@ private:
 };
 
 uint16_t FreeUdpPort();
-LoadResult RunLoad(const std::string& name, const LoadOptions& options, uint16_t port, const ServerProcess& server,
-                   const FleetFactory& factory);
+LoadResult RunLoad(const std::string& name, const LoadOptions& options, uint16_t port,
+                   const ServerProcess& server, const FleetFactory& factory);
 void PrintResults(const LoadResult& ours, const LoadResult& raw);
 
 // Sizes of the application payloads, so the raw relay carries exactly as many bytes.

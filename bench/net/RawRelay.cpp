@@ -79,7 +79,8 @@ public:
         enet_host_flush(host_);
     }
     proto::TrafficCounters Traffic() const override {
-        return {host_->totalSentData, host_->totalReceivedData, host_->totalSentPackets, host_->totalReceivedPackets};
+        return {host_->totalSentData, host_->totalReceivedData, host_->totalSentPackets,
+                host_->totalReceivedPackets};
     }
 
 private:
@@ -94,7 +95,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Fleet> MakeRawFleet(int firstRoom, int rooms) { return std::make_unique<RawFleet>(firstRoom, rooms); }
+std::unique_ptr<Fleet> MakeRawFleet(int firstRoom, int rooms) {
+    return std::make_unique<RawFleet>(firstRoom, rooms);
+}
 
 int RunRawRelayServer(uint16_t port) {
     if (enet_initialize() != 0) return 1;

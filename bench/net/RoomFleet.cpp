@@ -42,9 +42,10 @@ public:
     void SendState(size_t i, int32_t stamp) override {
         // The player's own record: position, rotation, look, animation, death, speed.
         Member& m = members_[i];
-        m.client->SendState(m.viewId, {proto::Value(std::vector<float>{12.5f, 1.0f, -40.25f}),
-                                       proto::Value(std::vector<float>{0, 0.38f, 0, 0.92f}), proto::Value(-0.1f),
-                                       proto::Value(stamp), proto::Value(false), proto::Value(3.5f)});
+        m.client->SendState(m.viewId,
+                            {proto::Value(std::vector<float>{12.5f, 1.0f, -40.25f}),
+                             proto::Value(std::vector<float>{0, 0.38f, 0, 0.92f}), proto::Value(-0.1f),
+                             proto::Value(stamp), proto::Value(false), proto::Value(3.5f)});
     }
 
     void SendCall(size_t i, int32_t stamp) override {
@@ -57,12 +58,15 @@ public:
             m.client->Service();
             while (auto ev = m.client->NextEvent()) {
                 if (auto* s = std::get_if<net::event::StateReceived>(&*ev)) {
-                    if (s->values.size() > 3 && s->values[3].Get<int32_t>()) received(*s->values[3].Get<int32_t>(), true);
+                    if (s->values.size() > 3 && s->values[3].Get<int32_t>())
+                        received(*s->values[3].Get<int32_t>(), true);
                 } else if (auto* c = std::get_if<net::event::RemoteCallReceived>(&*ev)) {
-                    if (!c->args.empty() && c->args[0].Get<int32_t>()) received(*c->args[0].Get<int32_t>(), false);
+                    if (!c->args.empty() && c->args[0].Get<int32_t>())
+                        received(*c->args[0].Get<int32_t>(), false);
                 }
             }
-            if (m.viewId == 0 && m.client->InRoom()) m.viewId = m.client->Instantiate("Player", {}, {0, 0, 0, 1}, 0, {});
+            if (m.viewId == 0 && m.client->InRoom())
+                m.viewId = m.client->Instantiate("Player", {}, {0, 0, 0, 1}, 0, {});
         }
         host_.Service(1);
     }
@@ -82,6 +86,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Fleet> MakeRoomFleet(int firstRoom, int rooms) { return std::make_unique<RoomFleet>(firstRoom, rooms); }
+std::unique_ptr<Fleet> MakeRoomFleet(int firstRoom, int rooms) {
+    return std::make_unique<RoomFleet>(firstRoom, rooms);
+}
 
 }  // namespace bs::bench

@@ -22,6 +22,7 @@
 #include "platform/net/ServerSession.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/store/ProfileFiles.h"
+#include "player/BotInput.h"
 
 namespace fs = std::filesystem;
 
@@ -221,6 +222,7 @@ int RunClient(const ClientOptions& o) {
     std::vector<std::unique_ptr<MatchClient>> clients;
     auto player = NewContext(o, o.bot ? "bot" : "brickstorm", ConnectTo(host, port), o.seed);
     bool windowed = AttachDisplay(*player, o);
+    if (o.bot) BotInput::Attach(*player);
     OpenProfile(*player, o.profile.empty() ? bs::store::DefaultProfileDir() : fs::path(o.profile), o.nickname);
     player->log().Info(std::string("room server ") + host + ":" + std::to_string(port) +
                        (embedded ? " (embedded)" : "") + (windowed ? "" : ", headless"));
@@ -228,6 +230,7 @@ int RunClient(const ClientOptions& o) {
     for (int i = 1; i <= o.bots; ++i) {
         auto bot = NewContext(o, "bot" + std::to_string(i), ConnectTo(host, port), o.seed ? o.seed + i : 0);
         bs::audio::CreateAudioSystem(*bot, false);
+        BotInput::Attach(*bot);
         OpenProfile(*bot, BotProfile(i), "Bot " + std::to_string(i));
         clients.push_back(std::make_unique<MatchClient>(std::move(bot), o.room, mode));
     }

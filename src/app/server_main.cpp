@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 
-#include <CLI/CLI.hpp>
 #include <spdlog/spdlog.h>
+#include <CLI/CLI.hpp>
 
 #include "server/EnetServer.h"
 #include "server/ServerCore.h"
@@ -16,14 +16,20 @@ namespace {
 
 std::atomic<bool> gStop{false};
 
-void OnSignal(int) { gStop = true; }
+void OnSignal(int) {
+    gStop = true;
+}
 
 spdlog::level::level_enum ToSpdlog(bs::server::LogLevel level) {
     switch (level) {
-        case bs::server::LogLevel::Debug: return spdlog::level::debug;
-        case bs::server::LogLevel::Info: return spdlog::level::info;
-        case bs::server::LogLevel::Warn: return spdlog::level::warn;
-        case bs::server::LogLevel::Error: return spdlog::level::err;
+        case bs::server::LogLevel::Debug:
+            return spdlog::level::debug;
+        case bs::server::LogLevel::Info:
+            return spdlog::level::info;
+        case bs::server::LogLevel::Warn:
+            return spdlog::level::warn;
+        case bs::server::LogLevel::Error:
+            return spdlog::level::err;
     }
     return spdlog::level::info;
 }
@@ -51,7 +57,9 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     spdlog::set_level(spdlog::level::from_str(logLevel));
-    auto log = [](bs::server::LogLevel level, const std::string& text) { spdlog::log(ToSpdlog(level), text); };
+    auto log = [](bs::server::LogLevel level, const std::string& text) {
+        spdlog::log(ToSpdlog(level), text);
+    };
     bs::server::ServerCore core(config, log);
     bs::server::EnetServer server(core, log);
     std::string error;
@@ -69,7 +77,8 @@ int main(int argc, char** argv) {
     // for one player in that time leaves in one datagram and the server does its fixed per-pass
     // work (ENet walks every peer slot) once per tick instead of once per datagram.
     constexpr uint32_t kWaitMs = 5;
-    const auto tick = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(tickMs));
+    const auto tick =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(tickMs));
     while (!gStop) {
         const Clock::time_point tickStart = Clock::now();
         server.Service(kWaitMs, std::chrono::duration<double>(tickStart - start).count());

@@ -59,7 +59,9 @@ void DAcidRain::StopDisaster() {
     cycle_.Finish();
 }
 
-void DAcidRain::OnHostLeft() { StopDisaster(); }
+void DAcidRain::OnHostLeft() {
+    StopDisaster();
+}
 
 void DAcidRain::SpawnRainRPC(const bs::net::CallInfo& info, const std::vector<float>& position) {
     if (!FromMaster(info, "SpawnRainRPC")) return;

@@ -58,7 +58,8 @@ private:
     void StopDisaster();
     void SetSoundActive(bool active);
     float TargetDepth() const;
-    void SpawnWindRPC(const bs::net::CallInfo& info, const std::vector<float>& start, const std::vector<float>& end);
+    void SpawnWindRPC(const bs::net::CallInfo& info, const std::vector<float>& start,
+                      const std::vector<float>& end);
     void ClearRPC(const bs::net::CallInfo& info);
 
     DisasterCycle cycle_{*this};

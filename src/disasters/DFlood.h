@@ -16,10 +16,10 @@ public:
 
     bs::Ref<bs::GameObject> water;
     bool floodStarted = false;
-    float speed = 2.0f;                   // smoothing rate of the rise, per second
-    float targetAxisAmplitudeY = 30.0f;   // how far the water rises
-    float defaultAxisY = 0.0f;            // the water's height at rest
-    glm::vec3 targetPosition{0.0f};       // the water at full flood
+    float speed = 2.0f;                  // smoothing rate of the rise, per second
+    float targetAxisAmplitudeY = 30.0f;  // how far the water rises
+    float defaultAxisY = 0.0f;           // the water's height at rest
+    glm::vec3 targetPosition{0.0f};      // the water at full flood
 
     void OnCreate() override;
     void OnStart() override;

@@ -14,7 +14,9 @@ BS_COMPONENT(DTsunami, [](bs::TypeBuilder<DTsunami>& t) {
         .Field("testTrigger", &DTsunami::testTrigger);
 });
 
-glm::vec3& DTsunami::defaultTsunamiPosition(bs::Context& ctx) { return ctx.Global<Shared>().defaultTsunamiPosition; }
+glm::vec3& DTsunami::defaultTsunamiPosition(bs::Context& ctx) {
+    return ctx.Global<Shared>().defaultTsunamiPosition;
+}
 
 void DTsunami::OnCreate() {
     auto* id = OwnIdentity();
@@ -45,7 +47,8 @@ bool DTsunami::IsHost() const {
 void DTsunami::StartDisaster() {
     canUse = IsHost();
     if (!canUse) return;
-    if (cycle_.StartBuildPhase(kBuildClassic, kBuildUltra, [this] { StartWave(); })) buildInterval = cycle_.buildClock;
+    if (cycle_.StartBuildPhase(kBuildClassic, kBuildUltra, [this] { StartWave(); }))
+        buildInterval = cycle_.buildClock;
 }
 
 void DTsunami::StartWave() {

@@ -13,7 +13,8 @@ class GameObject;
 
 namespace LocalSpawn {
 
-// The template created on this client at position with its own rotation; nullptr (logged) when it cannot be loaded.
+// The template created on this client at position with its own rotation; nullptr (logged) when it cannot be
+// loaded.
 bs::GameObject* WithOwnRotation(bs::Context& ctx, std::string_view templateName, const glm::vec3& position);
 
 }  // namespace LocalSpawn

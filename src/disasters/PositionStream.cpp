@@ -9,8 +9,9 @@
 #include "platform/engine/GameObject.h"
 #include "platform/net/NetworkIdentity.h"
 
-BS_COMPONENT(PositionStream,
-             [](bs::TypeBuilder<PositionStream>& t) { t.Field("followSpeed", &PositionStream::followSpeed); });
+BS_COMPONENT(PositionStream, [](bs::TypeBuilder<PositionStream>& t) {
+    t.Field("followSpeed", &PositionStream::followSpeed);
+});
 
 void PositionStream::OnCreate() {
     auto* id = object().GetComponent<bs::net::NetworkIdentity>();
@@ -23,7 +24,9 @@ void PositionStream::OnCreate() {
 }
 
 // A record heard before the object was last hidden must not drag it away when it shows again.
-void PositionStream::OnEnable() { following_ = false; }
+void PositionStream::OnEnable() {
+    following_ = false;
+}
 
 void PositionStream::Write(bs::net::StreamWriter& stream) {
     if (object().ActiveInHierarchy()) stream.Send(FloatVector::ToFloatArray(transform().Position()));
@@ -33,8 +36,8 @@ void PositionStream::Read(bs::net::StreamReader& stream, const bs::net::CallInfo
     std::vector<float> position;
     const auto p = stream.Receive(position) ? FloatVector::Parse(position) : std::nullopt;
     if (!p) {
-        Ctx().log().Warn("position of \"" + object().Name() + "\" from actor " + std::to_string(info.senderActor) +
-                         " is malformed; ignored");
+        Ctx().log().Warn("position of \"" + object().Name() + "\" from actor " +
+                         std::to_string(info.senderActor) + " is malformed; ignored");
         return;
     }
     if (!object().ActiveInHierarchy()) return;

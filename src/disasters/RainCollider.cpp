@@ -8,10 +8,13 @@
 #include "platform/net/Network.h"
 #include "platform/physics/Collider.h"
 
-BS_COMPONENT(RainCollider,
-             [](bs::TypeBuilder<RainCollider>& t) { t.Field("puddleResource", &RainCollider::puddleResource); });
+BS_COMPONENT(RainCollider, [](bs::TypeBuilder<RainCollider>& t) {
+    t.Field("puddleResource", &RainCollider::puddleResource);
+});
 
-void RainCollider::OnTriggerEnter(bs::Collider& other) { HandleContact(other.object()); }
+void RainCollider::OnTriggerEnter(bs::Collider& other) {
+    HandleContact(other.object());
+}
 
 void RainCollider::HandleContact(bs::GameObject& other) {
     auto* net = bs::net::Network::Of(Ctx());

@@ -11,6 +11,7 @@ BS_COMPONENT(StopAtProp, [](bs::TypeBuilder<StopAtProp>&) {});
 
 void StopAtProp::OnTriggerEnter(bs::Collider& other) {
     if (HazardContact::Skips(other.object())) return;
-    if (HazardContact::OnPropOrParent(other.object(), [](bs::GameObject& o) { return Prop::Of(o) != nullptr; }))
+    if (HazardContact::OnPropOrParent(other.object(),
+                                      [](bs::GameObject& o) { return Prop::Of(o) != nullptr; }))
         Ctx().Destroy(&object());
 }

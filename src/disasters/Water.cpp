@@ -16,7 +16,9 @@ constexpr glm::vec3 kImportedScale{100.0f, 100.0f, 100.0f};
 constexpr float kPropSplashFactor = 1.5f;
 }  // namespace
 
-void Water::OnTriggerEnter(bs::Collider& other) { HandleContact(other.object()); }
+void Water::OnTriggerEnter(bs::Collider& other) {
+    HandleContact(other.object());
+}
 
 float Water::SplashSize(const bs::GameObject& entering) {
     glm::vec3 size = entering.transform().LocalScale();
@@ -28,8 +30,8 @@ float Water::SplashSize(const bs::GameObject& entering) {
 
 void Water::HandleContact(bs::GameObject& other) {
     const glm::vec3 at = other.transform().Position();
-    if (bs::GameObject* splash = LocalSpawn::WithOwnRotation(Ctx(), kSplashTemplate,
-                                                             {at.x, transform().Position().y, at.z}))
+    if (bs::GameObject* splash =
+            LocalSpawn::WithOwnRotation(Ctx(), kSplashTemplate, {at.x, transform().Position().y, at.z}))
         splash->transform().SetLocalScale(glm::vec3(SplashSize(other)));
     MatchLinks::KillPlayer(other);
 }

@@ -43,7 +43,7 @@ constexpr const char* kHipsJoint = "Hips_jnt";
 constexpr const char* kShoulderJoint = "Hips_jnt/Spine_jnt/Spine_jnt 1/Chest_jnt/Shoulder_Right_jnt";
 constexpr const char* kArmJoint = "Hips_jnt/Spine_jnt/Spine_jnt 1/Chest_jnt/Shoulder_Right_jnt/Arm_Right_jnt";
 constexpr const char* kHeadJoint = "Hips_jnt/Spine_jnt/Spine_jnt 1/Chest_jnt/Neck_jnt/Head_jnt";
-constexpr float kGravityPerStep = 10.0f;
+constexpr float kSinkPerSecond = 10.0f;
 constexpr float kJumpFactor = 6.0f;
 constexpr float kFallDecay = 3.0f;
 
@@ -54,16 +54,16 @@ struct ControllerStatics {
 // Leaves only what is drawn: nothing of a networked character may act, collide or be hit.
 void StripToModel(bs::GameObject& model) {
     bs::Context& ctx = model.Ctx();
-    std::vector<bs::Component*> parts;
-    for (auto* c : model.GetComponents<bs::Animator>()) parts.push_back(c);
-    for (auto* c : model.GetComponents<bs::net::NetworkIdentity>()) parts.push_back(c);
-    for (auto* c : model.GetComponents<PlayerSerialization>()) parts.push_back(c);
-    for (auto* c : model.GetComponents<bs::Rigidbody>()) parts.push_back(c);
-    for (auto* c : model.GetComponents<PlayerStatus>()) parts.push_back(c);
-    for (auto* c : model.GetComponentsInChildren<bs::Collider>(true)) parts.push_back(c);
-    for (auto* c : model.GetComponentsInChildren<CharacterAnimation>(true)) parts.push_back(c);
-    for (auto* c : model.GetComponents<ItemDetails>()) parts.push_back(c);
-    for (bs::Component* c : parts) {
+    std::vector<bs::Component*> removed;
+    for (auto* c : model.GetComponents<bs::Animator>()) removed.push_back(c);
+    for (auto* c : model.GetComponents<bs::net::NetworkIdentity>()) removed.push_back(c);
+    for (auto* c : model.GetComponents<PlayerSerialization>()) removed.push_back(c);
+    for (auto* c : model.GetComponents<bs::Rigidbody>()) removed.push_back(c);
+    for (auto* c : model.GetComponents<PlayerStatus>()) removed.push_back(c);
+    for (auto* c : model.GetComponentsInChildren<bs::Collider>(true)) removed.push_back(c);
+    for (auto* c : model.GetComponentsInChildren<CharacterAnimation>(true)) removed.push_back(c);
+    for (auto* c : model.GetComponents<ItemDetails>()) removed.push_back(c);
+    for (bs::Component* c : removed) {
         c->SetEnabled(false);  // off at once: the removal itself waits for the end of the frame
         ctx.Destroy(c);
     }
@@ -305,6 +305,6 @@ void PlayerController::OnPhysicsStep() {
     anim->SetFloat(Words::WORD_WALK_SPEED, horizontalAxis + verticalAxis != 0 ? walkSpeed : 0.0f);
     const glm::vec3 local(horizontalAxis, verticalVelocity * kJumpFactor, verticalAxis);
     walkDirection = mover->transform().TransformDirection(local) * (walkSpeed * dt);
-    walkDirection.y -= kGravityPerStep * dt;
+    walkDirection.y -= kSinkPerSecond * dt;
     if (!freezePlayer) mover->Move(walkDirection);
 }

@@ -50,8 +50,11 @@ void ShowInterstitial(bs::Context& ctx) {
 }
 
 void SetBuildToolCamera(bs::Context& ctx, bs::Camera* camera) {
-    auto* tool = PropSpawner::GetPropSpawner(ctx);
-    if (!tool) return ctx.log().Debug("no build tool in the scene; its target camera is not set");
+    PropSpawner* tool = PropSpawner::GetPropSpawner(ctx);
+    if (!tool) {
+        ctx.log().Debug("no build tool in the scene; its target camera is not set");
+        return;
+    }
     tool->targetCamera = bs::Ref<bs::Camera>(camera);
 }
 

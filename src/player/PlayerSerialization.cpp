@@ -19,7 +19,7 @@ namespace {
 using Words = GameResources::AnimatorWords;
 }
 
-void PlayerSerialization::TakeParts() {
+void PlayerSerialization::TakeIdentityAndAnimator() {
     if (identity_.Missing())
         identity_ = bs::Ref<bs::net::NetworkIdentity>(object().GetComponent<bs::net::NetworkIdentity>());
     if (animator_.Missing()) animator_ = bs::Ref<bs::Animator>(object().GetComponent<bs::Animator>());
@@ -39,11 +39,11 @@ void PlayerSerialization::OnCreate() {
 }
 
 void PlayerSerialization::OnStart() {
-    TakeParts();
+    TakeIdentityAndAnimator();
 }
 
 void PlayerSerialization::OnStreamWrite(bs::net::StreamWriter& stream) {
-    TakeParts();
+    TakeIdentityAndAnimator();
     const glm::vec3 p = transform().Position();
     const glm::quat r = transform().Rotation();
     float look = 0;
@@ -62,7 +62,7 @@ void PlayerSerialization::OnStreamWrite(bs::net::StreamWriter& stream) {
 }
 
 void PlayerSerialization::OnStreamRead(bs::net::StreamReader& stream, const bs::net::CallInfo& info) {
-    TakeParts();
+    TakeIdentityAndAnimator();
     if (!ReadRecord(stream))
         Ctx().log().Error("player stream of \"" + object().Name() + "\" from actor " +
                           std::to_string(info.senderActor) +

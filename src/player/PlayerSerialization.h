@@ -43,7 +43,7 @@ public:
     void OnFrame() override;
 
 private:
-    void TakeParts();
+    void TakeIdentityAndAnimator();
     bool ReadRecord(bs::net::StreamReader& stream);
 
     bs::Ref<bs::net::NetworkIdentity> identity_;

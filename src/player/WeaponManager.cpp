@@ -180,11 +180,16 @@ void WeaponManager::DamageRaycast() {
     const bs::Ray ray = camera->ScreenPointToRay(
         {static_cast<float>(screen.width / 2), static_cast<float>(screen.height / 2)});
     world->SyncTransforms();
-    // The shot starts inside the shooter's own body; that body is never its target.
-    for (const bs::RaycastHit& hit : world->RaycastAll(ray.origin, ray.direction, RANGE)) {
+    // Other players' bodies are trigger volumes here (they must not shove this client's mover),
+    // so the ray sees triggers; other volumes (water, hazards) do not stop a shot. The shot starts
+    // inside the shooter's own body, which is never its target.
+    const auto hits = world->RaycastAll(ray.origin, ray.direction, RANGE, bs::PhysicsWorld::kAllLayers,
+                                        bs::QueryTriggers::Collide);
+    for (const bs::RaycastHit& hit : hits) {
         bs::GameObject* target = hit.object();
         if (!target || target == &object()) continue;
         auto* status = target->GetComponent<PlayerStatus>();
+        if (!status && hit.collider && hit.collider->isTrigger) continue;
         auto* id = target->GetComponent<bs::net::NetworkIdentity>();
         if (!status || !id) return;
         const int damage = currentWeapon ? currentWeapon->bulletDamage : 0;

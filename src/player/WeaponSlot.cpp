@@ -28,7 +28,10 @@ void WeaponSlot::OnStart() {
     if (weaponID.empty() || !ctx.resources().HasTemplate(weaponID)) return;  // a blank, inert slot
     bs::Transform* first = transform().Child(0);
     bs::RawImage* image = first ? first->Object().GetComponent<bs::RawImage>() : nullptr;
-    if (image) image->texture = PlayerLinks::RenderPreview(ctx, weaponID, PREVIEW_SIZE, glm::vec4(0.0f));
+    if (image) {
+        image->texture = PlayerLinks::RenderPreview(ctx, weaponID, PREVIEW_SIZE, glm::vec4(0.0f));
+        if (image->texture) image->color = glm::vec4(1.0f);  // a blank slot's image stays clear
+    }
     bs::Button* button = object().GetComponent<bs::Button>();
     if (!button) button = object().AddComponent<bs::Button>();
     button->onClick.RemoveAllListeners();

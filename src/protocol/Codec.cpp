@@ -34,26 +34,37 @@ bool ReadArray(Reader& r, std::vector<T>& out, size_t minBytes, bool (*readOne)(
     return true;
 }
 
-bool ReadText(Reader& r, std::string& s) { return r.Str(s, kMaxTextBytes); }
+bool ReadText(Reader& r, std::string& s) {
+    return r.Str(s, kMaxTextBytes);
+}
 
 }  // namespace
 
 const char* CodeName(DecodeErrorCode code) {
     switch (code) {
-        case DecodeErrorCode::None: return "no error";
-        case DecodeErrorCode::Truncated: return "truncated";
-        case DecodeErrorCode::TooLong: return "over the limit";
-        case DecodeErrorCode::BadTag: return "unknown value tag";
-        case DecodeErrorCode::TooDeep: return "nested too deep";
-        case DecodeErrorCode::BadMessageType: return "unknown message type";
-        case DecodeErrorCode::BadValue: return "value out of range";
-        case DecodeErrorCode::TrailingBytes: return "trailing bytes";
+        case DecodeErrorCode::None:
+            return "no error";
+        case DecodeErrorCode::Truncated:
+            return "truncated";
+        case DecodeErrorCode::TooLong:
+            return "over the limit";
+        case DecodeErrorCode::BadTag:
+            return "unknown value tag";
+        case DecodeErrorCode::TooDeep:
+            return "nested too deep";
+        case DecodeErrorCode::BadMessageType:
+            return "unknown message type";
+        case DecodeErrorCode::BadValue:
+            return "value out of range";
+        case DecodeErrorCode::TrailingBytes:
+            return "trailing bytes";
     }
     return "unknown";
 }
 
 std::string DescribeDecodeError(const DecodeStatus& status) {
-    return std::string(CodeName(status.code)) + " (" + status.what + ") at byte " + std::to_string(status.offset);
+    return std::string(CodeName(status.code)) + " (" + status.what + ") at byte " +
+           std::to_string(status.offset);
 }
 
 void Writer::VarU32(uint32_t v) {
@@ -84,7 +95,9 @@ bool Writer::Count(size_t n, size_t limit) {
     return true;
 }
 
-void Writer::Props(const PropertyTable& t) { WriteTable(*this, t); }
+void Writer::Props(const PropertyTable& t) {
+    WriteTable(*this, t);
+}
 
 bool Reader::Fail(DecodeErrorCode code, const char* what) {
     if (Ok()) status_ = DecodeStatus{code, pos_, what};
@@ -158,7 +171,9 @@ bool Reader::Count(uint32_t& n, size_t limit, size_t minBytes) {
 void WriteValue(Writer& w, const Value& v, int depth) {
     auto tag = [&](Tag t) { w.U8(static_cast<uint8_t>(t)); };
     switch (v.Type()) {
-        case ValueType::Null: tag(Tag::Null); break;
+        case ValueType::Null:
+            tag(Tag::Null);
+            break;
         case ValueType::Int:
             tag(Tag::Int);
             w.VarI32(*v.Get<int32_t>());
@@ -167,7 +182,9 @@ void WriteValue(Writer& w, const Value& v, int depth) {
             tag(Tag::Float);
             w.F32(*v.Get<float>());
             break;
-        case ValueType::Bool: tag(*v.Get<bool>() ? Tag::True : Tag::False); break;
+        case ValueType::Bool:
+            tag(*v.Get<bool>() ? Tag::True : Tag::False);
+            break;
         case ValueType::String:
             tag(Tag::String);
             w.Str(*v.Get<std::string>(), kMaxTextBytes);
@@ -210,7 +227,9 @@ bool ReadValue(Reader& r, Value& v, int depth) {
     uint8_t tag = 0;
     if (!r.U8(tag)) return false;
     switch (static_cast<Tag>(tag)) {
-        case Tag::Null: v = Value(); return true;
+        case Tag::Null:
+            v = Value();
+            return true;
         case Tag::Int: {
             int32_t x = 0;
             if (!r.VarI32(x)) return false;
@@ -223,8 +242,12 @@ bool ReadValue(Reader& r, Value& v, int depth) {
             v = Value(x);
             return true;
         }
-        case Tag::False: v = Value(false); return true;
-        case Tag::True: v = Value(true); return true;
+        case Tag::False:
+            v = Value(false);
+            return true;
+        case Tag::True:
+            v = Value(true);
+            return true;
         case Tag::String: {
             std::string s;
             if (!r.Str(s, kMaxTextBytes)) return false;
@@ -239,7 +262,8 @@ bool ReadValue(Reader& r, Value& v, int depth) {
         }
         case Tag::IntArray: {
             std::vector<int32_t> a;
-            if (!ReadArray<int32_t>(r, a, 1, [](Reader& rr, int32_t& x) { return rr.VarI32(x); })) return false;
+            if (!ReadArray<int32_t>(r, a, 1, [](Reader& rr, int32_t& x) { return rr.VarI32(x); }))
+                return false;
             v = Value(std::move(a));
             return true;
         }

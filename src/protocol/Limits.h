@@ -23,7 +23,7 @@ inline constexpr size_t kMaxBytesLength = 8192;
 inline constexpr size_t kMaxArrayLength = 1024;
 inline constexpr size_t kMaxValues = 32;  // arguments of a call, values of a state record, creation data
 inline constexpr size_t kMaxTableEntries = 64;
-inline constexpr int kMaxNesting = 4;          // tables inside tables
+inline constexpr int kMaxNesting = 4;           // tables inside tables
 inline constexpr size_t kMaxListEntries = 256;  // rooms, names or players in one message
 
 inline constexpr int32_t kMaxPlayersPerRoom = 32;

@@ -81,7 +81,8 @@ std::optional<MsgType> PeekType(std::span<const uint8_t> message) {
 
 DecodeStatus Decode(std::span<const uint8_t> message, Message& m) {
     if (message.empty()) return DecodeStatus{DecodeErrorCode::Truncated, 0, "message type"};
-    if (message[0] >= kMessageTypeCount) return DecodeStatus{DecodeErrorCode::BadMessageType, 0, "message type"};
+    if (message[0] >= kMessageTypeCount)
+        return DecodeStatus{DecodeErrorCode::BadMessageType, 0, "message type"};
     return kDecoders[message[0]](message, m);
 }
 

@@ -18,7 +18,9 @@ namespace bs::proto {
 
 // A part or message that lists its fields for the visitor V.
 template <class S, class V>
-concept FieldList = requires(S& s, V& v) { s.Fields(v); };
+concept FieldList = requires(S& s, V& v) {
+    s.Fields(v);
+};
 
 // Writes fields in Fields() order; a field over its limit marks the writer failed.
 class FieldWriter {
@@ -35,10 +37,8 @@ public:
         for (float f : a) w_.F32(f);
     }
     template <class E>
-        requires std::is_enum_v<E>
-    void operator()(E e) {
-        w_.U8(static_cast<uint8_t>(e));
-    }
+    requires std::is_enum_v<E>
+    void operator()(E e) { w_.U8(static_cast<uint8_t>(e)); }
     void operator()(const ValueList& values);
     void operator()(const PropertyTable& t) { w_.Props(t); }
     template <FieldList<FieldWriter> S>
@@ -74,7 +74,7 @@ public:
         for (float& f : a) r_.F32(f);
     }
     template <class E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     void operator()(E& e) {
         uint8_t b = 0;
         if (!r_.U8(b)) return;

@@ -4,11 +4,37 @@ namespace bs::proto {
 
 const char* MessageName(MsgType type) {
     static constexpr const char* kNames[] = {
-        "unknown message", "Hello", "SetNickname", "JoinLobby", "CreateRoom", "JoinRoom", "JoinOrCreateRoom",
-        "JoinRandomRoom", "LeaveRoom", "SetRoomProperties", "CloseConnection", "RemoteCall", "CreateObject",
-        "DestroyObject", "StateStream", "Welcome", "LobbyJoined", "RoomList", "RoomJoined", "RequestFailed",
-        "PlayerJoined", "PlayerLeft", "MasterChanged", "PlayerNickname", "RoomPropertiesChanged",
-        "RemoteCallEvent", "ObjectCreated", "ObjectDestroyed", "StateStreamEvent", "RoomLeft", "ErrorReply",
+        "unknown message",
+        "Hello",
+        "SetNickname",
+        "JoinLobby",
+        "CreateRoom",
+        "JoinRoom",
+        "JoinOrCreateRoom",
+        "JoinRandomRoom",
+        "LeaveRoom",
+        "SetRoomProperties",
+        "CloseConnection",
+        "RemoteCall",
+        "CreateObject",
+        "DestroyObject",
+        "StateStream",
+        "Welcome",
+        "LobbyJoined",
+        "RoomList",
+        "RoomJoined",
+        "RequestFailed",
+        "PlayerJoined",
+        "PlayerLeft",
+        "MasterChanged",
+        "PlayerNickname",
+        "RoomPropertiesChanged",
+        "RemoteCallEvent",
+        "ObjectCreated",
+        "ObjectDestroyed",
+        "StateStreamEvent",
+        "RoomLeft",
+        "ErrorReply",
         "Closed",
     };
     static_assert(std::size(kNames) == kMessageTypeCount);
@@ -18,14 +44,22 @@ const char* MessageName(MsgType type) {
 
 const char* FailReasonText(FailReason reason) {
     switch (reason) {
-        case FailReason::Full: return "the room is full";
-        case FailReason::Closed: return "the room is closed";
-        case FailReason::NotFound: return "no room of that name";
-        case FailReason::AlreadyExists: return "a room of that name already exists";
-        case FailReason::NoMatch: return "no open room to join";
-        case FailReason::InvalidRequest: return "invalid room request";
-        case FailReason::AlreadyInRoom: return "already in a room";
-        case FailReason::ServerFull: return "the server takes no more rooms";
+        case FailReason::Full:
+            return "the room is full";
+        case FailReason::Closed:
+            return "the room is closed";
+        case FailReason::NotFound:
+            return "no room of that name";
+        case FailReason::AlreadyExists:
+            return "a room of that name already exists";
+        case FailReason::NoMatch:
+            return "no open room to join";
+        case FailReason::InvalidRequest:
+            return "invalid room request";
+        case FailReason::AlreadyInRoom:
+            return "already in a room";
+        case FailReason::ServerFull:
+            return "the server takes no more rooms";
     }
     return "request failed";
 }

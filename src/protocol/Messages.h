@@ -24,7 +24,9 @@ enum class Channel : uint8_t { Reliable = 0, Unreliable = 1 };
 // gives those to the others only; AllViaServer comes back to the sender too. MasterClient and
 // Player reach that one player, whoever it is (the sender included).
 enum class Target : uint8_t { All, AllBuffered, AllViaServer, MasterClient, Others, OthersBuffered, Player };
-inline constexpr bool IsBuffered(Target t) { return t == Target::AllBuffered || t == Target::OthersBuffered; }
+inline constexpr bool IsBuffered(Target t) {
+    return t == Target::AllBuffered || t == Target::OthersBuffered;
+}
 
 // Why a create or join request failed.
 enum class FailReason : uint8_t {
@@ -53,29 +55,64 @@ enum class ErrorCode : uint8_t {
 enum class MsgType : uint8_t {
     None = 0,  // in replies: the request could not be identified
     // client to server
-    Hello, SetNickname, JoinLobby, CreateRoom, JoinRoom, JoinOrCreateRoom, JoinRandomRoom, LeaveRoom,
-    SetRoomProperties, CloseConnection, RemoteCall, CreateObject, DestroyObject, StateStream,
+    Hello,
+    SetNickname,
+    JoinLobby,
+    CreateRoom,
+    JoinRoom,
+    JoinOrCreateRoom,
+    JoinRandomRoom,
+    LeaveRoom,
+    SetRoomProperties,
+    CloseConnection,
+    RemoteCall,
+    CreateObject,
+    DestroyObject,
+    StateStream,
     // server to client
-    Welcome, LobbyJoined, RoomList, RoomJoined, RequestFailed, PlayerJoined, PlayerLeft, MasterChanged,
-    PlayerNickname, RoomPropertiesChanged, RemoteCallEvent, ObjectCreated, ObjectDestroyed, StateStreamEvent,
-    RoomLeft, ErrorReply, Closed,
+    Welcome,
+    LobbyJoined,
+    RoomList,
+    RoomJoined,
+    RequestFailed,
+    PlayerJoined,
+    PlayerLeft,
+    MasterChanged,
+    PlayerNickname,
+    RoomPropertiesChanged,
+    RemoteCallEvent,
+    ObjectCreated,
+    ObjectDestroyed,
+    StateStreamEvent,
+    RoomLeft,
+    ErrorReply,
+    Closed,
 };
 const char* MessageName(MsgType type);
 inline constexpr Channel ChannelOf(MsgType t) {
-    return t == MsgType::StateStream || t == MsgType::StateStreamEvent ? Channel::Unreliable : Channel::Reliable;
+    return t == MsgType::StateStream || t == MsgType::StateStreamEvent ? Channel::Unreliable
+                                                                       : Channel::Reliable;
 }
 
 // Highest valid value of each enum the decoder reads (a byte above it is a decode error).
 template <class E>
 struct EnumLimit;
 template <>
-struct EnumLimit<Target> { static constexpr uint8_t kMax = static_cast<uint8_t>(Target::Player); };
+struct EnumLimit<Target> {
+    static constexpr uint8_t kMax = static_cast<uint8_t>(Target::Player);
+};
 template <>
-struct EnumLimit<FailReason> { static constexpr uint8_t kMax = static_cast<uint8_t>(FailReason::ServerFull); };
+struct EnumLimit<FailReason> {
+    static constexpr uint8_t kMax = static_cast<uint8_t>(FailReason::ServerFull);
+};
 template <>
-struct EnumLimit<ErrorCode> { static constexpr uint8_t kMax = static_cast<uint8_t>(ErrorCode::LimitExceeded); };
+struct EnumLimit<ErrorCode> {
+    static constexpr uint8_t kMax = static_cast<uint8_t>(ErrorCode::LimitExceeded);
+};
 template <>
-struct EnumLimit<MsgType> { static constexpr uint8_t kMax = static_cast<uint8_t>(MsgType::Closed); };
+struct EnumLimit<MsgType> {
+    static constexpr uint8_t kMax = static_cast<uint8_t>(MsgType::Closed);
+};
 
 using Vec3 = std::array<float, 3>;
 using Quat = std::array<float, 4>;  // x, y, z, w
@@ -463,12 +500,12 @@ struct Closed {
 };
 
 // Any message; the alternative's index is its type byte.
-using Message =
-    std::variant<std::monostate, Hello, SetNickname, JoinLobby, CreateRoom, JoinRoom, JoinOrCreateRoom, JoinRandomRoom,
-                 LeaveRoom, SetRoomProperties, CloseConnection, RemoteCall, CreateObject, DestroyObject, StateStream,
-                 Welcome, LobbyJoined, RoomList, RoomJoined, RequestFailed, PlayerJoined, PlayerLeft, MasterChanged,
-                 PlayerNickname, RoomPropertiesChanged, RemoteCallEvent, ObjectCreated, ObjectDestroyed,
-                 StateStreamEvent, RoomLeft, ErrorReply, Closed>;
+using Message = std::variant<std::monostate, Hello, SetNickname, JoinLobby, CreateRoom, JoinRoom,
+                             JoinOrCreateRoom, JoinRandomRoom, LeaveRoom, SetRoomProperties, CloseConnection,
+                             RemoteCall, CreateObject, DestroyObject, StateStream, Welcome, LobbyJoined,
+                             RoomList, RoomJoined, RequestFailed, PlayerJoined, PlayerLeft, MasterChanged,
+                             PlayerNickname, RoomPropertiesChanged, RemoteCallEvent, ObjectCreated,
+                             ObjectDestroyed, StateStreamEvent, RoomLeft, ErrorReply, Closed>;
 inline constexpr size_t kMessageTypeCount = std::variant_size_v<Message>;
 
 }  // namespace bs::proto

@@ -11,7 +11,9 @@ PropertyTable& PropertyTable::operator=(const PropertyTable& other) = default;
 PropertyTable& PropertyTable::operator=(PropertyTable&& other) noexcept = default;
 PropertyTable::~PropertyTable() = default;
 
-size_t PropertyTable::Size() const { return entries_.size(); }
+size_t PropertyTable::Size() const {
+    return entries_.size();
+}
 
 PropertyTable::PropertyTable(std::initializer_list<Property> entries) {
     for (const Property& p : entries) Set(p.key, p.value);
@@ -45,24 +47,38 @@ void PropertyTable::Merge(const PropertyTable& changes) {
     }
 }
 
-bool PropertyTable::operator==(const PropertyTable& other) const { return entries_ == other.entries_; }
+bool PropertyTable::operator==(const PropertyTable& other) const {
+    return entries_ == other.entries_;
+}
 
 Value::Value(PropertyTable v) : v_(std::move(v)) {}
 
-bool Value::operator==(const Value& other) const { return v_ == other.v_; }
+bool Value::operator==(const Value& other) const {
+    return v_ == other.v_;
+}
 
 const char* TypeName(ValueType type) {
     switch (type) {
-        case ValueType::Null: return "null";
-        case ValueType::Int: return "int";
-        case ValueType::Float: return "float";
-        case ValueType::Bool: return "bool";
-        case ValueType::String: return "string";
-        case ValueType::Bytes: return "byte array";
-        case ValueType::IntArray: return "int array";
-        case ValueType::FloatArray: return "float array";
-        case ValueType::StringArray: return "string array";
-        case ValueType::Table: return "table";
+        case ValueType::Null:
+            return "null";
+        case ValueType::Int:
+            return "int";
+        case ValueType::Float:
+            return "float";
+        case ValueType::Bool:
+            return "bool";
+        case ValueType::String:
+            return "string";
+        case ValueType::Bytes:
+            return "byte array";
+        case ValueType::IntArray:
+            return "int array";
+        case ValueType::FloatArray:
+            return "float array";
+        case ValueType::StringArray:
+            return "string array";
+        case ValueType::Table:
+            return "table";
     }
     return "unknown";
 }

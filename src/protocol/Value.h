@@ -42,7 +42,18 @@ private:
     std::vector<Property> entries_;
 };
 
-enum class ValueType : uint8_t { Null, Int, Float, Bool, String, Bytes, IntArray, FloatArray, StringArray, Table };
+enum class ValueType : uint8_t {
+    Null,
+    Int,
+    Float,
+    Bool,
+    String,
+    Bytes,
+    IntArray,
+    FloatArray,
+    StringArray,
+    Table
+};
 
 class Value {
 public:
@@ -69,8 +80,8 @@ public:
     bool operator==(const Value& other) const;
 
 private:
-    std::variant<std::monostate, int32_t, float, bool, std::string, Bytes, std::vector<int32_t>, std::vector<float>,
-                 std::vector<std::string>, PropertyTable>
+    std::variant<std::monostate, int32_t, float, bool, std::string, Bytes, std::vector<int32_t>,
+                 std::vector<float>, std::vector<std::string>, PropertyTable>
         v_;
 };
 

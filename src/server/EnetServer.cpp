@@ -19,7 +19,9 @@ bool InitialiseEnet() {
     return ok;
 }
 
-PeerId IdOf(const ENetPeer* peer) { return static_cast<PeerId>(reinterpret_cast<uintptr_t>(peer->data)); }
+PeerId IdOf(const ENetPeer* peer) {
+    return static_cast<PeerId>(reinterpret_cast<uintptr_t>(peer->data));
+}
 
 }  // namespace
 
@@ -50,7 +52,8 @@ void EnetServer::Impl::Handle(ENetEvent& ev) {
         case ENET_EVENT_TYPE_RECEIVE: {
             const PeerId id = IdOf(ev.peer);
             if (id != 0) {
-                const auto channel = ev.channelID == 0 ? proto::Channel::Reliable : proto::Channel::Unreliable;
+                const auto channel =
+                    ev.channelID == 0 ? proto::Channel::Reliable : proto::Channel::Unreliable;
                 core.OnReceive(id, channel, {ev.packet->data, ev.packet->dataLength});
             }
             enet_packet_destroy(ev.packet);
@@ -65,7 +68,8 @@ void EnetServer::Impl::Handle(ENetEvent& ev) {
             }
             break;
         }
-        case ENET_EVENT_TYPE_NONE: break;
+        case ENET_EVENT_TYPE_NONE:
+            break;
     }
 }
 
@@ -76,7 +80,8 @@ void EnetServer::Impl::SendQueued() {
         const bool reliable = channel == proto::Channel::Reliable;
         const size_t limit = reliable ? proto::kMaxPacketBytes : proto::kMaxDatagramBytes;
         proto::ForEachPacket(frames, limit, [&](std::span<const uint8_t> packet) {
-            ENetPacket* p = enet_packet_create(packet.data(), packet.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+            ENetPacket* p =
+                enet_packet_create(packet.data(), packet.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
             if (enet_peer_send(it->second, reliable ? 0 : 1, p) != 0) enet_packet_destroy(p);
         });
     });
@@ -89,7 +94,9 @@ void EnetServer::Impl::SendQueued() {
 
 EnetServer::EnetServer(ServerCore& core, LogSink log) : impl_(std::make_unique<Impl>(core, std::move(log))) {}
 
-EnetServer::~EnetServer() { Stop(); }
+EnetServer::~EnetServer() {
+    Stop();
+}
 
 bool EnetServer::Start(const EnetServerOptions& options, std::string& error) {
     if (!InitialiseEnet()) {
@@ -113,7 +120,9 @@ bool EnetServer::Start(const EnetServerOptions& options, std::string& error) {
     return true;
 }
 
-bool EnetServer::Running() const { return impl_->host != nullptr; }
+bool EnetServer::Running() const {
+    return impl_->host != nullptr;
+}
 
 uint16_t EnetServer::Port() const {
     if (!impl_->host) return 0;
@@ -132,7 +141,8 @@ void EnetServer::Service(uint32_t timeoutMs, double now) {
     uint32_t wait = timeoutMs;
     for (int handled = kBacklogEvents; handled >= kBacklogEvents; wait = 0) {
         handled = 0;
-        for (int r = enet_host_service(impl_->host, &ev, wait); r > 0; r = enet_host_check_events(impl_->host, &ev)) {
+        for (int r = enet_host_service(impl_->host, &ev, wait); r > 0;
+             r = enet_host_check_events(impl_->host, &ev)) {
             impl_->Handle(ev);
             ++handled;
         }

@@ -13,7 +13,7 @@ namespace bs::server {
 
 struct EnetServerOptions {
     std::string bindAddress = "0.0.0.0";
-    uint16_t port = 5055;  // 0: any free port (see Port())
+    uint16_t port = 5055;    // 0: any free port (see Port())
     size_t maxPeers = 4095;  // ENet's own ceiling
 };
 

@@ -4,12 +4,14 @@
 
 namespace bs::server {
 
-Room::Room(std::string name, proto::RoomOptions options) : name_(std::move(name)), options_(std::move(options)) {
+Room::Room(std::string name, proto::RoomOptions options)
+    : name_(std::move(name)), options_(std::move(options)) {
     if (options_.maxPlayers == 0) options_.maxPlayers = proto::kMaxPlayersPerRoom;
 }
 
 bool Room::IsFull() const {
-    return static_cast<int32_t>(members_.size()) >= options_.maxPlayers || nextActor_ > proto::kMaxActorNumber;
+    return static_cast<int32_t>(members_.size()) >= options_.maxPlayers ||
+           nextActor_ > proto::kMaxActorNumber;
 }
 
 int32_t Room::AddMember(Peer* peer) {
@@ -57,7 +59,9 @@ void Room::AddObject(int32_t viewId, int32_t creator, bool roomObject) {
     objects_[viewId] = NetObject{creator, roomObject};
 }
 
-void Room::RemoveObject(int32_t viewId) { objects_.erase(viewId); }
+void Room::RemoveObject(int32_t viewId) {
+    objects_.erase(viewId);
+}
 
 std::vector<int32_t> Room::ObjectsLeavingWith(int32_t actor) const {
     std::vector<int32_t> ids;

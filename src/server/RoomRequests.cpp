@@ -19,19 +19,24 @@ size_t EncodedSize(const proto::PropertyTable& table) {
     return bytes.size();
 }
 
-std::string View(int32_t viewId) { return "view " + std::to_string(viewId); }
+std::string View(int32_t viewId) {
+    return "view " + std::to_string(viewId);
+}
 
 }  // namespace
 
 bool CoreState::WithinPropertyLimits(const proto::RoomOptions& o) const {
-    if (o.properties.Size() > proto::kMaxTableEntries || o.lobbyKeys.size() > proto::kMaxTableEntries) return false;
+    if (o.properties.Size() > proto::kMaxTableEntries || o.lobbyKeys.size() > proto::kMaxTableEntries)
+        return false;
     if (EncodedSize(o.properties) > config.maxPropertyBytes) return false;
     Room probe("", o);
     return EncodedSize(probe.LobbyProperties()) <= config.maxLobbyPropertyBytes;
 }
 
-std::optional<FailReason> CoreState::CheckNewRoom(const std::string& name, const proto::RoomOptions& o) const {
-    if (name.empty() || o.maxPlayers < 0 || o.maxPlayers > proto::kMaxPlayersPerRoom || !WithinPropertyLimits(o)) {
+std::optional<FailReason> CoreState::CheckNewRoom(const std::string& name,
+                                                  const proto::RoomOptions& o) const {
+    if (name.empty() || o.maxPlayers < 0 || o.maxPlayers > proto::kMaxPlayersPerRoom ||
+        !WithinPropertyLimits(o)) {
         return FailReason::InvalidRequest;
     }
     if (roomCount >= config.maxRooms) return FailReason::ServerFull;
@@ -65,7 +70,8 @@ void CoreState::Enter(Peer& peer, Room& room, MsgType request, bool created) {
     joined.localActor = actor;
     joined.masterActor = room.Master();
     joined.options = room.Options();
-    for (const Member& m : room.Members()) joined.players.push_back(proto::PlayerInfo{m.actor, m.peer->nickname});
+    for (const Member& m : room.Members())
+        joined.players.push_back(proto::PlayerInfo{m.actor, m.peer->nickname});
     Send(peer, joined);
     // The joiner catches up on creations and buffered calls before any live traffic: they go
     // on the same ordered channel, ahead of everything queued for it from now on.
@@ -89,7 +95,8 @@ void CoreState::Leave(Peer& peer) {
     SendToRoom(room, proto::PlayerLeft{actor});
     if (wasMaster && !room.Members().empty()) {
         int32_t master = room.PromoteLowestActor();
-        Log(LogLevel::Info, "room '" + Printable(room.Name()) + "': actor " + std::to_string(master) + " is master now");
+        Log(LogLevel::Info,
+            "room '" + Printable(room.Name()) + "': actor " + std::to_string(master) + " is master now");
         SendToRoom(room, proto::MasterChanged{master});
     }
     std::string name = room.Name();
@@ -168,10 +175,12 @@ void CoreState::OnCloseConnection(Peer& peer, const proto::CloseConnection& m) {
 void CoreState::OnRemoteCall(Peer& peer, const proto::RemoteCall& m) {
     Room& room = *peer.room;
     if (m.method.empty()) return Refuse(peer, m.kType, ErrorCode::BadMessage, "empty method name");
-    if (!room.HasObject(m.viewId)) return Refuse(peer, m.kType, ErrorCode::NoSuchObject, "no " + View(m.viewId));
+    if (!room.HasObject(m.viewId))
+        return Refuse(peer, m.kType, ErrorCode::NoSuchObject, "no " + View(m.viewId));
     proto::Encode(proto::RemoteCallEvent{peer.actor, m.viewId, m.method, m.args}, scratch);
     if (proto::IsBuffered(m.target) &&
-        !room.Remember(Room::ReplayEntry{Room::Replay::Call, m.viewId, peer.actor, scratch}, config.maxReplayBytes)) {
+        !room.Remember(Room::ReplayEntry{Room::Replay::Call, m.viewId, peer.actor, scratch},
+                       config.maxReplayBytes)) {
         return Refuse(peer, m.kType, ErrorCode::LimitExceeded, "the room keeps no more buffered calls");
     }
     size_t copies = 0;
@@ -182,7 +191,9 @@ void CoreState::OnRemoteCall(Peer& peer, const proto::RemoteCall& m) {
         case proto::Target::OthersBuffered:
             copies = SendEncodedToRoom(room, Channel::Reliable, scratch, peer.actor);
             break;
-        case proto::Target::AllViaServer: copies = SendEncodedToRoom(room, Channel::Reliable, scratch); break;
+        case proto::Target::AllViaServer:
+            copies = SendEncodedToRoom(room, Channel::Reliable, scratch);
+            break;
         case proto::Target::MasterClient:
         case proto::Target::Player: {
             int32_t actor = m.target == proto::Target::MasterClient ? room.Master() : m.targetActor;
@@ -205,9 +216,11 @@ void CoreState::OnCreateObject(Peer& peer, const proto::CreateObject& m) {
     const proto::ObjectSpawn& s = m.spawn;
     int32_t first = peer.actor * proto::kViewIdsPerActor;
     if (s.viewId <= first || s.viewId >= first + proto::kViewIdsPerActor) {
-        return Refuse(peer, m.kType, ErrorCode::BadMessage, View(s.viewId) + " is outside the sender's range");
+        return Refuse(peer, m.kType, ErrorCode::BadMessage,
+                      View(s.viewId) + " is outside the sender's range");
     }
-    if (room.HasObject(s.viewId)) return Refuse(peer, m.kType, ErrorCode::BadMessage, View(s.viewId) + " is in use");
+    if (room.HasObject(s.viewId))
+        return Refuse(peer, m.kType, ErrorCode::BadMessage, View(s.viewId) + " is in use");
     if (s.templateName.empty()) return Refuse(peer, m.kType, ErrorCode::BadMessage, "empty template name");
     if (room.ObjectCount() >= config.maxObjectsPerRoom) {
         return Refuse(peer, m.kType, ErrorCode::LimitExceeded, "the room holds no more networked objects");
@@ -229,7 +242,8 @@ void CoreState::DestroyEverywhere(Room& room, int32_t viewId, int32_t except) {
 
 void CoreState::OnDestroyObject(Peer& peer, const proto::DestroyObject& m) {
     Room& room = *peer.room;
-    if (!room.HasObject(m.viewId)) return Refuse(peer, m.kType, ErrorCode::NoSuchObject, "no " + View(m.viewId));
+    if (!room.HasObject(m.viewId))
+        return Refuse(peer, m.kType, ErrorCode::NoSuchObject, "no " + View(m.viewId));
     int32_t owner = room.OwnerOf(m.viewId);
     if (peer.actor != owner && peer.actor != room.Master()) {
         return Refuse(peer, m.kType, ErrorCode::NotOwner,
@@ -240,7 +254,8 @@ void CoreState::OnDestroyObject(Peer& peer, const proto::DestroyObject& m) {
     // A scene object stays in the scene data, so joiners are told it is gone.
     room.ForgetView(m.viewId);
     proto::Encode(proto::ObjectDestroyed{m.viewId}, scratch);
-    if (!room.Remember(Room::ReplayEntry{Room::Replay::SceneDestroy, m.viewId, 0, scratch}, config.maxReplayBytes)) {
+    if (!room.Remember(Room::ReplayEntry{Room::Replay::SceneDestroy, m.viewId, 0, scratch},
+                       config.maxReplayBytes)) {
         return Refuse(peer, m.kType, ErrorCode::LimitExceeded, "the room keeps no more destructions");
     }
     SendEncodedToRoom(room, Channel::Reliable, scratch, peer.actor);
@@ -249,9 +264,14 @@ void CoreState::OnDestroyObject(Peer& peer, const proto::DestroyObject& m) {
 void CoreState::OnStateStream(Peer& peer, const proto::StateStream& m) {
     Room& room = *peer.room;
     int32_t owner = room.OwnerOf(m.viewId);
-    if (owner == 0) return Refuse(peer, m.kType, ErrorCode::NoSuchObject, "no " + View(m.viewId));
+    if (owner == 0) {
+        // Streams travel unreliable and may overtake the object's creation, or follow its
+        // destruction: normal traffic, not a fault of the sender.
+        return Log(LogLevel::Debug, Who(peer) + ": state of unknown " + View(m.viewId) + " dropped");
+    }
     if (owner != peer.actor) {
-        return Refuse(peer, m.kType, ErrorCode::NotOwner, "only the owner streams the state of " + View(m.viewId));
+        return Refuse(peer, m.kType, ErrorCode::NotOwner,
+                      "only the owner streams the state of " + View(m.viewId));
     }
     proto::Encode(proto::StateStreamEvent{peer.actor, m.viewId, m.values}, scratch);
     stats.relayedMessages += SendEncodedToRoom(room, Channel::Unreliable, scratch, peer.actor);

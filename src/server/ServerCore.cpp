@@ -26,7 +26,8 @@ template <class M, void (CoreState::*OnMessage)(Peer&, const M&)>
 void Decoded(CoreState& core, Peer& peer, std::span<const uint8_t> message) {
     M m;
     proto::DecodeStatus status = proto::Decode(message, m);
-    if (!status.Ok()) return core.Refuse(peer, M::kType, ErrorCode::BadMessage, proto::DescribeDecodeError(status));
+    if (!status.Ok())
+        return core.Refuse(peer, M::kType, ErrorCode::BadMessage, proto::DescribeDecodeError(status));
     (core.*OnMessage)(peer, m);
 }
 
@@ -83,7 +84,8 @@ void CoreState::Log(LogLevel level, const std::string& text) const {
 
 std::string CoreState::Who(const Peer& peer) const {
     std::string who = "peer " + std::to_string(peer.id);
-    if (peer.room) who += " (actor " + std::to_string(peer.actor) + " in '" + Printable(peer.room->Name()) + "')";
+    if (peer.room)
+        who += " (actor " + std::to_string(peer.actor) + " in '" + Printable(peer.room->Name()) + "')";
     return who;
 }
 
@@ -142,7 +144,8 @@ void CoreState::Refuse(Peer& peer, MsgType request, ErrorCode code, const std::s
 }
 
 void CoreState::Fail(Peer& peer, MsgType request, proto::FailReason reason) {
-    Log(LogLevel::Info, Who(peer) + ": " + proto::MessageName(request) + " failed: " + proto::FailReasonText(reason));
+    Log(LogLevel::Info,
+        Who(peer) + ": " + proto::MessageName(request) + " failed: " + proto::FailReasonText(reason));
     Send(peer, proto::RequestFailed{request, reason, proto::FailReasonText(reason)});
 }
 
@@ -215,7 +218,8 @@ void CoreState::SendRoomList(Peer& peer, bool reset, const std::vector<proto::Ro
         auto slice = [i](const auto& all, size_t per) {
             size_t from = std::min(all.size(), i * per);
             size_t to = std::min(all.size(), from + per);
-            return std::vector(all.begin() + static_cast<ptrdiff_t>(from), all.begin() + static_cast<ptrdiff_t>(to));
+            return std::vector(all.begin() + static_cast<ptrdiff_t>(from),
+                               all.begin() + static_cast<ptrdiff_t>(to));
         };
         page.rooms = slice(rooms, kRoomsPerListPage);
         page.removed = slice(removed, proto::kMaxListEntries);
@@ -268,7 +272,8 @@ void ServerCore::OnReceive(PeerId id, proto::Channel, std::span<const uint8_t> p
         if (!peer.closing) s.Dispatch(peer, message);
     });
     if (!status.Ok() && !peer.closing) {
-        s.Refuse(peer, MsgType::None, ErrorCode::BadMessage, "bad packet: " + proto::DescribeDecodeError(status));
+        s.Refuse(peer, MsgType::None, ErrorCode::BadMessage,
+                 "bad packet: " + proto::DescribeDecodeError(status));
     }
 }
 
@@ -321,7 +326,9 @@ void ServerCore::DrainOutgoing(const SendFn& send) {
     s.queuedPeers.clear();
 }
 
-std::vector<PeerId> ServerCore::TakeClosed() { return std::exchange(impl_->closed, {}); }
+std::vector<PeerId> ServerCore::TakeClosed() {
+    return std::exchange(impl_->closed, {});
+}
 
 ServerStats ServerCore::Stats() const {
     ServerStats st = impl_->stats;

@@ -20,6 +20,10 @@ std::ostream& operator<<(std::ostream& os, const Alert& a) {
 void CompleteMatchScene(bs::Context& ctx) {
     if (!ctx.Find("Canvas")) ctx.Instantiate("GameplayHUD");
     if (!DisasterManager::GetDisasterManager(ctx)) ctx.Instantiate("GameplayMatch");
+    // The scenarios time the cycle itself, so the scene's real disasters give
+    // way to the test disaster, which follows the same contract.
+    for (const char* name : DisasterManager::disasters)
+        while (bs::Component* real = ctx.FindByClassName(name)) ctx.Destroy(real);
     AddContractDisasters(ctx);
 }
 

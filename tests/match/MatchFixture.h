@@ -20,8 +20,8 @@ struct Alert {
 };
 std::ostream& operator<<(std::ostream& os, const Alert& a);
 
-// Adds what the loaded scene lacks of a match: the HUD, the match components
-// and a test disaster for every pool class that has no component yet.
+// Adds what the loaded scene lacks of a match (the HUD, the match components)
+// and puts a test disaster in place of every disaster of the pool.
 void CompleteMatchScene(bs::Context& ctx);
 
 // What one client's match shows. Make it before the client runs: it reads the log.

@@ -86,7 +86,8 @@ bool RunUntil(std::vector<Player*> players, const std::function<void()>& pumpSer
         for (Player* p : players) {
             p->client->Service();
             while (auto ev = p->client->NextEvent()) {
-                if (auto* call = std::get_if<event::RemoteCallReceived>(&*ev)) p->calls.push_back(call->method);
+                if (auto* call = std::get_if<event::RemoteCallReceived>(&*ev))
+                    p->calls.push_back(call->method);
                 if (std::holds_alternative<event::StateReceived>(*ev)) ++p->states;
                 p->events.push_back(std::move(*ev));
             }
@@ -114,7 +115,8 @@ void PlayAMatch(uint16_t port, const std::function<void()>& pumpServer) {
     Player a = Join(port, "a");
     ASSERT_TRUE(RunUntil({&a}, pumpServer, [&] { return a.client->InRoom(); }));
     Player b = Join(port, "b");
-    ASSERT_TRUE(RunUntil({&a, &b}, pumpServer, [&] { return b.client->InRoom() && a.client->Players().size() == 2; }));
+    ASSERT_TRUE(RunUntil({&a, &b}, pumpServer,
+                         [&] { return b.client->InRoom() && a.client->Players().size() == 2; }));
     EXPECT_TRUE(a.client->IsMasterClient());
 
     ASSERT_TRUE(a.client->SendRemoteCall(3, "SetStage", proto::Target::AllBuffered, {proto::Value(4)}));

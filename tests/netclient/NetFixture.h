@@ -16,9 +16,8 @@ namespace bs::net::testing {
 
 class NetFixture : public ::testing::Test {
 protected:
-    LoopbackServer server{server::ServerConfig{}, [this](proto::LogLevel, const std::string& line) {
-                              serverLog.push_back(line);
-                          }};
+    LoopbackServer server{server::ServerConfig{},
+                          [this](proto::LogLevel, const std::string& line) { serverLog.push_back(line); }};
     std::vector<std::string> serverLog;
 
     struct Entry {

@@ -29,8 +29,10 @@ TEST_F(RoomClientTest, JoinerGetsBufferedCallsInSendingOrderBeforeLiveTraffic) {
     EXPECT_EQ(Calls(b), (std::vector<std::string>{"first", "onBox", "second", "live"}));
     // The replayed creation comes before the calls addressed to it, right after joining.
     auto& evs = Events(b);
-    auto created = std::find_if(evs.begin(), evs.end(), [](auto& e) { return std::holds_alternative<event::ObjectCreated>(e); });
-    auto joined = std::find_if(evs.begin(), evs.end(), [](auto& e) { return std::holds_alternative<event::RoomJoined>(e); });
+    auto created = std::find_if(evs.begin(), evs.end(),
+                                [](auto& e) { return std::holds_alternative<event::ObjectCreated>(e); });
+    auto joined = std::find_if(evs.begin(), evs.end(),
+                               [](auto& e) { return std::holds_alternative<event::RoomJoined>(e); });
     ASSERT_NE(created, evs.end());
     EXPECT_LT(joined, created);
     EXPECT_EQ(std::get<event::ObjectCreated>(*created).spawn.data, proto::ValueList{proto::Value(5)});
@@ -137,7 +139,8 @@ TEST_F(RoomClientTest, CreateAndJoinFailuresComeBackWithTheirReason) {
         {"no such room", [](RoomClient& x) { x.JoinRoom("nowhere"); }, FailReason::NotFound},
         {"name in use", [](RoomClient& x) { x.CreateRoom("full", {}); }, FailReason::AlreadyExists},
         {"empty name", [](RoomClient& x) { x.CreateRoom("", {}); }, FailReason::InvalidRequest},
-        {"name too long", [](RoomClient& x) { x.CreateRoom(std::string(100, 'n'), {}); }, FailReason::InvalidRequest},
+        {"name too long", [](RoomClient& x) { x.CreateRoom(std::string(100, 'n'), {}); },
+         FailReason::InvalidRequest},
     };
     RoomClient& x = Connect("x");
     for (const Case& k : cases) {
@@ -333,7 +336,8 @@ TEST_F(RoomClientTest, OfflineModeRunsOneLocalRoom) {
     EXPECT_EQ(offline.LocalActor(), 1);
     EXPECT_TRUE(offline.IsMine(offline.Instantiate("Box", {}, {0, 0, 0, 1}, 0, {})));
 
-    for (Target t : {Target::All, Target::AllBuffered, Target::Others, Target::AllViaServer, Target::MasterClient}) {
+    for (Target t :
+         {Target::All, Target::AllBuffered, Target::Others, Target::AllViaServer, Target::MasterClient}) {
         EXPECT_TRUE(offline.SendRemoteCall(kSceneView, "t" + std::to_string(int(t)), t, {}));
     }
     std::vector<std::string> back;

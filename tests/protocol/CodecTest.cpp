@@ -10,7 +10,9 @@ namespace {
 
 using Code = DecodeErrorCode;
 
-std::vector<uint8_t> Raw(std::initializer_list<int> b) { return std::vector<uint8_t>(b.begin(), b.end()); }
+std::vector<uint8_t> Raw(std::initializer_list<int> b) {
+    return std::vector<uint8_t>(b.begin(), b.end());
+}
 
 template <class M>
 std::vector<uint8_t> Encoded(const M& m) {
@@ -117,10 +119,11 @@ TEST(Codec, BadMessagesAreReportedNeverTrusted) {
         {"varint of six bytes", Stream({1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}, 1), Code::BadValue},
         {"trailing bytes", Stream({3, 3}, 1), Code::TrailingBytes},
         {"bad bool", Raw({static_cast<int>(MsgType::Hello), 1, 0, 2}), Code::BadValue},
-        {"target out of range",
-         Raw({static_cast<int>(MsgType::RemoteCall), 2, 1, 'x', 9, 0, 0}), Code::BadValue},
+        {"target out of range", Raw({static_cast<int>(MsgType::RemoteCall), 2, 1, 'x', 9, 0, 0}),
+         Code::BadValue},
         {"duplicate key", Stream({10, 2, 1, 'k', 0, 1, 'k', 0}, 1), Code::BadValue},
-        {"tables nested too deep", Stream({10, 1, 0, 10, 1, 0, 10, 1, 0, 10, 1, 0, 10, 1, 0, 0}, 1), Code::TooDeep},
+        {"tables nested too deep", Stream({10, 1, 0, 10, 1, 0, 10, 1, 0, 10, 1, 0, 10, 1, 0, 0}, 1),
+         Code::TooDeep},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -131,7 +134,8 @@ TEST(Codec, BadMessagesAreReportedNeverTrusted) {
 }
 
 TEST(Codec, EveryTruncationOfAValidMessageFails) {
-    const std::vector<uint8_t> whole = Encoded(RemoteCall{7, "SetStage", Target::AllBuffered, 0, EveryValueType()});
+    const std::vector<uint8_t> whole =
+        Encoded(RemoteCall{7, "SetStage", Target::AllBuffered, 0, EveryValueType()});
     for (size_t n = 0; n < whole.size(); ++n) {
         Message m;
         EXPECT_FALSE(Decode(std::span(whole).first(n), m).Ok()) << "cut at " << n;
@@ -146,15 +150,18 @@ TEST(Codec, EncoderRefusesWhatAPeerWouldReject) {
     Value deep(1);
     for (int i = 0; i <= kMaxNesting; ++i) deep = Value(PropertyTable{{"t", deep}});
     EXPECT_FALSE(Encode(SetRoomProperties{{{"t", deep}}}, out));
-    EXPECT_FALSE(Encode(StateStream{5, {Value(std::string(kMaxTextBytes, 'x')), Value(std::string(kMaxTextBytes, 'x')),
-                                        Value(std::string(kMaxTextBytes, 'x')), Value(std::string(kMaxTextBytes, 'x'))}},
-                        out));  // over kMaxMessageBytes as a whole
+    EXPECT_FALSE(
+        Encode(StateStream{5,
+                           {Value(std::string(kMaxTextBytes, 'x')), Value(std::string(kMaxTextBytes, 'x')),
+                            Value(std::string(kMaxTextBytes, 'x')), Value(std::string(kMaxTextBytes, 'x'))}},
+               out));  // over kMaxMessageBytes as a whole
 }
 
 TEST(Codec, PacketsAreWalkedFrameByFrameAndCutAtFrameBoundaries) {
     std::vector<uint8_t> frames, scratch;
     for (int i = 0; i < 40; ++i) {
-        ASSERT_TRUE(AppendMessage(frames, StateStreamEvent{2, 2001, {Value(std::vector<float>(9, 1.0f * i))}}, scratch));
+        ASSERT_TRUE(AppendMessage(frames, StateStreamEvent{2, 2001, {Value(std::vector<float>(9, 1.0f * i))}},
+                                  scratch));
     }
     size_t packets = 0, seen = 0;
     ForEachPacket(frames, kMaxDatagramBytes, [&](std::span<const uint8_t> packet) {
@@ -163,7 +170,8 @@ TEST(Codec, PacketsAreWalkedFrameByFrameAndCutAtFrameBoundaries) {
         EXPECT_TRUE(ForEachFrame(packet, [&](std::span<const uint8_t> m) {
                         StateStreamEvent e;
                         EXPECT_TRUE(Decode(m, e).Ok());
-                        EXPECT_EQ(*e.values[0].Get<std::vector<float>>(), std::vector<float>(9, 1.0f * seen++));
+                        EXPECT_EQ(*e.values[0].Get<std::vector<float>>(),
+                                  std::vector<float>(9, 1.0f * seen++));
                     }).Ok());
     });
     EXPECT_EQ(seen, 40u);
@@ -177,7 +185,8 @@ TEST(Codec, PacketsAreWalkedFrameByFrameAndCutAtFrameBoundaries) {
     DecodeStatus status = ForEachFrame(packet, [&](std::span<const uint8_t>) { ++delivered; });
     EXPECT_EQ(delivered, 1);
     EXPECT_EQ(status.code, Code::TooLong);
-    EXPECT_EQ(ForEachFrame(std::vector<uint8_t>(kMaxPacketBytes + 1, 1), [](auto) { FAIL(); }).code, Code::TooLong);
+    EXPECT_EQ(ForEachFrame(std::vector<uint8_t>(kMaxPacketBytes + 1, 1), [](auto) { FAIL(); }).code,
+              Code::TooLong);
     EXPECT_EQ(ForEachFrame(Raw({5, 1}), [](auto) { FAIL(); }).code, Code::Truncated);
 }
 

@@ -31,7 +31,8 @@ protected:
 
     void SetUp() override { Restart(); }
     void Restart() {
-        core = std::make_unique<ServerCore>(config, [this](LogLevel, const std::string& line) { log.push_back(line); });
+        core = std::make_unique<ServerCore>(
+            config, [this](LogLevel, const std::string& line) { log.push_back(line); });
     }
 
     template <class M>
@@ -80,9 +81,9 @@ TEST_F(ServerCoreTest, RequestsOutsideTheirStateAreRefused) {
     core->OnConnect(1);
     Send(1, proto::CreateRoom{"r", {}});  // before Hello
     Greeted(2);
-    Send(2, proto::RemoteCall{7, "m", proto::Target::All, 0, {}});  // outside a room
+    Send(2, proto::RemoteCall{7, "m", proto::Target::All, 0, {}});        // outside a room
     Send(2, proto::Hello{proto::kProtocolVersion, "1.0", std::nullopt});  // twice
-    Send(2, proto::Welcome{});  // a server's message
+    Send(2, proto::Welcome{});                                            // a server's message
     Drain();
     auto codes = [&](PeerId p) {
         std::vector<ErrorCode> out;
@@ -90,7 +91,8 @@ TEST_F(ServerCoreTest, RequestsOutsideTheirStateAreRefused) {
         return out;
     };
     EXPECT_EQ(codes(1), std::vector<ErrorCode>{ErrorCode::WrongState});
-    EXPECT_EQ(codes(2), (std::vector<ErrorCode>{ErrorCode::WrongState, ErrorCode::WrongState, ErrorCode::BadMessage}));
+    EXPECT_EQ(codes(2),
+              (std::vector<ErrorCode>{ErrorCode::WrongState, ErrorCode::WrongState, ErrorCode::BadMessage}));
 }
 
 TEST_F(ServerCoreTest, RequestsBeyondTheSendersRightsAreRefusedLoggedAndTheRoomGoesOn) {
@@ -104,15 +106,28 @@ TEST_F(ServerCoreTest, RequestsBeyondTheSendersRightsAreRefusedLoggedAndTheRoomG
     } cases[] = {
         {"kick by a non-master", [&] { Send(3, proto::CloseConnection{1}); }, ErrorCode::NotMaster},
         {"destroy by a non-owner", [&] { Send(3, proto::DestroyObject{2001}); }, ErrorCode::NotOwner},
-        {"destroy of a scene object by a non-master", [&] { Send(3, proto::DestroyObject{5}); }, ErrorCode::NotOwner},
-        {"stream of another's object", [&] { Send(3, proto::StateStream{2001, {1}}); }, ErrorCode::NotOwner},
-        {"stream of a scene object by a non-master", [&] { Send(3, proto::StateStream{5, {1}}); }, ErrorCode::NotOwner},
+        {"destroy of a scene object by a non-master", [&] { Send(3, proto::DestroyObject{5}); },
+         ErrorCode::NotOwner},
+        {"stream of another's object",
+         [&] {
+             Send(3, proto::StateStream{2001, {1}});
+         },
+         ErrorCode::NotOwner},
+        {"stream of a scene object by a non-master",
+         [&] {
+             Send(3, proto::StateStream{5, {1}});
+         },
+         ErrorCode::NotOwner},
         {"creation in another's range", [&] { Send(3, Spawn(2002, "Box")); }, ErrorCode::BadMessage},
         {"creation with an id in use", [&] { Send(3, Spawn(3001, "A")), Send(3, Spawn(3001, "B")); },
          ErrorCode::BadMessage},
-        {"call on an unknown object", [&] { Send(3, proto::RemoteCall{9001, "m", proto::Target::All, 0, {}}); },
+        {"call on an unknown object",
+         [&] {
+             Send(3, proto::RemoteCall{9001, "m", proto::Target::All, 0, {}});
+         },
          ErrorCode::NoSuchObject},
-        {"kick of a stranger by the master", [&] { Send(1, proto::CloseConnection{42}); }, ErrorCode::NoSuchPlayer},
+        {"kick of a stranger by the master", [&] { Send(1, proto::CloseConnection{42}); },
+         ErrorCode::NoSuchPlayer},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -142,7 +157,8 @@ TEST_F(ServerCoreTest, GarbageIsAnsweredWithAnErrorAndTheGoodFramesBeforeItStill
     Room(2);
     std::vector<uint8_t> packet, scratch;
     proto::AppendMessage(packet, proto::RemoteCall{7, "before", proto::Target::Others, 0, {}}, scratch);
-    for (int b : {3, static_cast<int>(MsgType::RemoteCall), 0xFF, 0xFF}) packet.push_back(static_cast<uint8_t>(b));
+    for (int b : {3, static_cast<int>(MsgType::RemoteCall), 0xFF, 0xFF})
+        packet.push_back(static_cast<uint8_t>(b));
     packet.push_back(0xC8);  // a length past the end
     core->OnReceive(1, proto::Channel::Reliable, packet);
     const uint8_t noise[] = {0x07, 0x99, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
@@ -188,7 +204,8 @@ TEST_F(ServerCoreTest, FullReplayStoreRefusesTheBufferedCallAndKeepsTheRest) {
     config.maxReplayBytes = 200;
     Restart();
     Room(2);
-    for (int i = 0; i < 20; ++i) Send(1, proto::RemoteCall{7, "kept" + std::to_string(i), proto::Target::AllBuffered, 0, {}});
+    for (int i = 0; i < 20; ++i)
+        Send(1, proto::RemoteCall{7, "kept" + std::to_string(i), proto::Target::AllBuffered, 0, {}});
     Drain();
     auto refused = Got<proto::ErrorReply>(1);
     ASSERT_FALSE(refused.empty());
@@ -224,7 +241,8 @@ TEST_F(ServerCoreTest, TrafficForOnePeerLeavesInOneBatchPerChannelAndTick) {
     Drain();
     drains.clear();
     for (int tick = 0; tick < 3; ++tick) {
-        for (PeerId p = 2; p <= 4; ++p) Send(p, proto::StateStream{static_cast<int32_t>(p) * 1000 + 1, {1.0f, 2.0f, 3}});
+        for (PeerId p = 2; p <= 4; ++p)
+            Send(p, proto::StateStream{static_cast<int32_t>(p) * 1000 + 1, {1.0f, 2.0f, 3}});
         Send(2, proto::RemoteCall{7, "ping", proto::Target::Others, 0, {}});
     }
     Drain();

@@ -19,9 +19,13 @@ bool EmbeddedServer::Start(uint16_t port, std::string& error) {
     return enet_->Start(options, error);
 }
 
-bool EmbeddedServer::Running() const { return enet_->Running(); }
+bool EmbeddedServer::Running() const {
+    return enet_->Running();
+}
 
-uint16_t EmbeddedServer::Port() const { return enet_->Port(); }
+uint16_t EmbeddedServer::Port() const {
+    return enet_->Port();
+}
 
 void EmbeddedServer::Service(uint32_t timeoutMs) {
     using Clock = std::chrono::steady_clock;
@@ -29,6 +33,8 @@ void EmbeddedServer::Service(uint32_t timeoutMs) {
     enet_->Service(timeoutMs, std::chrono::duration<double>(Clock::now() - kStart).count());
 }
 
-void EmbeddedServer::Stop() { enet_->Stop(); }
+void EmbeddedServer::Stop() {
+    enet_->Stop();
+}
 
 }  // namespace bs::net

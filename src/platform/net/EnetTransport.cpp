@@ -20,7 +20,9 @@ struct EnetHostState {
             EnetTransport* owner = ev.peer ? Owner(ev.peer) : nullptr;
             TransportEvent out;
             switch (ev.type) {
-                case ENET_EVENT_TYPE_CONNECT: out.kind = TransportEvent::Kind::Connected; break;
+                case ENET_EVENT_TYPE_CONNECT:
+                    out.kind = TransportEvent::Kind::Connected;
+                    break;
                 case ENET_EVENT_TYPE_RECEIVE:
                     out.channel = ev.channelID == 0 ? proto::Channel::Reliable : proto::Channel::Unreliable;
                     out.data.assign(ev.packet->data, ev.packet->data + ev.packet->dataLength);
@@ -32,7 +34,8 @@ struct EnetHostState {
                     if (owner) owner->peer_ = nullptr;
                     ev.peer->data = nullptr;
                     break;
-                case ENET_EVENT_TYPE_NONE: continue;
+                case ENET_EVENT_TYPE_NONE:
+                    continue;
             }
             if (owner) owner->inbox_.push_back(std::move(out));
         }
@@ -57,13 +60,17 @@ EnetClientHost::EnetClientHost(size_t maxConnections) : state_(MakeHost(maxConne
 
 EnetClientHost::~EnetClientHost() = default;
 
-bool EnetClientHost::Ok() const { return state_->host != nullptr; }
+bool EnetClientHost::Ok() const {
+    return state_->host != nullptr;
+}
 
 std::unique_ptr<Transport> EnetClientHost::NewTransport(const std::string& host, uint16_t port) {
     return std::make_unique<EnetTransport>(state_, host, port, false);
 }
 
-void EnetClientHost::Service(uint32_t timeoutMs) { state_->Service(timeoutMs); }
+void EnetClientHost::Service(uint32_t timeoutMs) {
+    state_->Service(timeoutMs);
+}
 
 proto::TrafficCounters EnetClientHost::Traffic() const {
     if (!state_->host) return {};
@@ -75,10 +82,13 @@ std::unique_ptr<EnetTransport> EnetTransport::Connect(const std::string& host, u
     return std::make_unique<EnetTransport>(MakeHost(1), host, port, true);
 }
 
-EnetTransport::EnetTransport(std::shared_ptr<EnetHostState> state, std::string host, uint16_t port, bool pumpsHost)
+EnetTransport::EnetTransport(std::shared_ptr<EnetHostState> state, std::string host, uint16_t port,
+                             bool pumpsHost)
     : state_(std::move(state)), host_(std::move(host)), port_(port), pumpsHost_(pumpsHost) {}
 
-EnetTransport::~EnetTransport() { Close(); }
+EnetTransport::~EnetTransport() {
+    Close();
+}
 
 void EnetTransport::Open() {
     Close();
@@ -88,7 +98,8 @@ void EnetTransport::Open() {
     };
     if (!state_->host) return fail("no UDP socket could be opened");
     ENetAddress address{};
-    if (enet_address_set_host(&address, host_.c_str()) != 0) return fail("unknown server address '" + host_ + "'");
+    if (enet_address_set_host(&address, host_.c_str()) != 0)
+        return fail("unknown server address '" + host_ + "'");
     address.port = port_;
     ENetPeer* peer = enet_host_connect(state_->host, &address, kChannels, 0);
     if (!peer) return fail("no free connection slot");
@@ -110,7 +121,8 @@ void EnetTransport::Send(proto::Channel channel, std::span<const uint8_t> packet
     auto* peer = static_cast<ENetPeer*>(peer_);
     if (!peer || peer->state != ENET_PEER_STATE_CONNECTED) return;
     const bool reliable = channel == proto::Channel::Reliable;
-    ENetPacket* p = enet_packet_create(packet.data(), packet.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    ENetPacket* p =
+        enet_packet_create(packet.data(), packet.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
     if (enet_peer_send(peer, reliable ? 0 : 1, p) != 0) enet_packet_destroy(p);
 }
 

@@ -46,7 +46,9 @@ void Disconnect(LoopbackLink& link, const char* reason) {
 
 LoopbackTransport::LoopbackTransport(std::shared_ptr<LoopbackHub> hub) : hub_(std::move(hub)) {}
 
-LoopbackTransport::~LoopbackTransport() { Close(); }
+LoopbackTransport::~LoopbackTransport() {
+    Close();
+}
 
 void LoopbackTransport::Open() {
     Close();
@@ -71,7 +73,9 @@ void LoopbackTransport::Poll(std::vector<TransportEvent>& out) {
     link_->toClient.clear();
 }
 
-server::PeerId LoopbackTransport::Peer() const { return link_ ? link_->peer : 0; }
+server::PeerId LoopbackTransport::Peer() const {
+    return link_ ? link_->peer : 0;
+}
 
 LoopbackServer::LoopbackServer(server::ServerConfig config, server::LogSink log)
     : hub_(std::make_shared<LoopbackHub>()), core_(std::move(config), std::move(log)) {}
@@ -103,7 +107,8 @@ size_t LoopbackServer::Step() {
     core_.DrainOutgoing([&](server::PeerId peer, proto::Channel channel, std::span<const uint8_t> frames) {
         LoopbackLink* link = hub_->Find(peer);
         if (!link || link->state != LoopbackLink::State::Open) return;
-        const size_t limit = channel == proto::Channel::Unreliable ? proto::kMaxDatagramBytes : proto::kMaxPacketBytes;
+        const size_t limit =
+            channel == proto::Channel::Unreliable ? proto::kMaxDatagramBytes : proto::kMaxPacketBytes;
         proto::ForEachPacket(frames, limit, [&](std::span<const uint8_t> packet) {
             TransportEvent ev;
             ev.channel = channel;
@@ -116,7 +121,8 @@ size_t LoopbackServer::Step() {
         if (LoopbackLink* link = hub_->Find(peer)) Disconnect(*link, "closed by the server");
         core_.OnDisconnect(peer);
     }
-    std::erase_if(hub_->links, [](const auto& l) { return l->state == LoopbackLink::State::Gone && l.use_count() == 1; });
+    std::erase_if(hub_->links,
+                  [](const auto& l) { return l->state == LoopbackLink::State::Gone && l.use_count() == 1; });
     return moved;
 }
 

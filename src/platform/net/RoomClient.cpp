@@ -53,14 +53,16 @@ struct RoomClientApply {
     void operator()(proto::PlayerJoined& m) {
         if (!c.room_) return;
         auto& players = c.room_->players;
-        auto at = std::find_if(players.begin(), players.end(), [&](const auto& p) { return p.actor > m.player.actor; });
+        auto at = std::find_if(players.begin(), players.end(),
+                               [&](const auto& p) { return p.actor > m.player.actor; });
         players.insert(at, m.player);
         Ready(event::PlayerEntered{c.MakePlayer(m.player)});
     }
     void operator()(proto::PlayerLeft& m) {
         if (!c.room_) return;
         auto& players = c.room_->players;
-        auto it = std::find_if(players.begin(), players.end(), [&](const auto& p) { return p.actor == m.actor; });
+        auto it =
+            std::find_if(players.begin(), players.end(), [&](const auto& p) { return p.actor == m.actor; });
         if (it == players.end()) return;
         Player gone = c.MakePlayer(*it);
         players.erase(it);
@@ -211,7 +213,8 @@ bool RoomClient::InRoomFor(const char* what) const {
 template <class M>
 bool RoomClient::Queue(const M& m) {
     if (!proto::Encode(m, scratch_) || scratch_.size() > proto::kMaxRequestBytes) {
-        Log(LogLevel::Error, std::string(proto::MessageName(M::kType)) + " not sent: over the protocol limits");
+        Log(LogLevel::Error,
+            std::string(proto::MessageName(M::kType)) + " not sent: over the protocol limits");
         return false;
     }
     proto::AppendFrame(out_[static_cast<size_t>(proto::ChannelOf(M::kType))], scratch_);
@@ -249,35 +252,35 @@ void RoomClient::EnterOfflineRoom(MsgType request, const std::string& name, cons
     Deliver(std::move(joined));
 }
 
-// A request that cannot even be encoded fails like one the server turned down, so the owner
-// hears of it the same way.
+template <class M>
+void RoomClient::RequestRoom(const M& request) {
+    if (!CanRequest(proto::MessageName(M::kType))) return;
+    // A request that cannot even be encoded fails like one the server turned down, so the owner
+    // hears of it the same way.
+    if (!Queue(request)) {
+        Deliver(proto::RequestFailed{M::kType, proto::FailReason::InvalidRequest,
+                                     "name or options over the limits"});
+    }
+}
+
 void RoomClient::CreateRoom(const std::string& name, const proto::RoomOptions& options) {
     if (offline_) return EnterOfflineRoom(MsgType::CreateRoom, name, options, true);
-    if (!CanRequest("CreateRoom")) return;
-    if (!Queue(proto::CreateRoom{name, options})) {
-        Deliver(proto::RequestFailed{MsgType::CreateRoom, proto::FailReason::InvalidRequest, "over the limits"});
-    }
+    RequestRoom(proto::CreateRoom{name, options});
 }
 
 void RoomClient::JoinRoom(const std::string& name) {
     if (offline_) return EnterOfflineRoom(MsgType::JoinRoom, name, {}, false);
-    if (!CanRequest("JoinRoom")) return;
-    if (!Queue(proto::JoinRoom{name})) {
-        Deliver(proto::RequestFailed{MsgType::JoinRoom, proto::FailReason::InvalidRequest, "over the limits"});
-    }
+    RequestRoom(proto::JoinRoom{name});
 }
 
 void RoomClient::JoinOrCreateRoom(const std::string& name, const proto::RoomOptions& options) {
     if (offline_) return EnterOfflineRoom(MsgType::JoinOrCreateRoom, name, options, true);
-    if (!CanRequest("JoinOrCreateRoom")) return;
-    if (!Queue(proto::JoinOrCreateRoom{name, options})) {
-        Deliver(proto::RequestFailed{MsgType::JoinOrCreateRoom, proto::FailReason::InvalidRequest, "over the limits"});
-    }
+    RequestRoom(proto::JoinOrCreateRoom{name, options});
 }
 
 void RoomClient::JoinRandomRoom() {
     if (offline_) return EnterOfflineRoom(MsgType::JoinRandomRoom, kOfflineRoomName, {}, false);
-    if (CanRequest("JoinRandomRoom")) Queue(proto::JoinRandomRoom{});
+    RequestRoom(proto::JoinRandomRoom{});
 }
 
 void RoomClient::LeaveRoom() {
@@ -328,7 +331,8 @@ bool RoomClient::CloseConnection(int actor) {
         return false;
     }
     if (actor == LocalActor() || !FindPlayer(actor)) {
-        Log(LogLevel::Warn, "CloseConnection ignored: no other player with actor number " + std::to_string(actor));
+        Log(LogLevel::Warn,
+            "CloseConnection ignored: no other player with actor number " + std::to_string(actor));
         return false;
     }
     return Queue(proto::CloseConnection{actor});
@@ -355,7 +359,8 @@ int RoomClient::NextViewId() {
 }
 
 int RoomClient::Instantiate(const std::string& templateName, const proto::Vec3& position,
-                            const proto::Quat& rotation, uint8_t group, proto::ValueList data, bool roomObject) {
+                            const proto::Quat& rotation, uint8_t group, proto::ValueList data,
+                            bool roomObject) {
     if (!InRoomFor("Instantiate")) return 0;
     const int viewId = NextViewId();
     if (viewId == 0) {
@@ -385,7 +390,8 @@ bool RoomClient::Destroy(int viewId) {
     }
     if (owner != LocalActor() && !IsMasterClient()) {
         Log(LogLevel::Warn, "Destroy of view " + std::to_string(viewId) + " refused: it belongs to actor " +
-                                std::to_string(owner) + ", and only its owner or the master client may destroy it");
+                                std::to_string(owner) +
+                                ", and only its owner or the master client may destroy it");
         return false;
     }
     if (!offline_ && !Queue(proto::DestroyObject{viewId})) return false;
@@ -393,8 +399,8 @@ bool RoomClient::Destroy(int viewId) {
     return true;
 }
 
-bool RoomClient::SendRemoteCall(int viewId, const std::string& method, proto::Target target, proto::ValueList args,
-                                int targetActor) {
+bool RoomClient::SendRemoteCall(int viewId, const std::string& method, proto::Target target,
+                                proto::ValueList args, int targetActor) {
     if (!InRoomFor("SendRemoteCall")) return false;
     if (offline_) {
         // What the server would give back to this client, the only one in the room.
@@ -409,7 +415,8 @@ bool RoomClient::SendRemoteCall(int viewId, const std::string& method, proto::Ta
 bool RoomClient::SendState(int viewId, proto::ValueList values) {
     if (!InRoomFor("SendState")) return false;
     if (!IsMine(viewId)) {
-        Log(LogLevel::Warn, "SendState of view " + std::to_string(viewId) + " refused: not owned by this client");
+        Log(LogLevel::Warn,
+            "SendState of view " + std::to_string(viewId) + " refused: not owned by this client");
         return false;
     }
     return offline_ || Queue(proto::StateStream{viewId, std::move(values)});
@@ -422,8 +429,10 @@ void RoomClient::Flush() {
     for (size_t ch = 0; ch < 2; ++ch) {
         if (out_[ch].empty()) continue;
         const auto channel = static_cast<proto::Channel>(ch);
-        const size_t limit = channel == proto::Channel::Unreliable ? proto::kMaxDatagramBytes : proto::kMaxPacketBytes;
-        proto::ForEachPacket(out_[ch], limit, [&](std::span<const uint8_t> p) { transport_->Send(channel, p); });
+        const size_t limit =
+            channel == proto::Channel::Unreliable ? proto::kMaxDatagramBytes : proto::kMaxPacketBytes;
+        proto::ForEachPacket(out_[ch], limit,
+                             [&](std::span<const uint8_t> p) { transport_->Send(channel, p); });
         out_[ch].clear();
     }
 }
@@ -449,8 +458,12 @@ void RoomClient::Service() {
                 out_[0].insert(out_[0].end(), queued.begin(), queued.end());
                 break;
             }
-            case TransportEvent::Kind::Received: OnPacket(ev.data); break;
-            case TransportEvent::Kind::Disconnected: OnConnectionLost(ev.reason); break;
+            case TransportEvent::Kind::Received:
+                OnPacket(ev.data);
+                break;
+            case TransportEvent::Kind::Disconnected:
+                OnConnectionLost(ev.reason);
+                break;
         }
     }
     Flush();
@@ -462,7 +475,8 @@ void RoomClient::OnPacket(std::span<const uint8_t> packet) {
         proto::Message m;
         proto::DecodeStatus status = proto::Decode(bytes, m);
         if (!status.Ok()) {
-            return Log(LogLevel::Error, "message from the server dropped: " + proto::DescribeDecodeError(status));
+            return Log(LogLevel::Error,
+                       "message from the server dropped: " + proto::DescribeDecodeError(status));
         }
         if (std::holds_alternative<proto::Welcome>(m)) {
             connected_ = true;
@@ -474,7 +488,8 @@ void RoomClient::OnPacket(std::span<const uint8_t> packet) {
         }
         inbox_.push_back(std::move(m));
     });
-    if (!frames.Ok()) Log(LogLevel::Error, "packet from the server cut short: " + proto::DescribeDecodeError(frames));
+    if (!frames.Ok())
+        Log(LogLevel::Error, "packet from the server cut short: " + proto::DescribeDecodeError(frames));
 }
 
 std::optional<RoomEvent> RoomClient::NextEvent() {

@@ -135,6 +135,8 @@ private:
     template <class M>
     bool Queue(const M& m);
     template <class M>
+    void RequestRoom(const M& request);
+    template <class M>
     void Deliver(M m) {
         inbox_.emplace_back(std::move(m));
     }

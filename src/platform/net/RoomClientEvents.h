@@ -60,7 +60,7 @@ struct NicknameChanged {
     Player player;
 };
 struct RoomPropertiesChanged {
-    int actor = 0;                // who wrote them
+    int actor = 0;                 // who wrote them
     proto::PropertyTable changed;  // Null values were removed
 };
 struct RemoteCallReceived {
@@ -94,8 +94,8 @@ struct RequestRefused {
 
 using RoomEvent =
     std::variant<event::ConnectedToMaster, event::Disconnected, event::LobbyJoined, event::RoomListUpdated,
-                 event::RoomCreated, event::RoomJoined, event::RoomLeft, event::JoinFailed, event::PlayerEntered,
-                 event::PlayerLeft, event::MasterClientSwitched, event::NicknameChanged,
+                 event::RoomCreated, event::RoomJoined, event::RoomLeft, event::JoinFailed,
+                 event::PlayerEntered, event::PlayerLeft, event::MasterClientSwitched, event::NicknameChanged,
                  event::RoomPropertiesChanged, event::RemoteCallReceived, event::ObjectCreated,
                  event::ObjectDestroyed, event::StateReceived, event::RequestRefused>;
 

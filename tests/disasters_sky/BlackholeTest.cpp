@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+
+#include "SkyFixture.h"
+#include "disasters/BlackHole.h"
+#include "disasters/DBlackhole.h"
+#include "disasters/FollowObject.h"
+#include "platform/engine/GameObject.h"
+#include "player/PlayerStatus.h"
+
+namespace {
+
+constexpr glm::vec3 kHole{0, 0, 200};
+
+class BlackholeTest : public ::testing::Test {
+protected:
+    BlackholeTest() {
+        hole = client.ctx().CreateObject("Hole");
+        hole->transform().SetPosition(kHole);
+        hole->SetActive(false);
+        hole->AddComponent<BlackHole>();
+    }
+    static float Moved(bs::GameObject& o, const glm::vec3& from) {
+        return glm::distance(o.transform().Position(), from);
+    }
+
+    SkyClient client;
+    bs::GameObject* hole = nullptr;
+};
+
+TEST_F(BlackholeTest, PullsPlayersAtSixAndOtherBodiesAtEightButNeverTheProtected) {
+    PlayerStatus* player = client.Body({0, 1, 0});
+    bs::GameObject* block = client.Physical({10, 1, 0}, "Prop");
+    bs::GameObject* preview = client.Physical({-10, 1, 0}, "Protected");
+    bs::GameObject* scenery = client.Box({20, 1, 0});  // no rigid body
+    struct Case {
+        bs::GameObject* object;
+        float perSecond;
+    };
+    const Case cases[] = {{&player->object(), 6.0f}, {block, 8.0f}, {preview, 0.0f}, {scenery, 0.0f}};
+    std::vector<glm::vec3> start;
+    for (const Case& c : cases) start.push_back(c.object->transform().Position());
+
+    hole->SetActive(true);
+    client.Run(2.0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].object->Name() + " " + cases[i].object->Tag());
+        EXPECT_NEAR(Moved(*cases[i].object, start[i]), 2.0f * cases[i].perSecond, 0.25f);
+        // Straight at the hole.
+        if (cases[i].perSecond > 0) {
+            const glm::vec3 way = cases[i].object->transform().Position() - start[i];
+            EXPECT_GT(glm::dot(glm::normalize(way), glm::normalize(kHole - start[i])), 0.999f);
+        }
+    }
+    EXPECT_EQ(hole->GetComponent<BlackHole>()->targetObjects.size(), 2u);
+}
+
+TEST_F(BlackholeTest, TheReleaseLeavesEveryoneWhereTheyAreAndKillsNobody) {
+    PlayerStatus* player = client.Body({0, 1, 0});
+    bs::GameObject* kept = client.Physical({10, 1, 0}, "Prop");
+    bs::GameObject* broken = client.Physical({-10, 1, 0}, "Prop");
+    hole->SetActive(true);
+    client.Run(1.0);
+    // A block that breaks during the pull must not stop the release of the others.
+    client.ctx().Destroy(broken);
+    client.Run(0.5);
+    hole->SetActive(false);
+    client.Frame();
+    const glm::vec3 playerAt = player->transform().Position();
+    const glm::vec3 keptAt = kept->transform().Position();
+    client.Run(2.0);
+    EXPECT_LT(Moved(player->object(), playerAt), 1e-4f);
+    EXPECT_LT(Moved(*kept, keptAt), 1e-4f);
+    EXPECT_FALSE(player->object().GetComponent<FollowObject>());
+    EXPECT_FALSE(kept->GetComponent<FollowObject>());
+    EXPECT_FALSE(player->isDead);
+    EXPECT_EQ(player->health, 100);
+    EXPECT_TRUE(hole->GetComponent<BlackHole>()->targetObjects.empty());
+}
+
+TEST_F(BlackholeTest, EachSwitchPullsOnlyWhatExistsThen) {
+    hole->SetActive(true);
+    client.Frame();
+    bs::GameObject* late = client.Physical({10, 1, 0}, "Prop");
+    client.Run(1.0);
+    EXPECT_EQ(late->transform().Position(), glm::vec3(10, 1, 0));
+    hole->SetActive(false);
+    client.Frame();
+    hole->SetActive(true);
+    client.Run(1.0);
+    EXPECT_NEAR(Moved(*late, {10, 1, 0}), 8.0f, 0.25f);
+}
+
+// The shipped hole: the master's call switches it on every client, and a
+// player in the open is drawn into its centre and dies before it closes.
+TEST(SkyDisastersBlackhole, ThePulledPlayerDiesAtTheCentreBeforeTheHoleCloses) {
+    SkyClient client;
+    client.ctx().Instantiate("SkyDisasters");
+    auto* disaster = client.ctx().FindObjectOfType<DBlackhole>();
+    ASSERT_TRUE(disaster);
+    ASSERT_TRUE(disaster->blackHole.Get());
+    PlayerStatus* player = client.Body({0, 1, 0});
+    client.Frame();
+    disaster->InitDisaster();
+    EXPECT_TRUE(disaster->blackHole->object().ActiveInHierarchy());
+    client.Run(14.0);
+    EXPECT_TRUE(player->isDead);
+    client.Run(2.0);
+    EXPECT_FALSE(disaster->blackHole->object().ActiveInHierarchy());
+}
+
+}  // namespace

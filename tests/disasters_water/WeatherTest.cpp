@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "WaterFixture.h"
+#include "building/Prop.h"
+#include "core/DisasterManager.h"
+#include "core/DisasterRegistry.h"
+#include "core/GameResources.h"
+#include "core/Interval.h"
+#include "disasters/DAcidRain.h"
+#include "disasters/DBlizzard.h"
+#include "disasters/FollowVector.h"
+#include "disasters/RainCollider.h"
+#include "disasters/RainPuddle.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/engine/GameObject.h"
+#include "platform/net/Network.h"
+#include "platform/net/NetworkIdentity.h"
+#include "platform/ui/RawImage.h"
+#include "player/PlayerStatus.h"
+
+using Game = GameResources::Game;
+
+namespace {
+
+// The storm's phase at one stage: its spawn period, first clock text and tint.
+struct Phase {
+    float period = 0;
+    std::string firstText;
+    float tintAlpha = 0;
+};
+
+template <class D>
+Phase RunPhase(int stage, const char* name) {
+    OfflineWater w(Game::Classic);
+    DisasterBehaviour::stage(w.ctx()) = stage;
+    auto& d = static_cast<D&>(*DisasterRegistry::Find(w.ctx(), name));
+    const std::string idle = TimeText(w.ctx());
+    d.test = true;
+    Phase seen;
+    w.RunUntil([&] { return TimeText(w.ctx()) != idle; }, 1.1);
+    seen.firstText = TimeText(w.ctx());
+    if constexpr (std::is_same_v<D, DAcidRain>) {
+        seen.period = d.rainSpawnInterval->time;
+    } else {
+        seen.period = d.spawnBlizzardInterval->time;
+    }
+    seen.tintAlpha = Driver(w.ctx()).screenColorRawImage->color.a * 255.0f;
+    return seen;
+}
+
+TEST(StormPhase, SpawnPeriodAndLengthFollowTheStage) {
+    struct Case {
+        int stage;
+        float rainPeriod;
+        float windPeriod;
+        const char* length;
+    };
+    const Case cases[] = {
+        {1, 2.0f, 0.2f, "01:50"},
+        {2, 1.0f, 0.1f, "02:50"},
+        {3, 0.2f, 0.2f / 3.0f, "02:50"},
+        {4, 0.2f, 0.05f, "02:50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("stage " + std::to_string(c.stage));
+        const Phase rain = RunPhase<DAcidRain>(c.stage, "DAcidRain");
+        EXPECT_FLOAT_EQ(rain.period, c.rainPeriod);
+        EXPECT_EQ(rain.firstText, c.length);
+        EXPECT_NEAR(rain.tintAlpha, 45.0f, 1e-3f);
+        const Phase wind = RunPhase<DBlizzard>(c.stage, "DBlizzard");
+        EXPECT_FLOAT_EQ(wind.period, c.windPeriod);
+        EXPECT_EQ(wind.firstText, c.length);
+        EXPECT_NEAR(wind.tintAlpha, 165.0f, 1e-3f);
+    }
+}
+
+TEST(DAcidRain, DropsFallWithinTheRadiusLeavePuddlesAndTheStopClearsBothAndEnds) {
+    OfflineWater w(Game::Ultra);
+    DisasterBehaviour::stage(w.ctx()) = 3;
+    auto& rain = static_cast<DAcidRain&>(*DisasterRegistry::Find(w.ctx(), "DAcidRain"));
+    const glm::vec3 centre = rain.transform().Position();
+    for (int i = 0; i < 50; ++i) {
+        const glm::vec3 p = rain.NextDropPosition();
+        EXPECT_EQ(p.y, centre.y);
+        EXPECT_LE(glm::length(glm::vec2(p.x - centre.x, p.z - centre.z)), rain.radius);
+    }
+    rain.StartDisaster();
+    ASSERT_TRUE(w.RunUntil([&] { return !Driver(w.ctx()).canBuild; }, 25));
+    w.Run(8.0);  // drops every 0.2 s, each falls for about three seconds
+    EXPECT_GT(CountTagged(w.ctx(), "Rain"), 5);
+    EXPECT_GT(CountTagged(w.ctx(), "Puddle"), 5);
+    for (RainPuddle* puddle : w.ctx().FindObjectsOfType<RainPuddle>()) {
+        if (puddle->transform().LocalScale() != puddle->defaultScale) continue;  // one still growing
+        EXPECT_NEAR(puddle->transform().Position().y, 0.0f, 0.01f) << "on the ground's top";
+    }
+    rain.OnHostLeft();  // runs the stop at once, as the clock's end would
+    EXPECT_TRUE(Driver(w.ctx()).clockPrepared);
+    w.ctx().Frame(OfflineWater::kDt);
+    EXPECT_EQ(CountTagged(w.ctx(), "Rain"), 0);
+    EXPECT_EQ(CountTagged(w.ctx(), "Puddle"), 0);
+    EXPECT_EQ(Driver(w.ctx()).screenColorRawImage->color.a, 0.0f);
+}
+
+TEST(RainCollider, WhereADropLeavesItsPuddle) {
+    struct Case {
+        const char* what;
+        const char* tag;
+        glm::vec3 position;
+        glm::vec3 scale;
+        bool puddle;
+        float puddleY;
+    };
+    const Case cases[] = {
+        {"a block of height scale 2", "Prop", {0, 5, 0}, {2, 2, 2}, true, 6.0f},
+        {"the ground", "Untagged", {0, -0.5f, 0}, {300, 1, 300}, true, 0.0f},
+        {"a spared object", "SkipOnCollider", {0, 5, 0}, {2, 2, 2}, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OfflineWater w(Game::Classic);
+        bs::GameObject* drop = w.ctx().Instantiate(DAcidRain::kDropTemplate, {3, 20, 4});
+        bs::GameObject* other = w.ctx().CreateObject("Other");
+        other->SetTag(c.tag);
+        other->transform().SetPosition(c.position);
+        other->transform().SetLocalScale(c.scale);
+        drop->GetComponent<RainCollider>()->HandleContact(*other);
+        w.ctx().Frame(OfflineWater::kDt);
+        EXPECT_EQ(drop->Life().Alive(), !c.puddle) << "a drop that lands ends";
+        EXPECT_EQ(CountTagged(w.ctx(), "Puddle"), c.puddle ? 1 : 0);
+        if (!c.puddle) continue;
+        bs::GameObject* puddle = w.ctx().Find("AcidPuddle");
+        ASSERT_NE(puddle, nullptr);
+        EXPECT_EQ(puddle->transform().Position(), glm::vec3(3, c.puddleY, 4));
+        EXPECT_NE(puddle->GetComponent<bs::net::NetworkIdentity>()->viewId, 0) << "created through the room";
+    }
+}
+
+TEST(RainPuddle, GrowsFromNothingToItsTemplateSizeInAboutHalfASecond) {
+    OfflineWater w(Game::Classic);
+    bs::GameObject* puddle = w.ctx().Instantiate("AcidPuddle", {0, 0, 0});
+    const glm::vec3 full = puddle->transform().LocalScale();
+    w.ctx().Frame(OfflineWater::kDt);
+    auto* growth = puddle->GetComponent<RainPuddle>();
+    EXPECT_EQ(growth->defaultScale, full);
+    EXPECT_LT(puddle->transform().LocalScale().x, full.x * 0.25f);
+    w.Run(0.5);
+    EXPECT_NEAR(puddle->transform().LocalScale().x, full.x, full.x * 0.01f);
+}
+
+TEST(DBlizzard, GustPositions) {
+    OfflineWater w(Game::Classic);
+    auto& b = static_cast<DBlizzard&>(*DisasterRegistry::Find(w.ctx(), "DBlizzard"));
+    const glm::vec3 B = b.transform().Position();
+    const float Tz = b.targetPos->transform().Position().z;
+    const glm::vec3 r(0.5f, -0.25f, 0.1f), r2(-0.2f, 0.4f, 0.9f);
+
+    const DBlizzard::Gust aimed = b.AimedGust({7, 10, -3}, r);
+    EXPECT_EQ(aimed.start, glm::vec3(7, 12, B.z));
+    EXPECT_EQ(aimed.end, glm::vec3(B.x + 50, 12, Tz));
+
+    const DBlizzard::Gust free = b.FreeGust(r, r2);
+    EXPECT_EQ(free.start, glm::vec3(B.x - 36, B.y + 72, B.z));
+    EXPECT_EQ(free.end, glm::vec3(B.x + 50, B.y - 25, Tz));
+}
+
+TEST(DBlizzard, AGustFliesAtAHundredUnitsASecondAndEndsAtItsGoal) {
+    OfflineWater w(Game::Classic);
+    auto& b = static_cast<DBlizzard&>(*DisasterRegistry::Find(w.ctx(), "DBlizzard"));
+    const DBlizzard::Gust g = b.AimedGust({0, 10, 0}, glm::vec3(0.0f));
+    b.object().GetComponent<bs::net::NetworkIdentity>()->RPC(
+        "SpawnWindRPC", bs::net::Target::All,
+        {std::vector<float>{g.start.x, g.start.y, g.start.z}, std::vector<float>{g.end.x, g.end.y, g.end.z}});
+    bs::GameObject* gust = w.ctx().Find(DBlizzard::kWindTemplate);
+    ASSERT_NE(gust, nullptr);
+    EXPECT_EQ(CountTagged(w.ctx(), "Wind"), 1);
+    w.Run(0.5);
+    EXPECT_NEAR(gust->transform().Position().z, g.start.z + 50.0f, 1.0f);
+    EXPECT_EQ(gust->transform().Position().y, 12.0f);
+    const double journey = (glm::distance(g.start, g.end) - 2.0) / 100.0;
+    w.Run(journey - 0.5 + 0.05);
+    EXPECT_FALSE(gust->Life().Alive());
+}
+
+TEST(DBlizzard, TheDisasterPhasePlaysTheStormOnTheMasterAndTheStopSilencesAndClearsIt) {
+    OfflineWater w(Game::Ultra);
+    DisasterBehaviour::stage(w.ctx()) = 4;
+    auto& b = static_cast<DBlizzard&>(*DisasterRegistry::Find(w.ctx(), "DBlizzard"));
+    bs::GameObject& sound = b.audioSource->object();
+    EXPECT_FALSE(sound.ActiveSelf());
+    b.StartDisaster();
+    ASSERT_TRUE(w.RunUntil([&] { return !Driver(w.ctx()).canBuild; }, 35));
+    EXPECT_TRUE(sound.ActiveSelf());
+    w.Run(1.0);
+    EXPECT_GT(CountTagged(w.ctx(), "Wind"), 0);
+    ASSERT_TRUE(w.RunUntil([&] { return Driver(w.ctx()).clockPrepared; }, 180));
+    w.ctx().Frame(OfflineWater::kDt);
+    EXPECT_FALSE(sound.ActiveSelf());
+    EXPECT_EQ(CountTagged(w.ctx(), "Wind"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A closed hut of 2-unit blocks around the waiting area's centre: two rings of walls and a roof.
+std::vector<Prop*> BuildShelter(bs::Context& ctx) {
+    std::vector<Prop*> blocks;
+    auto* net = bs::net::Network::Of(ctx);
+    for (int level = 0; level < 3; ++level)
+        for (int x = -1; x <= 1; ++x)
+            for (int z = -1; z <= 1; ++z) {
+                if (level < 2 && x == 0 && z == 0) continue;  // the room inside
+                const glm::vec3 at(x * 2.0f, 1.0f + level * 2.0f, z * 2.0f);
+                if (bs::GameObject* o = net->Instantiate("prop_box1", at, glm::quat(1, 0, 0, 0)))
+                    blocks.push_back(Prop::Of(*o));
+            }
+    return blocks;
+}
+
+TEST(StormTuning, AtStageOneThePlayerInAClosedShelterSurvivesWhileItsBlocksWearDown) {
+    for (const char* name : {"DAcidRain", "DBlizzard"}) {
+        SCOPED_TRACE(name);
+        OfflineWater w(Game::Ultra, true);
+        ASSERT_TRUE(
+            w.RunUntil([&] { return PlayerStatus::currentPlayerStatus(w.ctx()).Get() != nullptr; }, 2));
+        bs::Ref<PlayerStatus> player(PlayerStatus::currentPlayerStatus(w.ctx()).Get());
+        std::vector<bs::Ref<Prop>> blocks;
+        for (Prop* p : BuildShelter(w.ctx())) blocks.emplace_back(p);
+        ASSERT_EQ(blocks.size(), 25u);
+        DisasterBehaviour::stage(w.ctx()) = 1;
+        DisasterRegistry::Find(w.ctx(), name)->StartDisaster();
+        bool died = false;  // the driver respawns everyone at the end, so watch on the way
+        ASSERT_TRUE(w.RunUntil(
+            [&] {
+                if (Driver(w.ctx()).clockPrepared) return true;
+                died = died || !player || player->isDead;
+                return false;
+            },
+            150));
+        EXPECT_FALSE(died);
+        const bool worn = std::any_of(blocks.begin(), blocks.end(), [](const bs::Ref<Prop>& b) {
+            return !b || b->generalHealth < b->defaultGeneralHealth;
+        });
+        EXPECT_TRUE(worn);
+    }
+}
+
+}  // namespace

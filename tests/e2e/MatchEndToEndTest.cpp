@@ -1,0 +1,133 @@
+// The real room server process and three real headless clients over UDP on
+// 127.0.0.1 play whole disaster cycles at a high time scale; every client must
+// see the same stages and the same disasters.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A child process with its output in a file; killed when it goes out of scope.
+class Process {
+public:
+    Process(const std::vector<std::string>& argv, const fs::path& output) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            FILE* f = std::fopen(output.c_str(), "w");
+            if (f) {
+                dup2(fileno(f), 1);
+                dup2(fileno(f), 2);
+            }
+            std::vector<char*> args;
+            for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            execv(args[0], args.data());
+            _exit(127);
+        }
+    }
+    ~Process() {
+        if (pid_ > 0 && !done_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    // Waits for the process to end by itself; false when it has not within the time.
+    bool Wait(std::chrono::seconds limit, int& status) {
+        auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                done_ = true;
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool done_ = false;
+};
+
+std::vector<std::string> Lines(const fs::path& file, const std::string& marker) {
+    std::ifstream in(file);
+    std::vector<std::string> out;
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t at = line.find(marker);
+        if (at != std::string::npos) out.push_back(line.substr(at));
+    }
+    return out;
+}
+
+int FreePort() {
+    // Ports in a band of our own, varied by process id so parallel runs do not collide.
+    return 20000 + static_cast<int>(getpid() % 20000);
+}
+
+TEST(MatchEndToEnd, ThreeClientsSeeTheSameStagesAndDisasters) {
+    const std::string bin = BRICKSTORM_BIN_DIR;
+    fs::path dir = fs::temp_directory_path() / ("brickstorm-e2e-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string port = std::to_string(FreePort());
+
+    Process server({bin + "/brickstorm-server", "--bind", "127.0.0.1", "--port", port, "--log-level", "warn"},
+                   dir / "server.log");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    // Enough game time for three full cycles whatever the draw, at a time scale that keeps it short.
+    const std::vector<std::string> common = {"--headless",   "--server",  "127.0.0.1:" + port, "--room", "e2e",
+                                             "--time-scale", "20",        "--seconds",         "900",   "--seed"};
+    std::vector<std::unique_ptr<Process>> clients;
+    for (int i = 1; i <= 3; ++i) {
+        std::vector<std::string> argv = {bin + "/brickstorm"};
+        argv.insert(argv.end(), common.begin(), common.end());
+        argv.push_back(std::to_string(i));
+        argv.insert(argv.end(), {"--nickname", "Tester" + std::to_string(i), "--profile",
+                                 (dir / ("profile" + std::to_string(i))).string()});
+        clients.push_back(std::make_unique<Process>(argv, dir / ("client" + std::to_string(i) + ".log")));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    for (auto& c : clients) {
+        int status = 0;
+        ASSERT_TRUE(c->Wait(std::chrono::seconds(180), status)) << "a client did not finish; logs in " << dir;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "logs in " << dir;
+    }
+
+    std::vector<std::vector<std::string>> announced, ends;
+    for (int i = 1; i <= 3; ++i) {
+        fs::path log = dir / ("client" + std::to_string(i) + ".log");
+        announced.push_back(Lines(log, "dialog: Next Disaster /"));
+        std::vector<std::string> e = Lines(log, "dialog: Survivors /");
+        for (auto& l : Lines(log, "No one survived")) e.push_back(l);
+        ends.push_back(e);
+    }
+    ASSERT_GE(announced[0].size(), 3u) << "fewer than three disasters announced; logs in " << dir;
+    EXPECT_GE(ends[0].size(), 3u) << "fewer than three cycles ended; logs in " << dir;
+    // All three are in the room before the first countdown ends; they stop a
+    // little apart, so compare what all of them saw, leaving out the last one.
+    for (int i = 1; i < 3; ++i) {
+        size_t n = std::min(announced[0].size(), announced[i].size());
+        ASSERT_GE(n, 3u) << "client " << i + 1 << "; logs in " << dir;
+        std::vector<std::string> a(announced[0].begin(), announced[0].begin() + static_cast<long>(n - 1));
+        std::vector<std::string> b(announced[i].begin(), announced[i].begin() + static_cast<long>(n - 1));
+        EXPECT_EQ(a, b) << "client " << i + 1 << " saw other disasters; logs in " << dir;
+    }
+    std::error_code ec;
+    if (!HasFailure()) fs::remove_all(dir, ec);
+}
+
+}  // namespace

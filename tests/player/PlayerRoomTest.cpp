@@ -1,0 +1,140 @@
+// Two game clients and the in-process room server.
+
+#include <gtest/gtest.h>
+
+#include "PlayerFixture.h"
+#include "core/DisasterManager.h"
+#include "core/GameResources.h"
+#include "platform/client/LoopbackWorld.h"
+#include "platform/engine/Camera.h"
+#include "platform/net/Network.h"
+#include "platform/net/NetworkIdentity.h"
+#include "platform/physics/CharacterController.h"
+#include "player/CameraController.h"
+#include "player/PlayerController.h"
+#include "player/PlayerStatus.h"
+#include "player/WeaponManager.h"
+
+namespace {
+
+constexpr glm::vec3 kViewerPoint(0, 400, 0);  // where the rig keeps the preview copies
+
+class PlayerRoomTest : public ::testing::Test {
+protected:
+    PlayerRoomTest() {
+        a = &Join("a");
+        b = &Join("b");
+        world.Run(1.0);
+    }
+    bs::Context& Join(const char* name) {
+        bs::Context& c = world.AddClient(name, 11);
+        EXPECT_TRUE(world.JoinRoom(c, "player room"));
+        BuildPlayerScene(c);
+        return c;
+    }
+    static int Actor(bs::Context& c) { return bs::LoopbackWorld::Net(c).LocalActorNumber(); }
+    static bs::GameObject* Mine(bs::Context& c) {
+        return PlayerController::GetPlayerController(c)->CharacterObject();
+    }
+    // The characters of one player on one client, split into playable ones and preview copies.
+    static std::pair<std::vector<bs::GameObject*>, int> CharactersOf(bs::Context& c, int actor) {
+        std::vector<bs::GameObject*> playable;
+        int previews = 0;
+        for (PlayerStatus* s : c.FindObjectsOfType<PlayerStatus>()) {
+            auto* id = s->object().GetComponent<bs::net::NetworkIdentity>();
+            if (!id || id->OwnerActorNr() != actor) continue;
+            if (glm::length(s->object().transform().Position() - kViewerPoint) < 1.0f)
+                ++previews;
+            else
+                playable.push_back(&s->object());
+        }
+        return {playable, previews};
+    }
+
+    bs::LoopbackWorld world{BRICKSTORM_ASSETS};
+    bs::Context* a = nullptr;
+    bs::Context* b = nullptr;
+};
+
+TEST_F(PlayerRoomTest, OnlyTheOwnerTurnsItsCharacterIntoAFirstPersonBodyAndOthersFollowItsStream) {
+    using Names = GameResources::ObjectNames;
+    auto [copies, previews] = CharactersOf(*b, Actor(*a));
+    ASSERT_EQ(copies.size(), 1u);
+    bs::GameObject* copy = copies[0];
+    EXPECT_EQ(Mine(*a)->Find(Names::OBJECT_NAME_SPINE_HEAD), nullptr);
+    EXPECT_NE(copy->Find(Names::OBJECT_NAME_SPINE_HEAD), nullptr);
+    EXPECT_EQ(copy->GetComponent<WeaponManager>(), nullptr);
+
+    a->input().SetAxis("Vertical", 1);
+    world.Run(1.0);
+    a->input().SetAxis("Vertical", 0);
+    world.Run(1.5);
+    const glm::vec3 there = Mine(*a)->transform().Position();
+    EXPECT_GT(glm::length(there), 4.0f);
+    EXPECT_LT(glm::length(copy->transform().Position() - there), 0.05f);
+}
+
+TEST_F(PlayerRoomTest, AfterTwoMoreSpawnsThePlayerHasOneCharacterAndOthersKeepEveryPreview) {
+    PlayerController::GetPlayerController(*a)->SpawnPlayer(2, 0, 2);
+    world.Step();
+    PlayerController::GetPlayerController(*a)->SpawnPlayer(4, 0, 4);
+    world.Run(1.0);
+    for (bs::Context* c : {a, b}) {
+        SCOPED_TRACE(c->Name());
+        EXPECT_EQ(CharactersOf(*c, Actor(*a)).first.size(), 1u);
+    }
+    EXPECT_EQ(CharactersOf(*a, Actor(*a)).second, 1);
+    EXPECT_EQ(CharactersOf(*b, Actor(*a)).second, 3);  // the first spawn's preview and both new ones
+}
+
+TEST_F(PlayerRoomTest, AShotDamagesOnlyTheHitPlayerOnItsOwnersClient) {
+    // The owner places its body ten units ahead of b (a teleport: mover off, placed, on again).
+    auto* mover = Mine(*a)->GetComponent<bs::CharacterController>();
+    mover->SetEnabled(false);
+    Mine(*a)->transform().SetPosition({0, 0, 10});
+    mover->SetEnabled(true);
+    Mine(*b)->transform().SetPosition({0, 0, 0});
+    world.Run(1.0);
+
+    WeaponManager* gun = WeaponManager::staticWeaponManagerReference(*b).Get();
+    ASSERT_NE(gun, nullptr);
+    gun->FireParticle();
+    world.Run(0.5);
+    EXPECT_EQ(Mine(*a)->GetComponent<PlayerStatus>()->health.Get(), 90);
+    EXPECT_EQ(Mine(*a)->GetComponent<PlayerStatus>()->lastAttackerPlayerID, Actor(*b));
+    auto [copies, previews] = CharactersOf(*b, Actor(*a));
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0]->GetComponent<PlayerStatus>()->health.Get(), 100);  // the copy on b stays inert
+    EXPECT_EQ(Mine(*b)->GetComponent<PlayerStatus>()->health.Get(), 100);
+}
+
+TEST_F(PlayerRoomTest, TheMastersRespawnCallBringsEveryPlayerBackAndTheDeadNeverSeeThePreview) {
+    bs::GameObject* deadBody = Mine(*a);
+    deadBody->GetComponent<PlayerStatus>()->Die();
+    Mine(*b)->transform().SetPosition({9, 0, 9});
+    bool previewSeen = false;
+    auto watch = [&](double seconds) {
+        for (double t = 0; t < seconds; t += 1.0 / 60) {
+            world.Step();
+            bs::Camera* preview = CameraController::staticReference(*a)->cameraPreview.Get();
+            previewSeen |= preview && preview->object().ActiveInHierarchy();
+        }
+    };
+    watch(2.0);
+    DisasterManager::GetDisasterManager(*a)->Respawn();  // RespawnRPC to everyone
+    watch(5.0);
+    EXPECT_FALSE(previewSeen);
+    for (bs::Context* c : {a, b}) {
+        SCOPED_TRACE(c->Name());
+        PlayerStatus* status = PlayerStatus::currentPlayerStatus(*c).Get();
+        ASSERT_NE(status, nullptr);
+        EXPECT_EQ(&status->object(), Mine(*c));
+        EXPECT_FALSE(status->isDead);
+        EXPECT_EQ(status->health.Get(), 100);
+        EXPECT_LT(glm::length(Mine(*c)->transform().Position()), 1.5f);  // the wait area (they share it)
+    }
+    EXPECT_NE(Mine(*a), deadBody);
+    EXPECT_EQ(CharactersOf(*b, Actor(*a)).first.size(), 1u);
+}
+
+}  // namespace

@@ -38,6 +38,7 @@ using Words = GameResources::AnimatorWords;
 using Names = GameResources::ObjectNames;
 
 constexpr const char* kPlayerCameraTag = "PlayerCamera";
+constexpr float kFirstPersonArmScale = 0.4f;
 constexpr const char* kIgnoreExplosionTag = "IgnoreExplosion";
 constexpr const char* kHipsJoint = "Hips_jnt";
 constexpr const char* kShoulderJoint = "Hips_jnt/Spine_jnt/Spine_jnt 1/Chest_jnt/Shoulder_Right_jnt";
@@ -264,6 +265,9 @@ void PlayerController::CreateHand(bs::GameObject* camera) {
     Place(shoulder, {-0.22f, 0.27f, -0.48f}, {-119.417f, 8.620987f, 89.99999f});
     Place(arm, {-0.95f, 0.24f, -0.33f}, {-2.59f, -35.118f, -13.138f});
     Place(hand, {0.01f, -2.55f, -0.1f}, {-6.763f, -0.683f, -1.732f});
+    // Our blocky arm is thicker than the model those poses were made for: a
+    // thinner arm keeps the view clear while the gun stays in the same hand.
+    if (shoulder) shoulder->transform().SetLocalScale(glm::vec3(kFirstPersonArmScale));
     hand->AddComponent<PlayerHands>();
 }
 

@@ -197,7 +197,8 @@ fs::path BotProfile(int index) {
 }  // namespace
 
 int RunClient(const ClientOptions& o) {
-    if (!o.screenshot.empty()) return Screenshot(o);
+    // A screenshot with a length plays the match that long first, then draws the player's view.
+    if (!o.screenshot.empty() && o.seconds <= 0) return Screenshot(o);
     if (!o.scene.empty()) return RunSceneAlone(o);
 
     std::string host = "127.0.0.1";
@@ -250,6 +251,8 @@ int RunClient(const ClientOptions& o) {
         std::this_thread::sleep_until(next);
     }
     me.Ctx().log().Info("stopped after " + std::to_string(me.Ctx().time().Now()) + " s of game time");
+    int result = 0;
+    if (!o.screenshot.empty() && !bs::render::SaveScreenshot(me.Ctx(), o.screenshot, o.width, o.height)) result = 1;
     for (auto& c : clients) c->Net().Disconnect();
     if (embedded) embedded->Service(10);
     clients.clear();
@@ -257,5 +260,5 @@ int RunClient(const ClientOptions& o) {
         std::error_code ec;
         fs::remove_all(BotProfile(i), ec);
     }
-    return 0;
+    return result;
 }

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     app.add_option("--nickname", o.nickname, "nickname to play under");
     app.add_option("--profile", o.profile, "folder of the player's profile");
     app.add_option("--scene", o.scene, "run this scene alone, without a room");
-    app.add_option("--screenshot", o.screenshot, "draw one frame of the scene to this PNG file and exit");
+    app.add_option("--screenshot", o.screenshot, "draw one frame to this PNG file and exit (with --seconds: after playing that long)");
     app.add_option("--size", size, "screenshot or window size, WxH");
     app.add_option("--seconds", o.seconds, "run this many seconds of game time, then exit");
     app.add_option("--time-scale", o.timeScale, "game time runs this many times faster")->check(CLI::Range(0.0, 100.0));

@@ -41,6 +41,7 @@ proto::TrafficCounters Minus(const proto::TrafficCounters& a, const proto::Traff
 
 // Everything one load thread measured.
 struct ThreadTally {
+    uint64_t sent = 0;
     uint64_t states = 0;
     uint64_t calls = 0;
     std::vector<int32_t> latency;
@@ -81,10 +82,12 @@ void RunThread(const LoadOptions& o, uint16_t port, std::unique_ptr<Fleet> fleet
             if (now >= nextState[i]) {
                 fleet->SendState(i, StampNow());
                 nextState[i] += 1.0 / o.stateHz;
+                tally.sent += measuring;
             }
             if (now >= nextCall[i]) {
                 fleet->SendCall(i, StampNow());
                 nextCall[i] += 1.0 / o.callHz;
+                tally.sent += measuring;
             }
         }
         fleet->Pump([&](int32_t stamp, bool isState) {
@@ -185,6 +188,7 @@ LoadResult RunLoad(const std::string& name, const LoadOptions& o, uint16_t port,
     for (auto& t : threads) t.join();
     for (ThreadTally& t : tallies) {
         r.players += t.players;
+        r.sent += t.sent;
         r.statesReceived += t.states;
         r.callsReceived += t.calls;
         r.latencyUs.insert(r.latencyUs.end(), t.latency.begin(), t.latency.end());
@@ -199,14 +203,20 @@ LoadResult RunLoad(const std::string& name, const LoadOptions& o, uint16_t port,
     return r;
 }
 
-void PrintResults(const LoadResult& ours, const LoadResult& raw) {
+void PrintResults(const LoadOptions& o, const LoadResult& ours, const LoadResult& raw) {
     struct Row {
-        double relayedPerSecond, cpuUsPerMessage, p50, p99, upPerPlayer, downPerPlayer, rssPerPlayerKb;
+        double relayedPerSecond, sendRate, delivered, cpuUsPerMessage, p50, p99, upPerPlayer, downPerPlayer,
+            rssPerPlayerKb;
     };
-    auto row = [](LoadResult r) {
+    auto row = [&o](LoadResult r) {
         const double relayed = static_cast<double>(r.statesReceived + r.callsReceived);
         const double perPlayer = r.players * r.seconds;
+        // How much of the planned rate the clients managed to send, and how much of what they
+        // sent reached the three others of their room.
+        const double planned = perPlayer * (o.stateHz + o.callHz);
         return Row{relayed / r.seconds,
+                   planned > 0 ? 100 * static_cast<double>(r.sent) / planned : 0,
+                   r.sent > 0 ? 100 * relayed / (3.0 * static_cast<double>(r.sent)) : 0,
                    relayed > 0 ? r.serverCpuSeconds * 1e6 / relayed : 0,
                    Percentile(r.latencyUs, 0.50),
                    Percentile(r.latencyUs, 0.99),
@@ -216,12 +226,13 @@ void PrintResults(const LoadResult& ours, const LoadResult& raw) {
     };
     const Row a = row(ours), b = row(raw);
     std::printf("\n%d players in %d rooms, %.0f s measured\n", ours.players, ours.players / 4, ours.seconds);
-    std::printf("%-22s %12s %14s %9s %9s %12s %12s %11s\n", "server", "relayed/s", "CPU us/msg", "p50 ms",
-                "p99 ms", "up B/s/pl", "down B/s/pl", "KB/player");
+    std::printf("%-18s %10s %6s %9s %11s %8s %8s %10s %11s %10s\n", "server", "relayed/s", "sent",
+                "delivered", "CPU us/msg", "p50 ms", "p99 ms", "up B/s/pl", "down B/s/pl", "KB/player");
     for (const auto& [name, r, ok] : {std::tuple{ours.name, a, ours.ok}, std::tuple{raw.name, b, raw.ok}}) {
-        std::printf("%-22s %12.0f %14.3f %9.3f %9.3f %12.0f %12.0f %11.1f%s\n", name.c_str(),
-                    r.relayedPerSecond, r.cpuUsPerMessage, r.p50, r.p99, r.upPerPlayer, r.downPerPlayer,
-                    r.rssPerPlayerKb, ok ? "" : "  (not every client got in)");
+        std::printf("%-18s %10.0f %5.1f%% %8.1f%% %11.3f %8.3f %8.3f %10.0f %11.0f %10.1f%s\n", name.c_str(),
+                    r.relayedPerSecond, r.sendRate, r.delivered, r.cpuUsPerMessage, r.p50, r.p99,
+                    r.upPerPlayer, r.downPerPlayer, r.rssPerPlayerKb,
+                    ok ? "" : "  (not every client got in)");
     }
     if (b.cpuUsPerMessage > 0) {
         std::printf("CPU per relayed message, ours / raw relay: %.2f\n",

@@ -50,6 +50,7 @@ struct LoadResult {
     std::string name;
     int players = 0;
     double seconds = 0;
+    uint64_t sent = 0;  // records and calls sent in the window (each should reach three others)
     uint64_t statesReceived = 0;
     uint64_t callsReceived = 0;
     double serverCpuSeconds = 0;
@@ -75,7 +76,7 @@ private:
 uint16_t FreeUdpPort();
 LoadResult RunLoad(const std::string& name, const LoadOptions& options, uint16_t port,
                    const ServerProcess& server, const FleetFactory& factory);
-void PrintResults(const LoadResult& ours, const LoadResult& raw);
+void PrintResults(const LoadOptions& options, const LoadResult& ours, const LoadResult& raw);
 
 // Sizes of the application payloads, so the raw relay carries exactly as many bytes.
 size_t StateFrameBytes();

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
             ServerProcess server(SelfPath(), {"--raw-relay", std::to_string(rawPort)});
             raw = bs::bench::RunLoad("raw ENet relay", o, rawPort, server, bs::bench::MakeRawFleet);
         }
-        bs::bench::PrintResults(ours, raw);
+        bs::bench::PrintResults(o, ours, raw);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

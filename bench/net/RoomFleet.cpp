@@ -30,9 +30,11 @@ public:
         }
     }
 
+    // Ready once everyone has heard of the other three's objects: the room's reliable traffic
+    // has settled, so no stream record is dropped for an object whose creation is late.
     bool Ready() const override {
         for (const Member& m : members_) {
-            if (m.viewId == 0 || m.client->Players().size() != kPlayersPerRoom) return false;
+            if (m.viewId == 0 || m.othersCreated < kPlayersPerRoom - 1) return false;
         }
         return true;
     }
@@ -60,6 +62,8 @@ public:
                 if (auto* s = std::get_if<net::event::StateReceived>(&*ev)) {
                     if (s->values.size() > 3 && s->values[3].Get<int32_t>())
                         received(*s->values[3].Get<int32_t>(), true);
+                } else if (std::holds_alternative<net::event::ObjectCreated>(*ev)) {
+                    ++m.othersCreated;
                 } else if (auto* c = std::get_if<net::event::RemoteCallReceived>(&*ev)) {
                     if (!c->args.empty() && c->args[0].Get<int32_t>())
                         received(*c->args[0].Get<int32_t>(), false);
@@ -77,6 +81,7 @@ private:
     struct Member {
         std::unique_ptr<net::RoomClient> client;
         int viewId = 0;
+        int othersCreated = 0;
     };
     int firstRoom_;
     int rooms_;

@@ -19,6 +19,14 @@ bool InitialiseEnet() {
     return ok;
 }
 
+// ENet throttles unreliable packets when round trips vary, and a batching tick makes them
+// vary: it dropped a tenth of the state streams at 500 rooms on loopback. Streams of a few
+// kilobytes a second are no congestion worth shedding, so the throttle never closes.
+void KeepUnreliableFlowing(ENetPeer* peer) {
+    enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                 ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
+}
+
 PeerId IdOf(const ENetPeer* peer) {
     return static_cast<PeerId>(reinterpret_cast<uintptr_t>(peer->data));
 }
@@ -46,6 +54,7 @@ void EnetServer::Impl::Handle(ENetEvent& ev) {
             const PeerId id = nextId++;
             ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
             peers[id] = ev.peer;
+            KeepUnreliableFlowing(ev.peer);
             core.OnConnect(id);
             break;
         }

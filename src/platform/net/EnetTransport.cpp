@@ -22,6 +22,9 @@ struct EnetHostState {
             switch (ev.type) {
                 case ENET_EVENT_TYPE_CONNECT:
                     out.kind = TransportEvent::Kind::Connected;
+                    // As on the server: state streams are too small to be worth throttling.
+                    enet_peer_throttle_configure(ev.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                                 ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
                     break;
                 case ENET_EVENT_TYPE_RECEIVE:
                     out.channel = ev.channelID == 0 ? proto::Channel::Reliable : proto::Channel::Unreliable;
@@ -46,11 +49,18 @@ struct EnetHostState {
 namespace {
 
 constexpr size_t kChannels = 2;
+constexpr int kSharedSocketBufferBytes = 4 * 1024 * 1024;
 
 std::shared_ptr<EnetHostState> MakeHost(size_t maxConnections) {
     auto state = std::make_shared<EnetHostState>();
     static const bool initialised = enet_initialize() == 0;
     if (initialised) state->host = enet_host_create(nullptr, maxConnections, kChannels, 0, 0);
+    // A socket shared by many connections takes many datagrams at once; ENet's own default
+    // buffer then overflows and state streams are lost wholesale (the kernel caps this).
+    if (state->host && maxConnections > 1) {
+        enet_socket_set_option(state->host->socket, ENET_SOCKOPT_RCVBUF, kSharedSocketBufferBytes);
+        enet_socket_set_option(state->host->socket, ENET_SOCKOPT_SNDBUF, kSharedSocketBufferBytes);
+    }
     return state;
 }
 

@@ -1,5 +1,7 @@
 #include "disasters/CameraShake.h"
 
+#include "disasters/RandomPoint.h"
+
 #include <glm/geometric.hpp>
 
 #include "platform/engine/ComponentRegistry.h"
@@ -12,15 +14,6 @@ BS_COMPONENT(CameraShake, [](bs::TypeBuilder<CameraShake>& t) {
         .Field("decreaseFactor", &CameraShake::decreaseFactor);
 });
 
-namespace {
-glm::vec3 InsideUnitSphere(bs::Random& random) {
-    for (;;) {
-        glm::vec3 p(random.Range(-1.0f, 1.0f), random.Range(-1.0f, 1.0f), random.Range(-1.0f, 1.0f));
-        if (glm::dot(p, p) <= 1.0f) return p;
-    }
-}
-}  // namespace
-
 void CameraShake::OnCreate() {
     if (camTransform.Missing()) camTransform = &object();
 }
@@ -29,7 +22,7 @@ void CameraShake::OnFrame() {
     if (shakeDuration > 0) {
         if (bs::GameObject* target = camTransform.Get()) {
             bs::Transform& t = target->transform();
-            t.SetLocalPosition(t.LocalPosition() + InsideUnitSphere(Ctx().random()) * shakeAmount);
+            t.SetLocalPosition(t.LocalPosition() + RandomPoint::InsideUnitSphere(Ctx().random()) * shakeAmount);
         }
         shakeDuration -= Ctx().time().DeltaTime() * decreaseFactor;
         return;

@@ -104,6 +104,8 @@ public:
     Screen& screen() { return screen_; }
     Resources& resources() { return *resources_; }
     Routines& routines() { return routines_; }
+    // A number larger than every one handed out before (transform change stamps).
+    unsigned long long NextStamp() { return ++stamps_; }
 
     template <class T, class... Args>
     T* AddSystem(Args&&... args) {
@@ -178,6 +180,7 @@ private:
     std::vector<SceneListener> sceneListeners_;
     std::unordered_map<std::type_index, std::unique_ptr<HolderBase>> globals_;
     bool quit_ = false;
+    unsigned long long stamps_ = 0;
 };
 
 }  // namespace bs

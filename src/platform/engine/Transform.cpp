@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include "platform/engine/Context.h"
 #include "platform/engine/GameObject.h"
 
 namespace bs {
@@ -170,10 +171,14 @@ void Transform::Unlink() {
     parent_ = nullptr;
 }
 
+// Stamps come from one counter per client, so the newest along a chain is new
+// after any change anywhere on it.
+void Transform::Touch() { stamp_ = owner_.Ctx().NextStamp(); }
+
 unsigned long long Transform::ChangeStamp() const {
-    unsigned long long sum = 0;
-    for (const Transform* t = this; t; t = t->parent_) sum += t->stamp_;
-    return sum;
+    unsigned long long newest = 0;
+    for (const Transform* t = this; t; t = t->parent_) newest = std::max(newest, t->stamp_);
+    return newest;
 }
 
 }  // namespace bs

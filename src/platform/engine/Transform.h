@@ -71,15 +71,16 @@ public:
     int SiblingIndex() const;
     void SetSiblingIndex(int index);
 
-    // Grows on every change of this transform or of one of its parents; lets
-    // physics notice objects moved by code.
+    // Changes on every change of this transform, of one of its parents, and on
+    // reparenting: the newest stamp along the parent chain. Lets physics notice
+    // objects moved by code.
     unsigned long long ChangeStamp() const;
 
     // Leaves the parent without any callback (the engine frees this object).
     void Unlink();
 
 private:
-    void Touch() { ++stamp_; }
+    void Touch();
 
     GameObject& owner_;
     glm::vec3 localPosition_{0.0f};

@@ -78,20 +78,6 @@ glm::quat ToGlm(const btQuaternion& q) {
     return glm::quat(q.w(), q.x(), q.y(), q.z());
 }
 
-uint64_t PoseSignature(const Transform& t) {
-    // ChangeStamp() sums the stamps along the parent chain, so a reparenting can
-    // leave the sum as it was; mixing in who each stamp belongs to cannot.
-    uint64_t signature = 0;
-    unsigned long long below = t.ChangeStamp();
-    for (const Transform* node = &t; node; node = node->Parent()) {
-        const unsigned long long above = node->Parent() ? node->Parent()->ChangeStamp() : 0;
-        uint64_t x = reinterpret_cast<uintptr_t>(node) ^ ((below - above) * 0x9E3779B97F4A7C15ull);
-        x ^= x >> 31;
-        x *= 0xBF58476D1CE4E5B9ull;
-        signature = (signature ^ x) * 0x94D049BB133111EBull + 1;
-        below = above;
-    }
-    return signature;
-}
+uint64_t PoseSignature(const Transform& t) { return t.ChangeStamp(); }
 
 }  // namespace bs::physics

@@ -81,7 +81,8 @@ struct CoreState {
         return SendEncodedToRoom(room, proto::ChannelOf(M::kType), scratch, except);
     }
     void Refuse(Peer& peer, proto::MsgType request, proto::ErrorCode code, const std::string& text);
-    void Fail(Peer& peer, proto::MsgType request, proto::FailReason reason);
+    // `text` tells the player more than the reason's own words.
+    void Fail(Peer& peer, proto::MsgType request, proto::FailReason reason, std::string text = {});
     void Close(Peer& peer, const std::string& reason);
     void Forget(Peer& peer);  // leaves room, lobby and space
     std::string Who(const Peer& peer) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "protocol/Names.h"
 #include "server/CoreImpl.h"
 
 namespace bs::server {
@@ -44,6 +45,8 @@ std::optional<FailReason> CoreState::CheckNewRoom(const std::string& name,
 }
 
 void CoreState::Create(Peer& peer, MsgType request, const std::string& name, const proto::RoomOptions& o) {
+    if (auto why = proto::NameRefusal(proto::NameKind::RoomName, name))
+        return Fail(peer, request, FailReason::InvalidRequest, *why);
     if (auto reason = CheckNewRoom(name, o)) return Fail(peer, request, *reason);
     auto owned = std::make_unique<Room>(name, o);
     Room& room = *owned;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "protocol/Names.h"
 #include "server/CoreImpl.h"
 
 namespace bs::server {
@@ -143,10 +144,10 @@ void CoreState::Refuse(Peer& peer, MsgType request, ErrorCode code, const std::s
     Send(peer, proto::ErrorReply{request, code, text});
 }
 
-void CoreState::Fail(Peer& peer, MsgType request, proto::FailReason reason) {
-    Log(LogLevel::Info,
-        Who(peer) + ": " + proto::MessageName(request) + " failed: " + proto::FailReasonText(reason));
-    Send(peer, proto::RequestFailed{request, reason, proto::FailReasonText(reason)});
+void CoreState::Fail(Peer& peer, MsgType request, proto::FailReason reason, std::string text) {
+    if (text.empty()) text = proto::FailReasonText(reason);
+    Log(LogLevel::Info, Who(peer) + ": " + proto::MessageName(request) + " failed: " + text);
+    Send(peer, proto::RequestFailed{request, reason, text});
 }
 
 void CoreState::Close(Peer& peer, const std::string& reason) {
@@ -174,6 +175,9 @@ void CoreState::OnHello(Peer& peer, const proto::Hello& m) {
         return Close(peer, "protocol version " + std::to_string(proto::kProtocolVersion) +
                                " required, the client speaks " + std::to_string(m.protocolVersion));
     }
+    if (m.nickname) {
+        if (auto why = proto::NameRefusal(proto::NameKind::Nickname, *m.nickname)) return Close(peer, *why);
+    }
     std::unique_ptr<Space>& space = spaces[m.gameVersion];
     if (!space) {
         space = std::make_unique<Space>();
@@ -189,6 +193,10 @@ void CoreState::OnHello(Peer& peer, const proto::Hello& m) {
 }
 
 void CoreState::OnSetNickname(Peer& peer, const proto::SetNickname& m) {
+    if (m.nickname) {
+        if (auto why = proto::NameRefusal(proto::NameKind::Nickname, *m.nickname))
+            return Refuse(peer, m.kType, ErrorCode::BadMessage, *why);
+    }
     peer.nickname = m.nickname;
     if (peer.room) SendToRoom(*peer.room, proto::PlayerNickname{peer.actor, m.nickname}, peer.actor);
 }

@@ -200,6 +200,25 @@ TEST_F(ServerCoreTest, ConnectionsThatCannotSpeakAreClosed) {
     EXPECT_EQ(core->TakeClosed(), std::vector<PeerId>{2});
 }
 
+TEST_F(ServerCoreTest, NamesThatCouldForgeALineAreRefusedWithTheReasonAndNeverRelayed) {
+    Room(2);
+    Send(2, proto::SetNickname{"X\n[HOST] Alice"});
+    Greeted(3);
+    Send(3, proto::JoinOrCreateRoom{"bad\xFF", {}});
+    core->OnConnect(4);
+    Send(4, proto::Hello{proto::kProtocolVersion, "1.0", "Bob\r"});
+    Drain();
+    const char* control = "The nickname contains a line break or another control character.";
+    ASSERT_EQ(Got<proto::ErrorReply>(2).size(), 1u);
+    EXPECT_EQ(Got<proto::ErrorReply>(2)[0].text, control);
+    EXPECT_TRUE(Got<proto::PlayerNickname>(1).empty());
+    ASSERT_EQ(Got<proto::RequestFailed>(3).size(), 1u);
+    EXPECT_EQ(Got<proto::RequestFailed>(3)[0].text, "The room name is not valid text (it is not UTF-8).");
+    ASSERT_EQ(Got<proto::Closed>(4).size(), 1u);
+    EXPECT_EQ(Got<proto::Closed>(4)[0].reason, control);
+    EXPECT_EQ(core->Stats().rooms, 1u);
+}
+
 TEST_F(ServerCoreTest, FullReplayStoreRefusesTheBufferedCallAndKeepsTheRest) {
     config.maxReplayBytes = 200;
     Restart();

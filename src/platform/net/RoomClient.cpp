@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "protocol/MessageCodec.h"
+#include "protocol/Names.h"
 
 namespace bs::net {
 
@@ -306,7 +307,10 @@ void RoomClient::SetRoomProperties(const proto::PropertyTable& changes) {
 }
 
 Player RoomClient::MakePlayer(const proto::PlayerInfo& info) const {
-    return Player{info.actor, info.nickname, info.actor == MasterActor(), info.actor == LocalActor()};
+    // Whatever a server lets through, a nickname never forges a line of a list it is shown in.
+    std::optional<std::string> nickname;
+    if (info.nickname) nickname = proto::ShowableText(*info.nickname);
+    return Player{info.actor, std::move(nickname), info.actor == MasterActor(), info.actor == LocalActor()};
 }
 
 std::vector<Player> RoomClient::Players() const {

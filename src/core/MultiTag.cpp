@@ -5,6 +5,7 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
 #include "platform/net/Network.h"
+#include "platform/net/NetworkIdentity.h"
 
 BS_COMPONENT(MultiTag, [](bs::TypeBuilder<MultiTag>& t) { t.Field("tags", &MultiTag::tags); });
 
@@ -40,11 +41,14 @@ void MultiTag::DestroyContainingTag(bs::Context& ctx, std::string_view tag) {
 void MultiTag::DestroyContainingTagNetwork(bs::Context& ctx, std::string_view tag) {
     auto* net = bs::net::Network::Of(ctx);
     for (MultiTag* m : FindMultiTagsContainingTag(ctx, tag)) {
-        if (net)
+        auto* id = m->object().GetComponent<bs::net::NetworkIdentity>();
+        if (net && id && id->viewId != 0 && id->IsMine())
             net->Destroy(&m->object());
         else
             ctx.Destroy(&m->object());
     }
 }
 
-bool SceneObjectExtensions::GetActive(const bs::GameObject* target) { return target && target->ActiveInHierarchy(); }
+bool SceneObjectExtensions::GetActive(const bs::GameObject* target) {
+    return target && target->ActiveInHierarchy();
+}

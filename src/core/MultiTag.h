@@ -28,7 +28,8 @@ public:
     static bs::GameObject* FindFirst(bs::Context& ctx, std::string_view tag);
     // Destroys, on this client only, every object that the search finds.
     static void DestroyContainingTag(bs::Context& ctx, std::string_view tag);
-    // Networked destruction of every object that the search finds (objects made by networked creation).
+    // Every object that the search finds goes: the ones this client owns through the room (so the
+    // room forgets them and no joiner receives them), the others' copies on this client only.
     static void DestroyContainingTagNetwork(bs::Context& ctx, std::string_view tag);
 };
 

@@ -76,6 +76,8 @@ void DAcidRain::SpawnRainRPC(const bs::net::CallInfo& info, const std::vector<fl
 
 void DAcidRain::ClearRPC(const bs::net::CallInfo& info) {
     if (!FromMaster(info, "ClearRPC")) return;
-    MultiTag::DestroyContainingTag(Ctx(), kPuddleTag);
+    // Puddles are networked: the master that made them removes them from the room as well,
+    // or every later joiner would receive all of them as live hazards that nobody clears.
+    MultiTag::DestroyContainingTagNetwork(Ctx(), kPuddleTag);
     MultiTag::DestroyContainingTag(Ctx(), kRainTag);
 }

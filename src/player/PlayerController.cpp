@@ -158,13 +158,18 @@ void PlayerController::CreatePreviewCopy() {
         return;
     }
     if (bs::Transform* old = point->transform().Child(0)) ctx.Destroy(&old->Object());
+    // Only this player looks at the preview, so it stays on this client: a networked copy
+    // piled up in the room with every spawn and offered hazards a "player" parked in the sky.
     const std::string& name = GameResources::Game::CHARACTER(ctx);
     std::string error;
     const bs::ObjectDesc* desc = ctx.resources().Template(name, error);
     bs::GameObject* copy =
-        desc ? PlayerLinks::CreateNetworked(ctx, name, point->transform().Position(), desc->rotation)
-             : nullptr;
-    if (!copy) return;
+        desc ? ctx.Instantiate(name, point->transform().Position(), desc->rotation) : nullptr;
+    if (!copy) {
+        ctx.log().Warn("PlayerController: no preview copy: the character \"" + name + "\" cannot be created");
+        return;
+    }
+    StripToModel(*copy);
     copy->transform().SetRotation(PlayerMath::Euler({0, 180, 0}));
     copy->transform().SetParent(&point->transform(), true);
     copy->SetTag("Protected");

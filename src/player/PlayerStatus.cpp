@@ -49,12 +49,6 @@ bool PlayerStatus::IsOwned() const {
     return id && id->IsMine();
 }
 
-bool PlayerStatus::IsPreviewCopy() const {
-    PlayerController* controller = PlayerController::GetPlayerController(Ctx());
-    const bs::GameObject* point = controller ? controller->characterViewerPoint.Get() : nullptr;
-    return point && object().transform().IsChildOf(point->transform());
-}
-
 void PlayerStatus::OnCreate() {
     // Registered at creation: a shot may arrive in the same batch as the character itself.
     if (bs::net::NetworkIdentity* id = OwnIdentity())
@@ -63,7 +57,7 @@ void PlayerStatus::OnCreate() {
 
 void PlayerStatus::OnStart() {
     NorrinBehaviour::OnStart();
-    if (!IsOwned() || IsPreviewCopy()) return;
+    if (!IsOwned()) return;
     bs::Context& ctx = Ctx();
     currentPlayerStatus(ctx) = bs::Ref<PlayerStatus>(this);
     if (bs::GameObject* holder = MultiTag::FindFirst(ctx, TAG_HEALTH_BAR)) {

@@ -54,9 +54,6 @@ public:
     void OnFrame() override;
 
 private:
-    // The copy on show under the controller's viewer point is not the player's character:
-    // it neither takes over the health bar nor becomes the current status.
-    bool IsPreviewCopy() const;
     bs::Routine PreviewRoutine();
     void RefreshHealthBar();
 };

@@ -81,13 +81,17 @@ void WaterSceneOnJoin::OnJoinedRoom() {
     bs::net::Network::Of(ctx)->LoadLevel("Gameplay");
 }
 
-WaterRoom::WaterRoom(int gameMode) {
+WaterRoom::WaterRoom(int gameMode) : gameMode_(gameMode) {
     host_ = &Join("host", gameMode, hostTitles_);
     guest_ = &Join("guest", gameMode, guestTitles_);
 }
 
+bs::Context& WaterRoom::JoinLate(const std::string& name) {
+    return Join(name, gameMode_, lateTitles_);
+}
+
 bs::Context& WaterRoom::Join(const std::string& name, int gameMode, std::vector<std::string>& titles) {
-    bs::Context& c = world_.AddClient(name, name == "host" ? 5 : 6);
+    bs::Context& c = world_.AddClient(name, name == "host" ? 5 : name == "guest" ? 6 : 7);
     c.OnSceneLoaded([&c](const std::string& scene) {
         if (scene == "Gameplay") AddWaterScene(c, true);
     });

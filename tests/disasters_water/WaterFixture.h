@@ -52,17 +52,23 @@ public:
     explicit WaterRoom(int gameMode);
     bs::Context& host() { return *host_; }
     bs::Context& guest() { return *guest_; }
+    // A third player who arrives now, after what the room has played so far.
+    bs::Context& JoinLate(const std::string& name = "late");
     bs::LoopbackWorld& world() { return world_; }
     static PlayerStatus* LocalStatus(bs::Context& ctx);
     static std::vector<int> Alive(bs::Context& ctx);
     // Every dialog title opened so far on a client.
-    std::vector<std::string>& Titles(bs::Context& ctx) { return &ctx == host_ ? hostTitles_ : guestTitles_; }
+    std::vector<std::string>& Titles(bs::Context& ctx) {
+        return &ctx == host_ ? hostTitles_ : &ctx == guest_ ? guestTitles_ : lateTitles_;
+    }
 
 private:
     bs::Context& Join(const std::string& name, int gameMode, std::vector<std::string>& titles);
+    int gameMode_ = 0;
 
     std::vector<std::string> hostTitles_;
     std::vector<std::string> guestTitles_;
+    std::vector<std::string> lateTitles_;
     std::vector<std::unique_ptr<WaterSceneOnJoin>> loaders_;
     bs::LoopbackWorld world_{BRICKSTORM_ASSETS};
     bs::Context* host_ = nullptr;

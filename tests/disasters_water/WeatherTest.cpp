@@ -105,6 +105,23 @@ TEST(DAcidRain, DropsFallWithinTheRadiusLeavePuddlesAndTheStopClearsBothAndEnds)
     EXPECT_EQ(Driver(w.ctx()).screenColorRawImage->color.a, 0.0f);
 }
 
+TEST(DAcidRain, AfterTheClearNoPuddleIsLeftInTheRoomForALaterJoiner) {
+    WaterRoom room(Game::Ultra);
+    DisasterBehaviour::stage(room.host()) = 3;
+    auto& rain = static_cast<DAcidRain&>(*DisasterRegistry::Find(room.host(), "DAcidRain"));
+    rain.test = true;
+    room.world().Run(8.0);
+    ASSERT_GT(CountTagged(room.guest(), "Puddle"), 5);
+    rain.OnHostLeft();  // runs the stop at once, as the clock's end would
+    room.world().Run(0.5);
+    EXPECT_EQ(CountTagged(room.host(), "Puddle"), 0);
+    EXPECT_EQ(CountTagged(room.guest(), "Puddle"), 0);
+
+    bs::Context& late = room.JoinLate();
+    room.world().Run(1.0);
+    EXPECT_TRUE(late.FindObjectsOfType<RainPuddle>(true).empty()) << "the room still hands out puddles";
+}
+
 TEST(RainCollider, WhereADropLeavesItsPuddle) {
     struct Case {
         const char* what;

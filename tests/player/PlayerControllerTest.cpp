@@ -39,7 +39,7 @@ TEST_F(PlayerControllerTest, TwoSpawnsLeaveOneCameraPairAndOnePlayableCharacter)
     EXPECT_EQ(MultiTag::CountObjectsWithTag(ctx, "PlayerCamera"), 2);
     EXPECT_EQ(PlayableCharactersHere(), 1);
 
-    // Here one preview copy; in the room both spawns' previews stay (only the local one was removed).
+    // One preview copy on show here, and none in the room: only this player looks at it.
     bs::GameObject* viewer = Controller().characterViewerPoint.Get();
     ASSERT_EQ(viewer->transform().ChildCount(), 1);
     bs::GameObject& preview = viewer->transform().Child(0)->Object();
@@ -51,7 +51,7 @@ TEST_F(PlayerControllerTest, TwoSpawnsLeaveOneCameraPairAndOnePlayableCharacter)
         ++(glm::length(c.position - viewer->transform().Position()) < 0.01f ? roomPreviews : roomCharacters);
     }
     EXPECT_EQ(roomCharacters, 1);
-    EXPECT_EQ(roomPreviews, 2);
+    EXPECT_EQ(roomPreviews, 0);
 
     EXPECT_EQ(CameraController::currentCamera(ctx)->object().Name(), "CAMERA_1");
     EXPECT_EQ(CameraController::staticReference(ctx)->playerBody.Get(), second);

@@ -5,11 +5,14 @@
 #include "PlayerFixture.h"
 #include "core/DisasterManager.h"
 #include "core/GameResources.h"
+#include "core/RPCs_NorrinBehaviour.h"
 #include "platform/client/LoopbackWorld.h"
 #include "platform/engine/Camera.h"
+#include "platform/engine/GameObject.h"
 #include "platform/net/Network.h"
 #include "platform/net/NetworkIdentity.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/render/MeshRenderer.h"
 #include "player/CameraController.h"
 #include "player/PlayerController.h"
 #include "player/PlayerStatus.h"
@@ -74,17 +77,39 @@ TEST_F(PlayerRoomTest, OnlyTheOwnerTurnsItsCharacterIntoAFirstPersonBodyAndOther
     EXPECT_LT(glm::length(copy->transform().Position() - there), 0.05f);
 }
 
-TEST_F(PlayerRoomTest, AfterTwoMoreSpawnsThePlayerHasOneCharacterAndOthersKeepEveryPreview) {
-    PlayerController::GetPlayerController(*a)->SpawnPlayer(2, 0, 2);
-    world.Step();
-    PlayerController::GetPlayerController(*a)->SpawnPlayer(4, 0, 4);
+TEST_F(PlayerRoomTest, SpawnsLeaveOneCharacterPerPlayerAndHazardsNeverAimAtAPreview) {
+    for (int i = 0; i < 3; ++i) {
+        PlayerController::GetPlayerController(*a)->SpawnPlayer(2.0f * i, 0, 2);
+        world.Step();
+    }
     world.Run(1.0);
+    const std::string character = GameResources::Game::CHARACTER(*a);
     for (bs::Context* c : {a, b}) {
         SCOPED_TRACE(c->Name());
         EXPECT_EQ(CharactersOf(*c, Actor(*a)).first.size(), 1u);
+        EXPECT_EQ(CharactersOf(*c, Actor(*a)).second, 0);
+        int parked = 0;  // anything of the character's make parked at the viewer point
+        for (const auto& o : c->Objects())
+            if (!o->IsDestroying() && o->Name() == character && !o->Parent() &&
+                glm::length(o->transform().Position() - kViewerPoint) < 1.0f)
+                ++parked;
+        EXPECT_EQ(parked, 0);
+        // What the thunderbolts and the blizzard aim at.
+        auto* shared = c->FindObjectOfType<RPCs_NorrinBehaviour>();
+        ASSERT_NE(shared, nullptr);
+        for (int i = 0; i < 40; ++i) {
+            bs::net::NetworkIdentity* body = shared->N_GetRandomPlayerBody();
+            ASSERT_NE(body, nullptr);
+            EXPECT_GT(glm::length(body->transform().Position() - kViewerPoint), 100.0f);
+        }
     }
-    EXPECT_EQ(CharactersOf(*a, Actor(*a)).second, 1);
-    EXPECT_EQ(CharactersOf(*b, Actor(*a)).second, 3);  // the first spawn's preview and both new ones
+    // The owner still sees its character on show.
+    bs::GameObject* viewer = PlayerController::GetPlayerController(*a)->characterViewerPoint.Get();
+    ASSERT_EQ(viewer->transform().ChildCount(), 1);
+    bs::GameObject& preview = viewer->transform().Child(0)->Object();
+    EXPECT_EQ(preview.Name(), character);
+    EXPECT_EQ(preview.Layer(), PlayerController::LAYER_PREVIEW);
+    EXPECT_NE(preview.GetComponentInChildren<bs::render::MeshRenderer>(), nullptr);
 }
 
 TEST_F(PlayerRoomTest, AShotDamagesOnlyTheHitPlayerOnItsOwnersClient) {

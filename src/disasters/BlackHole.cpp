@@ -5,6 +5,7 @@
 #include "platform/engine/Context.h"
 #include "platform/engine/GameObject.h"
 #include "platform/physics/Rigidbody.h"
+#include "player/PlayerController.h"
 #include "player/PlayerStatus.h"
 
 BS_COMPONENT(BlackHole);
@@ -35,6 +36,10 @@ void BlackHole::Pull(bs::GameObject& o) {
     };
     follower->StartMoving();
     targetObjects.emplace_back(&o);
+    // The local character walks and falls through its mover, which would cancel the pull.
+    if (PlayerController* controller = PlayerController::GetPlayerController(Ctx());
+        controller && controller->CharacterObject() == &o)
+        controller->carried = true;
 }
 
 FollowObject* BlackHole::FollowerOf(const bs::GameObject& o) const {
@@ -52,4 +57,6 @@ void BlackHole::OnDisable() {
         Ctx().Destroy(follower);
     }
     targetObjects.clear();
+    if (PlayerController* controller = PlayerController::GetPlayerController(Ctx()))
+        controller->carried = false;
 }

@@ -178,6 +178,7 @@ void PlayerController::CreatePreviewCopy() {
 
 void PlayerController::AssignPlayer(bs::GameObject* localPlayer, bool prepare) {
     RetireCharacter(Ctx(), CharacterObject());
+    carried = false;
     if (!localPlayer) return;
     if (prepare)
         PreparePlayer(localPlayer);
@@ -315,5 +316,5 @@ void PlayerController::OnPhysicsStep() {
     const glm::vec3 local(horizontalAxis, verticalVelocity * kJumpFactor, verticalAxis);
     walkDirection = mover->transform().TransformDirection(local) * (walkSpeed * dt);
     walkDirection.y -= kSinkPerSecond * dt;
-    if (!freezePlayer) mover->Move(walkDirection);
+    if (!freezePlayer && !carried) mover->Move(walkDirection);
 }

@@ -38,6 +38,9 @@ public:
     bs::Ref<bs::GameObject> waitArea;
     bs::Ref<bs::GameObject> loading;
     bool freezePlayer = false;
+    // Set while something else carries the character (the black hole's pull): the walk and the
+    // fall of the mover would undo that motion every step. A new character starts free.
+    bool carried = false;
     bs::Ref<bs::GameObject> characterViewerPoint;
 
     // The controller that registered itself on creation (per client).

@@ -4,7 +4,6 @@
 
 #include "SkyFixture.h"
 #include "disasters/BlackHole.h"
-#include "disasters/DBlackhole.h"
 #include "disasters/FollowObject.h"
 #include "platform/engine/GameObject.h"
 #include "player/PlayerStatus.h"
@@ -90,24 +89,6 @@ TEST_F(BlackholeTest, EachSwitchPullsOnlyWhatExistsThen) {
     hole->SetActive(true);
     client.Run(1.0);
     EXPECT_NEAR(Moved(*late, {10, 1, 0}), 8.0f, 0.25f);
-}
-
-// The shipped hole: the master's call switches it on every client, and a
-// player in the open is drawn into its centre and dies before it closes.
-TEST(SkyDisastersBlackhole, ThePulledPlayerDiesAtTheCentreBeforeTheHoleCloses) {
-    SkyClient client;
-    client.ctx().Instantiate("SkyDisasters");
-    auto* disaster = client.ctx().FindObjectOfType<DBlackhole>();
-    ASSERT_TRUE(disaster);
-    ASSERT_TRUE(disaster->blackHole.Get());
-    PlayerStatus* player = client.Body({0, 1, 0});
-    client.Frame();
-    disaster->InitDisaster();
-    EXPECT_TRUE(disaster->blackHole->object().ActiveInHierarchy());
-    client.Run(14.0);
-    EXPECT_TRUE(player->isDead);
-    client.Run(2.0);
-    EXPECT_FALSE(disaster->blackHole->object().ActiveInHierarchy());
 }
 
 }  // namespace

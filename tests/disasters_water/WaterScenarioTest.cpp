@@ -60,7 +60,7 @@ TEST_P(WaterScenario, APlayerInTheOpenDiesLeavesEveryAliveListAndTheDriverGetsCo
 }
 
 INSTANTIATE_TEST_SUITE_P(EachDisaster, WaterScenario,
-                         ::testing::Values("DTsunami", "DFlood", "DAcidRain", "DBlizzard"),
+                         ::testing::Values("DTsunami", "DFlood", "DAcidRain", "DBlizzard", "DBlackhole"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "app/ClientApp.h"
+#include "core/GameResources.h"
 #include "platform/engine/Log.h"
 
 int main(int argc, char** argv) {
@@ -16,18 +18,22 @@ int main(int argc, char** argv) {
     CLI::App app{"Brickstorm: survive the disasters with your friends"};
     app.add_flag("--headless", o.headless, "run without a window");
     app.add_flag("--bot", o.bot, "this client plays by itself (headless)");
-    app.add_option("--bots", o.bots, "companion bots to add to the room from this process")->check(CLI::Range(0, 3));
+    app.add_option("--bots", o.bots, "companion bots to add to the room from this process")
+        ->check(CLI::Range(0, 3));
     app.add_option("--server", o.server, "room server HOST:PORT (default: an embedded server on 127.0.0.1)");
     app.add_option("--room", o.room, "room to join, or create when it does not exist");
     app.add_option("--mode", o.mode, "game mode of a room this client creates")
-        ->check(CLI::IsMember({"Classic", "Ultra", "Protector"}));
+        ->check(CLI::IsMember(std::vector<std::string>(GameResources::Game::GAME_MODES.begin(),
+                                                       GameResources::Game::GAME_MODES.end())));
     app.add_option("--nickname", o.nickname, "nickname to play under");
     app.add_option("--profile", o.profile, "folder of the player's profile");
     app.add_option("--scene", o.scene, "run this scene alone, without a room");
-    app.add_option("--screenshot", o.screenshot, "draw one frame to this PNG file and exit (with --seconds: after playing that long)");
+    app.add_option("--screenshot", o.screenshot,
+                   "draw one frame to this PNG file and exit (with --seconds: after playing that long)");
     app.add_option("--size", size, "screenshot or window size, WxH");
     app.add_option("--seconds", o.seconds, "run this many seconds of game time, then exit");
-    app.add_option("--time-scale", o.timeScale, "game time runs this many times faster")->check(CLI::Range(0.0, 100.0));
+    app.add_option("--time-scale", o.timeScale, "game time runs this many times faster")
+        ->check(CLI::Range(0.0, 100.0));
     app.add_option("--seed", o.seed, "seed of the random source (0: random)");
     app.add_option("--log-level", logLevel, "trace, debug, info, warn, error or off");
     app.add_option("--assets", o.assets, "folder holding scenes/ and templates/");

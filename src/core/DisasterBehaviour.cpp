@@ -29,7 +29,7 @@ const Disaster& DisasterBehaviour::Descriptor() const {
 
 void DisasterBehaviour::End() {
     // Without a Protector controller the driver carries on, rather than the match stopping for good.
-    if (GetGameMode() == kProtector && MatchLinks::ProtectorEndMatch(Ctx())) return;
+    if (GetGameMode() == kProtector && MatchLinks::ModeEndMatch(Ctx())) return;
     if (auto* manager = Driver(Ctx(), "End")) manager->OnDisasterStop();
 }
 

@@ -157,7 +157,7 @@ std::vector<std::string> DisasterManager::RandomDisaster() {
 void DisasterManager::PrepareClock() {
     if (auto* waiter = PlayerWaiter::GetPlayerWaiter(Ctx())) waiter->ClearEvents();
     HideWaitingDialog();
-    if (MatchLinks::ProtectorModeActive(Ctx())) return MatchLinks::ProtectorPrepareForNewMatch(Ctx());
+    if (MatchLinks::ModeTakesOver(Ctx())) return MatchLinks::ModePrepareForNewMatch(Ctx());
     bs::Ref<DisasterManager> self(this);
     Clock::StartTick(
         Ctx(), 0, kPreMatchSeconds,

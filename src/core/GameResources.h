@@ -44,8 +44,10 @@ public:
     struct Game {
         static constexpr const char* DEFAULT_CHARACTER = "SP2_Character_Reporter_Black";
         static constexpr int MAX_WEAPON_SLOTS = 3;
-        static constexpr std::array<const char*, 3> GAME_MODES = {"Classic", "Ultra", "Protector"};
-        enum GAME_MODES_ENUM { Classic = 0, Ultra = 1, Protector = 2 };
+        // Rooms carry the index: new modes go at the end so existing rooms keep their meaning.
+        static constexpr std::array<const char*, 4> GAME_MODES = {"Classic", "Ultra", "Protector",
+                                                                  "Prop Hunt"};
+        enum GAME_MODES_ENUM { Classic = 0, Ultra = 1, Protector = 2, PropHunt = 3 };
 
         // The live values of one client.
         struct Live {

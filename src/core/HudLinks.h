@@ -18,7 +18,7 @@ namespace HudLinks {
 bool IsMasterClient(bs::Context& ctx);
 // The players in the room, or nothing outside a room.
 std::optional<int> RoomPlayerCount(bs::Context& ctx);
-// The room's game mode name ("Classic", "Ultra", "Protector"); "" outside a room.
+// The room's game mode name ("Classic", "Ultra", "Protector", "Prop Hunt"); "" outside a room.
 std::string GameMode(bs::Context& ctx);
 // Leaves the room and disconnects from the room service.
 void LeaveRoomAndDisconnect(bs::Context& ctx);

@@ -2,13 +2,15 @@
 
 #include <string>
 
-#include "building/PropSpawner.h"
 #include "building/Prop.h"
+#include "building/PropSpawner.h"
+#include "core/ModeHandOver.h"
 #include "core/ModeManager.h"
 #include "core/RandomDisasterIcon.h"
 #include "economy/RewardSpawner.h"
 #include "economy/SharedPrefsManager.h"
 #include "frontend/Dialog.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
 #include "platform/net/NetworkIdentity.h"
 #include "platform/physics/CharacterController.h"
@@ -73,7 +75,12 @@ void RespawnLocalPlayer(bs::Context& ctx) {
 }
 
 void SpawnAsRandomProp(bs::Context& ctx) {
-    Missing(ctx, "MPropController (SpawnRandomProp)");
+    // The prop hunt's local side is reached by its class name and its bindable SpawnRandomProp.
+    bs::Component* controller = ctx.FindByClassName("MPropController");
+    const bs::ComponentType* type = bs::ComponentRegistry::Global().Find("MPropController");
+    const bs::MethodInfo* spawn = type ? type->FindMethod("SpawnRandomProp") : nullptr;
+    if (!controller || !spawn) return Missing(ctx, "MPropController (SpawnRandomProp)");
+    spawn->invoke(*controller, bs::Value());
 }
 
 void ObservePlayerBody(bs::Context& ctx, bs::GameObject& body) {
@@ -146,19 +153,25 @@ bool DamageProp(bs::GameObject& object, int damage) {
     return true;
 }
 
-// ---------------------------------------------------------------- the Protector mode
+// ---------------------------------------------------------------- the game modes
 
-bool ProtectorModeActive(bs::Context&) {
-    return false;
+bool ModeTakesOver(bs::Context& ctx) {
+    return ModeHandOver::Active(ctx) != nullptr;
 }
 
-void ProtectorPrepareForNewMatch(bs::Context& ctx) {
-    Missing(ctx, "GMProtection (PrepareForNewMatch)");
+void ModePrepareForNewMatch(bs::Context& ctx) {
+    if (ModeHandOver* mode = ModeHandOver::Active(ctx)) return mode->PrepareForNewMatch();
+    Missing(ctx, "mode controller (PrepareForNewMatch)");
 }
 
-bool ProtectorEndMatch(bs::Context& ctx) {
-    Missing(ctx, "GMProtection (EndMatch)");
-    return false;
+bool ModeEndMatch(bs::Context& ctx) {
+    ModeHandOver* mode = ModeHandOver::Active(ctx);
+    if (!mode) {
+        Missing(ctx, "mode controller (EndMatch)");
+        return false;
+    }
+    mode->EndMatch();
+    return true;
 }
 
 // ---------------------------------------------------------------- rewards

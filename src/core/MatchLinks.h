@@ -1,7 +1,7 @@
 #pragma once
 // Every call the match spine makes into the other subsystems (heads-up
-// display, dialogs, the local player, the build tool, blocks, the Protector
-// mode, the profile), in one place. Each one looks its component up and does
+// display, dialogs, the local player, the build tool, blocks, the game
+// modes, the profile), in one place. Each one looks its component up and does
 // nothing, with one debug line, when the scene has none.
 
 #include <string>
@@ -47,11 +47,11 @@ bool DamageOwnedPlayer(bs::GameObject& object, int damage);
 bool KillProp(bs::GameObject& object);
 bool DamageProp(bs::GameObject& object, int damage);
 
-// ---- the Protector mode ----
-bool ProtectorModeActive(bs::Context& ctx);
-void ProtectorPrepareForNewMatch(bs::Context& ctx);
-// False when the scene has no Protector controller to hand the end of a disaster to.
-bool ProtectorEndMatch(bs::Context& ctx);
+// ---- a game mode that runs the match in the driver's place (Protector, prop hunt) ----
+bool ModeTakesOver(bs::Context& ctx);
+void ModePrepareForNewMatch(bs::Context& ctx);
+// False when no mode of this room takes the end of a disaster.
+bool ModeEndMatch(bs::Context& ctx);
 
 // ---- the reward of one survived disaster, through the reward effects into the profile ----
 void RewardSurvivor(bs::Context& ctx, const std::string& disaster, int coins, int xp);

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "core/FloatVector.h"
+#include "core/GameResources.h"
 #include "core/MultiTag.h"
 #include "disasters/FollowObject.h"
 #include "disasters/LocalSpawn.h"
+#include "disasters/UFO.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
 #include "platform/engine/GameObject.h"
@@ -134,6 +136,10 @@ bs::GameObject* DUFOAttack::CreateUFO(const glm::vec3& position) {
     if (!ufo) return nullptr;
     auto* follower = ufo->AddComponent<FollowObject>();
     follower->target = end;
+    // In the Protector mode the saucers go for the object the players defend.
+    if (GetGameMode() == GameResources::Game::GAME_MODES[GameResources::Game::Protector])
+        if (bs::GameObject* cube = MultiTag::FindFirst(ctx, UFO::kProtectedObjectTag))
+            follower->target = bs::Ref<bs::GameObject>(cube);
     follower->instanctly = false;
     follower->destroyObjectOnTargetOrDistance = true;
     follower->distanceForDestroy = kArrivalDistance;

@@ -1,12 +1,44 @@
 #include "disasters/DisasterCycle.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "core/DisasterBehaviour.h"
 #include "platform/engine/Context.h"
 
 using Norrin::Timers::Clock;
 using Norrin::Timers::Interval;
 
+namespace {
+// The cycles that started on this client; the owner's handle tells whether the
+// cycle (a member of its disaster) still exists.
+struct StartedCycles {
+    std::vector<std::pair<bs::Ref<DisasterBehaviour>, DisasterCycle*>> cycles;
+};
+}  // namespace
+
 DisasterCycle::DisasterCycle(DisasterBehaviour& owner) : owner_(&owner) {}
+
+void DisasterCycle::StopRunning(bs::Context& ctx) {
+    auto& started = ctx.Global<StartedCycles>().cycles;
+    std::erase_if(started, [](const auto& entry) { return !entry.first.Get(); });
+    const auto snapshot = started;
+    for (const auto& [owner, cycle] : snapshot)
+        if (owner.Get() && cycle->running_) cycle->CutShort();
+}
+
+void DisasterCycle::CutShort() {
+    Clock* hazard = disasterClock.Get();
+    if (hazard && hazard->onEnd) {
+        const Clock::OnTickEnd end = hazard->onEnd;
+        hazard->StopTick();
+        end(0, 0);
+        return;
+    }
+    StopTimers();
+    running_ = false;
+}
 
 bs::Ref<Clock> DisasterCycle::StartClock(ClockLength length, std::function<void()> onEnd) {
     bs::Ref<DisasterBehaviour> owner = owner_;
@@ -26,6 +58,9 @@ bool DisasterCycle::StartBuildPhase(ClockLength classic, ClockLength ultra,
     if (!owner || !owner->N_IsMaster()) return false;
     StopTimers();
     running_ = true;
+    auto& started = owner->Ctx().Global<StartedCycles>().cycles;
+    if (std::none_of(started.begin(), started.end(), [this](const auto& e) { return e.second == this; }))
+        started.emplace_back(owner_, this);
     owner->SetCanBuild(true);
     buildClock = StartClock(owner->IsUltra() ? ultra : classic, std::move(onBuildEnd));
     return true;

@@ -12,6 +12,9 @@
 #include "platform/engine/Handle.h"
 
 class DisasterBehaviour;
+namespace bs {
+class Context;
+}
 
 struct ClockLength {
     int minutes = 0;
@@ -35,12 +38,17 @@ public:
     // Stops every timer and hands control back with End(), once per started cycle.
     void Finish();
     bool Running() const { return running_; }
+    // Cuts short every cycle of this client that is under way: a hazard phase
+    // ends now through its own stop (hazards cleared, End() called); a build
+    // phase, which has no hazard yet, just stops.
+    static void StopRunning(bs::Context& ctx);
 
     bs::Ref<Norrin::Timers::Clock> buildClock;
     bs::Ref<Norrin::Timers::Clock> disasterClock;
     bs::Ref<Norrin::Timers::Interval> spawner;
 
 private:
+    void CutShort();
     bs::Ref<Norrin::Timers::Clock> StartClock(ClockLength length, std::function<void()> onEnd);
 
     bs::Ref<DisasterBehaviour> owner_;

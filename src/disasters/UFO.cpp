@@ -1,5 +1,6 @@
 #include "disasters/UFO.h"
 
+#include "core/MatchLinks.h"
 #include "core/MultiTag.h"
 #include "disasters/FollowObject.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -23,7 +24,9 @@ void UFO::OnFrame() {
 
 void UFO::Beam(bs::GameObject& hit) {
     const auto* tags = hit.GetComponent<MultiTag>();
-    if (hit.CompareTag("Prop") && !(tags && tags->Contains(kProtectedObjectTag))) Lift(hit);
+    const bool protectedObject = tags && tags->Contains(kProtectedObjectTag);
+    if (protectedObject) MatchLinks::DamageProp(hit, kProtectedObjectBeamDamage);
+    if (hit.CompareTag("Prop") && !protectedObject) Lift(hit);
     // The two marks of a player count separately: a body carrying both loses twice as much.
     if (tags && tags->Contains("Player")) Drain(hit);
     if (hit.CompareTag("Player")) Drain(hit);

@@ -1,6 +1,7 @@
 #pragma once
 // A flying saucer's tractor beam: every frame a wide downward sphere cast
 // lifts the block it meets up to the saucer and drains the player it meets.
+// The Protector mode's object is never lifted; the beam wears it down instead.
 
 #include "platform/engine/Component.h"
 
@@ -13,6 +14,7 @@ public:
     static constexpr float kBeamRadius = 10.0f;
     static constexpr float kBeamLength = 200.0f;
     static constexpr int kBeamDamage = 100;
+    static constexpr int kProtectedObjectBeamDamage = 1;  // per frame, on the protected object
     static constexpr const char* kDropZone = "DropZone";
     static constexpr const char* kProtectedObjectTag = "ProtectObject";
 

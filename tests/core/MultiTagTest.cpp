@@ -38,9 +38,11 @@ TEST(GameResourcesTest, ModesAndLiveTables) {
     bs::Context ctx(bs::ContextOptions{"gr", "", 1});
     EXPECT_EQ(GameResources::Game::ModeName(1), "Ultra");
     EXPECT_EQ(GameResources::Game::ModeName(GameResources::Game::Protector), "Protector");
-    EXPECT_EQ(GameResources::Game::ModeName(3), "");
+    EXPECT_EQ(GameResources::Game::ModeName(GameResources::Game::PropHunt), "Prop Hunt");
+    EXPECT_EQ(GameResources::Game::ModeName(4), "");
     EXPECT_EQ(GameResources::Game::WEAPONS(ctx).size(), 4u);
-    EXPECT_GT(GameResources::Game::WEAPONS(ctx).size(), static_cast<size_t>(GameResources::Game::MAX_WEAPON_SLOTS));
+    EXPECT_GT(GameResources::Game::WEAPONS(ctx).size(),
+              static_cast<size_t>(GameResources::Game::MAX_WEAPON_SLOTS));
     GameResources::Game::CHARACTER(ctx) = "SP2_Character_Reporter_Brown";
     bs::Context other(bs::ContextOptions{"gr2", "", 1});
     EXPECT_EQ(GameResources::Game::CHARACTER(other), "SP2_Character_Reporter_Black");

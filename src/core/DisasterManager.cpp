@@ -141,7 +141,12 @@ void DisasterManager::Respawn() {
     SendOwn("RespawnRPC", Target::All);
 }
 void DisasterManager::RestorePlayerListMethod() {
-    SendOwn("RestorePlayerList", Target::AllBuffered);
+    // The call names the players of this cycle: replayed to a later joiner, "the room's players"
+    // would include the joiner, who would then count itself a survivor of a cycle it never played.
+    std::vector<int> actors;
+    if (auto* net = Net())
+        for (const auto& p : net->PlayerList()) actors.push_back(p.actorNumber);
+    SendOwn("RestorePlayerList", Target::AllBuffered, {actors});
 }
 
 void DisasterManager::SetCurrentDisastersMethod(const std::vector<std::string>& names) {
@@ -289,10 +294,13 @@ void DisasterManager::SetStage(const CallInfo& info, int newStage) {
         text->text = "Stage: " + std::to_string(newStage);
 }
 
-void DisasterManager::RestorePlayerList(const CallInfo& info) {
+void DisasterManager::RestorePlayerList(const CallInfo& info, const std::vector<int>& actors) {
     if (!FromMaster(info, "RestorePlayerList")) return;
+    alivePlayers.clear();
     auto* net = Net();
-    alivePlayers = net ? net->PlayerList() : std::vector<bs::net::PlayerInfo>{};
+    if (!net) return;
+    for (const auto& p : net->PlayerList())
+        if (std::find(actors.begin(), actors.end(), p.actorNumber) != actors.end()) alivePlayers.push_back(p);
 }
 
 void DisasterManager::SetCurrentDisasters(const CallInfo& info, const std::vector<std::string>& names) {

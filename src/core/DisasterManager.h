@@ -92,7 +92,7 @@ private:
     bs::Routine BuildToEscape();
 
     void SetStage(const bs::net::CallInfo& info, int stage);
-    void RestorePlayerList(const bs::net::CallInfo& info);
+    void RestorePlayerList(const bs::net::CallInfo& info, const std::vector<int>& actors);
     void SetCurrentDisasters(const bs::net::CallInfo& info, const std::vector<std::string>& names);
     void LeaveList(const bs::net::CallInfo& info, int playerID);
     void RespawnRPC(const bs::net::CallInfo& info);

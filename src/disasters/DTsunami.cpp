@@ -19,6 +19,9 @@ glm::vec3& DTsunami::defaultTsunamiPosition(bs::Context& ctx) {
 }
 
 void DTsunami::OnCreate() {
+    // The wave goes back to where the scene put it, so every tsunami starts from the same place.
+    // Recorded now: a joiner replays the room's last RestoreRPC before its first frame.
+    if (auto* wave = tsunamiInstance.Get()) defaultTsunamiPosition(Ctx()) = wave->transform().Position();
     auto* id = OwnIdentity();
     if (!id) {
         Ctx().log().Warn("DTsunami has no network identity: the wave calls cannot arrive");
@@ -30,8 +33,6 @@ void DTsunami::OnCreate() {
 
 void DTsunami::OnStart() {
     DisasterBehaviour::OnStart();
-    // The wave goes back to where the scene put it, so every tsunami starts from the same place.
-    if (auto* wave = tsunamiInstance.Get()) defaultTsunamiPosition(Ctx()) = wave->transform().Position();
     canUse = IsHost();
 }
 

@@ -12,6 +12,7 @@
 #include "core/DisasterManager.h"
 #include "platform/engine/Context.h"
 #include "platform/net/Network.h"
+#include "platform/net/NetworkCallbacks.h"
 
 struct Alert {
     std::string title;
@@ -23,6 +24,14 @@ std::ostream& operator<<(std::ostream& os, const Alert& a);
 // Adds what the loaded scene lacks of a match (the HUD, the match components)
 // and puts a test disaster in place of every disaster of the pool.
 void CompleteMatchScene(bs::Context& ctx);
+
+// Loads the gameplay scene once the room is joined, as the room connection does;
+// the room's further calls wait until the scene is there.
+struct LoadOnJoin : bs::net::NetworkCallbacks {
+    explicit LoadOnJoin(bs::net::Network& n) : net(n) {}
+    void OnJoinedRoom() override { net.LoadLevel("Gameplay"); }
+    bs::net::Network& net;
+};
 
 // What one client's match shows. Make it before the client runs: it reads the log.
 class MatchView {

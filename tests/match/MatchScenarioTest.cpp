@@ -22,14 +22,6 @@ const std::vector<std::string> kPreMatchAndAnnouncement = {
     "00:10", "00:09", "00:08", "00:07", "00:06", "00:05", "00:04", "00:03",
     "00:02", "00:01", "00:05", "00:04", "00:03", "00:02", "00:01", "00:00"};
 
-// Loads the gameplay scene once the room is joined, as the room connection does;
-// the room's further calls wait until the scene is there.
-struct LoadOnJoin : bs::net::NetworkCallbacks {
-    explicit LoadOnJoin(bs::net::Network& n) : net(n) {}
-    void OnJoinedRoom() override { net.LoadLevel("Gameplay"); }
-    bs::net::Network& net;
-};
-
 // Clients of one room on the in-process server, each playing the match scene.
 class MatchScenarioTest : public ::testing::Test {
 protected:
@@ -145,7 +137,7 @@ TEST_F(MatchScenarioTest, ALateJoinerTakesTheMatchStateAndForgedMasterCallsChang
     auto* driver = bob.Manager().object().GetComponent<bs::net::NetworkIdentity>();
     driver->RPC("SetStage", Target::AllBuffered, {9});
     driver->RPC("SetBlockWall", Target::All, {true});
-    driver->RPC("RestorePlayerList", Target::AllBuffered);
+    driver->RPC("RestorePlayerList", Target::AllBuffered, {std::vector<int>{2}});
     world.Run(0.2);
     for (MatchView* v : {&ann, &bob}) {
         SCOPED_TRACE(v->ctx().Name());

@@ -1,5 +1,6 @@
 #include "app/ClientApp.h"
 
+#include <spawn.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,8 +13,11 @@
 #include "core/GameResources.h"
 #include "economy/LocalProfile.h"
 #include "economy/SharedPrefsManager.h"
+#include "economy/TermsManager.h"
+#include "lobby/CompanionBots.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/client/ClientSystems.h"
+#include "platform/engine/Application.h"
 #include "platform/net/EmbeddedServer.h"
 #include "platform/net/EnetTransport.h"
 #include "platform/net/Network.h"
@@ -67,6 +71,7 @@ public:
     bs::net::Network& Net() { return *bs::net::Network::Of(*ctx_); }
 
     void OnConnectedToMaster() override {
+        if (room_.empty()) return;  // the menu picks the room
         ctx_->log().Info("connected; joining room \"" + room_ + "\"");
         bs::net::RoomOptions options;
         options.maxPlayers = 4;
@@ -75,14 +80,17 @@ public:
         Net().JoinOrCreateRoom(room_, options);
     }
     void OnJoinedRoom() override {
+        if (room_.empty()) return;
         ctx_->log().Info("joined room \"" + Net().RoomName() + "\" as player " +
-                         std::to_string(Net().LocalActorNumber()) + (Net().IsMasterClient() ? " (host)" : ""));
+                         std::to_string(Net().LocalActorNumber()) +
+                         (Net().IsMasterClient() ? " (host)" : ""));
         Net().LoadLevel("Gameplay");
     }
     void OnJoinRoomFailed(const std::string& reason) override { Failed("join", reason); }
     void OnCreateRoomFailed(const std::string& reason) override { Failed("create", reason); }
     void OnLeftRoom() override { ctx_->log().Info("left the room"); }
     void OnDisconnected(const std::string& cause) override {
+        if (room_.empty()) return ctx_->log().Info("disconnected from the room server: " + cause);
         ctx_->log().Warn("disconnected from the room server: " + cause);
         disconnected_ = true;
     }
@@ -96,6 +104,7 @@ public:
         }
     }
     bool Disconnected() const { return disconnected_; }
+    const std::string& Room() const { return room_; }
 
 private:
     void Failed(const char* what, const std::string& reason) {
@@ -111,7 +120,8 @@ private:
 
 std::unique_ptr<bs::net::Session> ConnectTo(const std::string& host, uint16_t port) {
     auto transport = bs::net::EnetTransport::Connect(host, port);
-    return std::make_unique<bs::net::ServerSession>(std::make_unique<bs::net::RoomClient>(std::move(transport)));
+    return std::make_unique<bs::net::ServerSession>(
+        std::make_unique<bs::net::RoomClient>(std::move(transport)));
 }
 
 std::unique_ptr<bs::Context> NewContext(const ClientOptions& o, const std::string& name,
@@ -154,8 +164,15 @@ bool AttachDisplay(bs::Context& ctx, const ClientOptions& o) {
     return true;
 }
 
-// A scene on its own plays in the network's offline room, where this client is the host.
-void EnterOfflineRoom(bs::Context& ctx, int mode) {
+// The scenes a player sees before entering a room.
+bool BeforeAnyRoom(const std::string& scene) {
+    return scene == "Terms" || scene == "Logo" || scene == "LoadingTest" || scene == "MainMenu";
+}
+
+// A scene on its own plays in the network's offline room, where this client is the host; the
+// scenes before any room run outside one, as they do for a player.
+void EnterOfflineRoom(bs::Context& ctx, int mode, const std::string& scene) {
+    if (BeforeAnyRoom(scene)) return;
     bs::net::RoomOptions options;
     options.customRoomProperties[GameResources::Keys::KEY_GAME_MODE] = mode;
     bs::net::Network::Of(ctx)->CreateRoom("offline", options);
@@ -163,8 +180,8 @@ void EnterOfflineRoom(bs::Context& ctx, int mode) {
 
 int Screenshot(const ClientOptions& o) {
     auto ctx = NewContext(o, "screenshot", nullptr, o.seed ? o.seed : 1);
-    EnterOfflineRoom(*ctx, ModeIndex(o.mode));
     const std::string scene = o.scene.empty() ? "Gameplay" : o.scene;
+    EnterOfflineRoom(*ctx, ModeIndex(o.mode), scene);
     if (!ctx->LoadSceneNow(scene)) return 1;
     ctx->RunFor(0.5, kFrame);  // layout, first animations
     return bs::render::SaveScreenshot(*ctx, o.screenshot, o.width, o.height) ? 0 : 1;
@@ -173,7 +190,7 @@ int Screenshot(const ClientOptions& o) {
 int RunSceneAlone(const ClientOptions& o) {
     auto ctx = NewContext(o, "brickstorm", nullptr, o.seed);
     AttachDisplay(*ctx, o);
-    EnterOfflineRoom(*ctx, ModeIndex(o.mode));
+    EnterOfflineRoom(*ctx, ModeIndex(o.mode), o.scene);
     if (!ctx->LoadSceneNow(o.scene)) return 1;
     ctx->log().Info("scene \"" + o.scene + "\" running" + (o.headless ? " headless" : ""));
     if (o.headless && o.seconds > 0) {
@@ -191,13 +208,80 @@ int RunSceneAlone(const ClientOptions& o) {
 }
 
 fs::path BotProfile(int index) {
-    return fs::temp_directory_path() / ("brickstorm-bot-" + std::to_string(getpid()) + "-" + std::to_string(index));
+    return fs::temp_directory_path() /
+           ("brickstorm-bot-" + std::to_string(getpid()) + "-" + std::to_string(index));
 }
+
+// Links open in the system browser, started without a shell so a link is never read as a command.
+bool OpenInBrowser(const std::string& url) {
+    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return false;
+    pid_t pid = 0;
+    char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
+    return posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) == 0;
+}
+
+void ConfigureApplication(bs::Context& ctx, const ClientOptions& o, bool windowed) {
+    bs::Application& app = bs::Application::Of(ctx);
+    app.version = kGameVersion;
+    // A desktop window stays a window; a player switches it with the window manager.
+    app.fullScreenAllowed = false;
+    if (o.storagePermission == "ask") app.permissionPolicy = bs::PermissionPolicy::GrantedOnRequest;
+    if (o.storagePermission == "refused") app.permissionPolicy = bs::PermissionPolicy::Refused;
+    if (windowed) app.openUrl = OpenInBrowser;
+    ctx.OnSceneLoaded([&ctx](const std::string& scene) { ctx.log().Info("scene: " + scene); });
+}
+
+// The companion bots of this process: real clients of their own that join the player's room.
+class Companions {
+public:
+    Companions(const ClientOptions& o, std::string host, uint16_t port)
+        : o_(o), host_(std::move(host)), port_(port) {}
+    ~Companions() { Clear(); }
+
+    void Add(const std::string& room, int count) {
+        room_ = room;
+        const int mode = ModeIndex(o_.mode);
+        for (int n = 0; n < count; ++n) {
+            const int i = static_cast<int>(bots_.size()) + 1;
+            auto bot =
+                NewContext(o_, "bot" + std::to_string(i), ConnectTo(host_, port_), o_.seed ? o_.seed + i : 0);
+            bs::audio::CreateAudioSystem(*bot, false);
+            BotInput::Attach(*bot);
+            OpenProfile(*bot, BotProfile(i), "Bot " + std::to_string(i));
+            bots_.push_back(std::make_unique<MatchClient>(std::move(bot), room, mode));
+            bots_.back()->Net().ConnectUsingSettings();
+        }
+    }
+    // Bots keep a player company only in the player's room: once the player is elsewhere they go.
+    void FollowPlayer(bs::net::Network& player) {
+        if (bots_.empty() || (player.InRoom() && player.RoomName() == room_)) return;
+        Clear();
+    }
+    void Frame() {
+        for (auto& b : bots_) b->Ctx().Frame(kFrame);
+    }
+    void Clear() {
+        for (auto& b : bots_) b->Net().Disconnect();
+        const size_t count = bots_.size();
+        bots_.clear();
+        for (size_t i = 1; i <= count; ++i) {
+            std::error_code ec;
+            fs::remove_all(BotProfile(static_cast<int>(i)), ec);
+        }
+    }
+
+private:
+    const ClientOptions& o_;
+    std::string host_;
+    uint16_t port_;
+    std::string room_;
+    std::vector<std::unique_ptr<MatchClient>> bots_;
+};
 
 }  // namespace
 
 int RunClient(const ClientOptions& o) {
-    // A screenshot with a length plays the match that long first, then draws the player's view.
+    // A screenshot with a length plays the match first, then draws the player's view.
     if (!o.screenshot.empty() && o.seconds <= 0) return Screenshot(o);
     if (!o.scene.empty()) return RunSceneAlone(o);
 
@@ -219,46 +303,50 @@ int RunClient(const ClientOptions& o) {
         port = embedded->Port();
     }
 
-    const int mode = ModeIndex(o.mode);
-    std::vector<std::unique_ptr<MatchClient>> clients;
-    auto player = NewContext(o, o.bot ? "bot" : "brickstorm", ConnectTo(host, port), o.seed);
-    bool windowed = AttachDisplay(*player, o);
-    if (o.bot) BotInput::Attach(*player);
-    OpenProfile(*player, o.profile.empty() ? bs::store::DefaultProfileDir() : fs::path(o.profile), o.nickname);
-    player->log().Info(std::string("room server ") + host + ":" + std::to_string(port) +
-                       (embedded ? " (embedded)" : "") + (windowed ? "" : ", headless"));
-    clients.push_back(std::make_unique<MatchClient>(std::move(player), o.room, mode));
-    for (int i = 1; i <= o.bots; ++i) {
-        auto bot = NewContext(o, "bot" + std::to_string(i), ConnectTo(host, port), o.seed ? o.seed + i : 0);
-        bs::audio::CreateAudioSystem(*bot, false);
-        BotInput::Attach(*bot);
-        OpenProfile(*bot, BotProfile(i), "Bot " + std::to_string(i));
-        clients.push_back(std::make_unique<MatchClient>(std::move(bot), o.room, mode));
-    }
-    for (auto& c : clients) c->Net().ConnectUsingSettings();
+    auto playerCtx = NewContext(o, o.bot ? "bot" : "brickstorm", ConnectTo(host, port), o.seed);
+    const bool windowed = AttachDisplay(*playerCtx, o);
+    // With a window and no room to go to, the player takes the way in: terms, logo, loading, menu.
+    const bool menu = windowed && o.room.empty() && !o.bot;
+    ConfigureApplication(*playerCtx, o, windowed);
+    if (o.bot) BotInput::Attach(*playerCtx);
+    OpenProfile(*playerCtx, o.profile.empty() ? bs::store::DefaultProfileDir() : fs::path(o.profile),
+                o.nickname);
+    playerCtx->log().Info(std::string("room server ") + host + ":" + std::to_string(port) +
+                          (embedded ? " (embedded)" : "") + (windowed ? "" : ", headless"));
 
-    MatchClient& me = *clients.front();
+    Companions companions(o, host, port);
+    CompanionBots::Of(*playerCtx).add = [&companions](const std::string& room, int count) {
+        companions.Add(room, count);
+    };
+    MatchClient player(std::move(playerCtx), menu ? "" : (o.room.empty() ? kDefaultRoom : o.room),
+                       ModeIndex(o.mode));
+    bs::Context& me = player.Ctx();
+    if (menu) {
+        if (!me.LoadSceneNow(TermsManager::FirstScene(me))) return 1;
+    } else {
+        player.Net().ConnectUsingSettings();
+        if (o.bots > 0) companions.Add(player.Room(), o.bots);
+    }
+
     auto next = std::chrono::steady_clock::now();
-    while (!me.Ctx().QuitRequested() && !me.Disconnected()) {
-        if (o.seconds > 0 && me.Ctx().time().Now() >= o.seconds) break;
+    // In the menu a lost connection is the menu's to mend; a direct join ends with it.
+    while (!me.QuitRequested() && (menu || !player.Disconnected())) {
+        if (o.seconds > 0 && me.time().Now() >= o.seconds) break;
         if (embedded) embedded->Service();
-        for (auto& c : clients) {
-            c->Ctx().Frame(kFrame);
-            c->Watch();
-        }
+        me.Frame(kFrame);
+        player.Watch();
+        if (menu) companions.FollowPlayer(player.Net());
+        companions.Frame();
         if (embedded) embedded->Service();
-        next += std::chrono::microseconds(16667);
+        const int fps = bs::Application::Of(me).targetFrameRate;
+        next += std::chrono::microseconds(1000000 / (fps > 0 ? fps : 60));
         std::this_thread::sleep_until(next);
     }
-    me.Ctx().log().Info("stopped after " + std::to_string(me.Ctx().time().Now()) + " s of game time");
+    me.log().Info("stopped after " + std::to_string(me.time().Now()) + " s of game time");
     int result = 0;
-    if (!o.screenshot.empty() && !bs::render::SaveScreenshot(me.Ctx(), o.screenshot, o.width, o.height)) result = 1;
-    for (auto& c : clients) c->Net().Disconnect();
+    if (!o.screenshot.empty() && !bs::render::SaveScreenshot(me, o.screenshot, o.width, o.height)) result = 1;
+    player.Net().Disconnect();
+    companions.Clear();
     if (embedded) embedded->Service(10);
-    clients.clear();
-    for (int i = 1; i <= o.bots; ++i) {
-        std::error_code ec;
-        fs::remove_all(BotProfile(i), ec);
-    }
     return result;
 }

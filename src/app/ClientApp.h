@@ -8,21 +8,26 @@
 
 struct ClientOptions {
     bool headless = false;
-    bool bot = false;          // this client plays by itself
-    int bots = 0;              // companion bots in this process
-    std::string server;        // HOST:PORT; empty: the embedded server
-    std::string room = "Brickstorm";
+    bool bot = false;    // this client plays by itself
+    int bots = 0;        // companion bots in this process
+    std::string server;  // HOST:PORT; empty: the embedded server
+    // Set: join (or create) this room at once and play. Empty: a window opens at the game's
+    // first scene and the player goes through the menu; headless runs use the default room.
+    std::string room;
     std::string mode = "Classic";
     std::string nickname;
-    std::string profile;       // empty: the usual per-user folder
-    std::string scene;         // set: run this scene alone (no room)
-    std::string screenshot;    // set: draw one frame of the scene to this PNG and exit
+    std::string profile;     // empty: the usual per-user folder
+    std::string scene;       // set: run this scene alone (no room)
+    std::string screenshot;  // set: draw one frame of the scene to this PNG and exit
     int width = 1280;
     int height = 720;
-    double seconds = 0;        // game time to run; 0: until the window closes
+    double seconds = 0;  // game time to run; 0: until the window closes
     float timeScale = 1.0f;
     uint64_t seed = 0;
     std::string assets;
+    std::string storagePermission = "granted";  // granted, ask (granted on request) or refused
 };
+
+inline constexpr const char* kDefaultRoom = "Brickstorm";
 
 int RunClient(const ClientOptions& options);

@@ -21,7 +21,9 @@ int main(int argc, char** argv) {
     app.add_option("--bots", o.bots, "companion bots to add to the room from this process")
         ->check(CLI::Range(0, 3));
     app.add_option("--server", o.server, "room server HOST:PORT (default: an embedded server on 127.0.0.1)");
-    app.add_option("--room", o.room, "room to join, or create when it does not exist");
+    app.add_option("--room", o.room,
+                   "join this room (or create it) at once instead of going through the menu; headless runs "
+                   "default to \"Brickstorm\"");
     app.add_option("--mode", o.mode, "game mode of a room this client creates")
         ->check(CLI::IsMember(std::vector<std::string>(GameResources::Game::GAME_MODES.begin(),
                                                        GameResources::Game::GAME_MODES.end())));
@@ -37,6 +39,9 @@ int main(int argc, char** argv) {
     app.add_option("--seed", o.seed, "seed of the random source (0: random)");
     app.add_option("--log-level", logLevel, "trace, debug, info, warn, error or off");
     app.add_option("--assets", o.assets, "folder holding scenes/ and templates/");
+    app.add_option("--storage-permission", o.storagePermission,
+                   "how the storage permission answers: granted, ask (granted once asked) or refused")
+        ->check(CLI::IsMember({"granted", "ask", "refused"}));
     CLI11_PARSE(app, argc, argv);
 
     if (!size.empty() && std::sscanf(size.c_str(), "%dx%d", &o.width, &o.height) != 2) {

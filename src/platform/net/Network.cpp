@@ -28,14 +28,17 @@ SessionEvent RpcEvent(const std::string& method, int viewId, const CallInfo& inf
 }  // namespace
 
 const char* ArgTypeName(const Arg& a) {
-    static constexpr const char* kNames[] = {"int", "float", "bool", "string", "byte[]", "int[]", "float[]", "string[]"};
+    static constexpr const char* kNames[] = {"int",    "float", "bool",    "string",
+                                             "byte[]", "int[]", "float[]", "string[]"};
     return kNames[a.index()];
 }
 
 Network::Network(bs::Context& ctx) : ctx_(ctx) {}
 Network::~Network() = default;
 
-Network* Network::Of(bs::Context& ctx) { return ctx.GetSystem<Network>(); }
+Network* Network::Of(bs::Context& ctx) {
+    return ctx.GetSystem<Network>();
+}
 
 // ---------------------------------------------------------------- connection
 
@@ -65,8 +68,12 @@ void Network::Disconnect() {
     session_->Disconnect();
 }
 
-bool Network::IsConnected() const { return offline_ || session_->IsConnected(); }
-bool Network::IsConnecting() const { return !offline_ && session_->IsConnecting(); }
+bool Network::IsConnected() const {
+    return offline_ || session_->IsConnected();
+}
+bool Network::IsConnecting() const {
+    return !offline_ && session_->IsConnecting();
+}
 
 // ---------------------------------------------------------------- lobby and rooms
 
@@ -74,15 +81,22 @@ void Network::JoinLobby() {
     if (!offline_) session_->JoinLobby();
 }
 
-bool Network::InLobby() const { return !offline_ && session_->InLobby(); }
-int Network::CountOfPlayers() const { return offline_ ? (offlineInRoom_ ? 1 : 0) : session_->CountOfPlayers(); }
-std::vector<RoomInfo> Network::RoomList() const { return offline_ ? std::vector<RoomInfo>{} : session_->RoomList(); }
+bool Network::InLobby() const {
+    return !offline_ && session_->InLobby();
+}
+int Network::CountOfPlayers() const {
+    return offline_ ? (offlineInRoom_ ? 1 : 0) : session_->CountOfPlayers();
+}
+std::vector<RoomInfo> Network::RoomList() const {
+    return offline_ ? std::vector<RoomInfo>{} : session_->RoomList();
+}
 
 void Network::CreateRoom(const std::string& name, const RoomOptions& options) {
     if (!offline_) return session_->CreateRoom(name, options);
     offlineInRoom_ = true;
     offlineRoomName_ = name;
     offlineProperties_ = options.customRoomProperties;
+    offlineMaxPlayers_ = options.maxPlayers;
     OfflineQueue(Ev(SessionEvent::Kind::CreatedRoom));
     OfflineQueue(Ev(SessionEvent::Kind::JoinedRoom));
 }
@@ -109,9 +123,19 @@ void Network::LeaveRoom() {
     OfflineQueue(Ev(SessionEvent::Kind::LeftRoom));
 }
 
-bool Network::InRoom() const { return offline_ ? offlineInRoom_ : session_->InRoom(); }
-std::string Network::RoomName() const { return offline_ ? offlineRoomName_ : session_->RoomName(); }
-Properties Network::RoomProperties() const { return offline_ ? offlineProperties_ : session_->RoomProperties(); }
+bool Network::InRoom() const {
+    return offline_ ? offlineInRoom_ : session_->InRoom();
+}
+std::string Network::RoomName() const {
+    return offline_ ? offlineRoomName_ : session_->RoomName();
+}
+int Network::RoomMaxPlayers() const {
+    if (offline_) return offlineInRoom_ ? offlineMaxPlayers_ : 0;
+    return session_->RoomMaxPlayers();
+}
+Properties Network::RoomProperties() const {
+    return offline_ ? offlineProperties_ : session_->RoomProperties();
+}
 
 void Network::SetRoomProperties(const Properties& changed) {
     if (!offline_) return session_->SetRoomProperties(changed);
@@ -128,8 +152,12 @@ bool Network::IsMasterClient() const {
     return session_->InRoom() && session_->MasterActor() == session_->LocalActor();
 }
 
-int Network::LocalActorNumber() const { return offline_ ? kOfflineActor : session_->LocalActor(); }
-int Network::MasterActorNumber() const { return offline_ ? kOfflineActor : session_->MasterActor(); }
+int Network::LocalActorNumber() const {
+    return offline_ ? kOfflineActor : session_->LocalActor();
+}
+int Network::MasterActorNumber() const {
+    return offline_ ? kOfflineActor : session_->MasterActor();
+}
 
 std::vector<PlayerInfo> Network::PlayerList() const {
     if (!offline_) return session_->Players();
@@ -185,13 +213,15 @@ bs::GameObject* Network::Instantiate(const std::string& templateName, const glm:
         ctx_.log().Error("networked creation: no template named \"" + templateName + "\"");
         return nullptr;
     }
-    int viewId = offline_ ? NextViewId() : session_->SendInstantiate(templateName, position, rotation, group, data);
+    int viewId =
+        offline_ ? NextViewId() : session_->SendInstantiate(templateName, position, rotation, group, data);
     if (viewId == 0) return nullptr;
     pending_ = Pending{viewId, LocalActorNumber(), data};
     bs::GameObject* o = ctx_.Instantiate(templateName, position, rotation);
     pending_.reset();
     if (o && !o->GetComponent<NetworkIdentity>())
-        ctx_.log().Warn("template \"" + templateName + "\" has no NetworkIdentity; other clients cannot refer to it");
+        ctx_.log().Warn("template \"" + templateName +
+                        "\" has no NetworkIdentity; other clients cannot refer to it");
     return o;
 }
 
@@ -199,7 +229,8 @@ bool Network::Destroy(bs::GameObject* object) {
     if (!object) return false;
     auto* id = object->GetComponent<NetworkIdentity>();
     if (!id || id->viewId == 0) {
-        ctx_.log().Warn("networked destruction of \"" + object->Name() + "\", which is not networked: destroyed here only");
+        ctx_.log().Warn("networked destruction of \"" + object->Name() +
+                        "\", which is not networked: destroyed here only");
         ctx_.Destroy(object);
         return true;
     }
@@ -221,7 +252,8 @@ NetworkIdentity* Network::FindIdentity(int viewId) const {
 void Network::Register(NetworkIdentity& id) {
     auto [it, inserted] = identities_.emplace(id.viewId, &id);
     if (!inserted && it->second != &id)
-        ctx_.log().Error("two network identities share view id " + std::to_string(id.viewId) + "; the second is ignored");
+        ctx_.log().Error("two network identities share view id " + std::to_string(id.viewId) +
+                         "; the second is ignored");
 }
 
 void Network::Unregister(NetworkIdentity& id) {
@@ -229,7 +261,8 @@ void Network::Unregister(NetworkIdentity& id) {
     if (it != identities_.end() && it->second == &id) identities_.erase(it);
 }
 
-void Network::SendRpc(NetworkIdentity& id, const std::string& method, Target target, int targetActor, Args args) {
+void Network::SendRpc(NetworkIdentity& id, const std::string& method, Target target, int targetActor,
+                      Args args) {
     if (id.viewId == 0) {
         ctx_.log().Warn("remote call " + method + " on an object without a view id is dropped");
         return;
@@ -300,13 +333,15 @@ void Network::Dispatch(const SessionEvent& e) {
         case K::Rpc: {
             NetworkIdentity* id = FindIdentity(e.viewId);
             if (!id) {
-                ctx_.log().Debug("remote call " + e.text + " for missing view " + std::to_string(e.viewId) + " dropped");
+                ctx_.log().Debug("remote call " + e.text + " for missing view " + std::to_string(e.viewId) +
+                                 " dropped");
                 return;
             }
             id->Receive(e.text, e.info, e.args);
             return;
         }
-        case K::Instantiate: return SpawnFromEvent(e);
+        case K::Instantiate:
+            return SpawnFromEvent(e);
         case K::Destroy:
             if (NetworkIdentity* id = FindIdentity(e.viewId)) ctx_.Destroy(&id->object());
             return;
@@ -316,21 +351,37 @@ void Network::Dispatch(const SessionEvent& e) {
                 id->onStreamRead(r, e.info);
             }
             return;
-        case K::ConnectedToMaster: return Notify([](NetworkCallbacks& c) { c.OnConnectedToMaster(); });
-        case K::JoinedLobby: return Notify([](NetworkCallbacks& c) { c.OnJoinedLobby(); });
-        case K::RoomList: return Notify([&](NetworkCallbacks& c) { c.OnRoomListUpdate(e.rooms); });
-        case K::CreatedRoom: return Notify([](NetworkCallbacks& c) { c.OnCreatedRoom(); });
-        case K::JoinedRoom: return Notify([](NetworkCallbacks& c) { c.OnJoinedRoom(); });
-        case K::LeftRoom: return Notify([](NetworkCallbacks& c) { c.OnLeftRoom(); });
-        case K::CreateRoomFailed: return Notify([&](NetworkCallbacks& c) { c.OnCreateRoomFailed(e.text); });
-        case K::JoinRoomFailed: return Notify([&](NetworkCallbacks& c) { c.OnJoinRoomFailed(e.text); });
-        case K::JoinRandomFailed: return Notify([&](NetworkCallbacks& c) { c.OnJoinRandomFailed(e.text); });
-        case K::PlayerEntered: return Notify([&](NetworkCallbacks& c) { c.OnPlayerEnteredRoom(e.player); });
-        case K::PlayerLeft: return Notify([&](NetworkCallbacks& c) { c.OnPlayerLeftRoom(e.player); });
-        case K::MasterSwitched: return Notify([&](NetworkCallbacks& c) { c.OnMasterClientSwitched(e.player); });
-        case K::RoomProperties: return Notify([&](NetworkCallbacks& c) { c.OnRoomPropertiesUpdate(e.properties); });
-        case K::Disconnected: return Notify([&](NetworkCallbacks& c) { c.OnDisconnected(e.text); });
-        case K::Error: ctx_.log().Warn("room service: " + e.text); return;
+        case K::ConnectedToMaster:
+            return Notify([](NetworkCallbacks& c) { c.OnConnectedToMaster(); });
+        case K::JoinedLobby:
+            return Notify([](NetworkCallbacks& c) { c.OnJoinedLobby(); });
+        case K::RoomList:
+            return Notify([&](NetworkCallbacks& c) { c.OnRoomListUpdate(e.rooms); });
+        case K::CreatedRoom:
+            return Notify([](NetworkCallbacks& c) { c.OnCreatedRoom(); });
+        case K::JoinedRoom:
+            return Notify([](NetworkCallbacks& c) { c.OnJoinedRoom(); });
+        case K::LeftRoom:
+            return Notify([](NetworkCallbacks& c) { c.OnLeftRoom(); });
+        case K::CreateRoomFailed:
+            return Notify([&](NetworkCallbacks& c) { c.OnCreateRoomFailed(e.text); });
+        case K::JoinRoomFailed:
+            return Notify([&](NetworkCallbacks& c) { c.OnJoinRoomFailed(e.text); });
+        case K::JoinRandomFailed:
+            return Notify([&](NetworkCallbacks& c) { c.OnJoinRandomFailed(e.text); });
+        case K::PlayerEntered:
+            return Notify([&](NetworkCallbacks& c) { c.OnPlayerEnteredRoom(e.player); });
+        case K::PlayerLeft:
+            return Notify([&](NetworkCallbacks& c) { c.OnPlayerLeftRoom(e.player); });
+        case K::MasterSwitched:
+            return Notify([&](NetworkCallbacks& c) { c.OnMasterClientSwitched(e.player); });
+        case K::RoomProperties:
+            return Notify([&](NetworkCallbacks& c) { c.OnRoomPropertiesUpdate(e.properties); });
+        case K::Disconnected:
+            return Notify([&](NetworkCallbacks& c) { c.OnDisconnected(e.text); });
+        case K::Error:
+            ctx_.log().Warn("room service: " + e.text);
+            return;
     }
 }
 

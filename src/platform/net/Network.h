@@ -63,6 +63,8 @@ public:
     void LeaveRoom();
     bool InRoom() const;
     std::string RoomName() const;
+    // The current room's player limit; 0 outside a room.
+    int RoomMaxPlayers() const;
     Properties RoomProperties() const;
     void SetRoomProperties(const Properties& changed);
 
@@ -79,8 +81,8 @@ public:
 
     // ---- networked objects ----
     // Creates a template on every client of the room; this client owns it.
-    bs::GameObject* Instantiate(const std::string& templateName, const glm::vec3& position, const glm::quat& rotation,
-                                int group = 0, Args data = {});
+    bs::GameObject* Instantiate(const std::string& templateName, const glm::vec3& position,
+                                const glm::quat& rotation, int group = 0, Args data = {});
     // Destroys a networked object everywhere. Only its owner or the master client may; false otherwise.
     bool Destroy(bs::GameObject* object);
     NetworkIdentity* FindIdentity(int viewId) const;
@@ -127,6 +129,7 @@ private:
     bool offlineInRoom_ = false;
     std::string offlineRoomName_;
     Properties offlineProperties_;
+    int offlineMaxPlayers_ = 0;
     std::deque<SessionEvent> offlineInbox_;
     std::optional<std::string> nickname_;
     bool paused_ = false;

@@ -29,6 +29,7 @@ public:
     void LeaveRoom() override { client_->LeaveRoom(); }
     bool InRoom() const override { return client_->InRoom(); }
     std::string RoomName() const override { return client_->RoomName(); }
+    int RoomMaxPlayers() const override { return client_->InRoom() ? client_->RoomOptions().maxPlayers : 0; }
     int LocalActor() const override { return client_->LocalActor(); }
     int MasterActor() const override { return client_->MasterActor(); }
     std::vector<PlayerInfo> Players() const override;
@@ -36,7 +37,8 @@ public:
     void SetRoomProperties(const Properties& changed) override;
     void SetNickName(const std::string& nickname) override { client_->SetNickname(nickname); }
     void CloseConnection(int actor) override { client_->CloseConnection(actor); }
-    void SendRpc(int viewId, const std::string& method, Target target, int targetActor, const Args& args) override;
+    void SendRpc(int viewId, const std::string& method, Target target, int targetActor,
+                 const Args& args) override;
     int SendInstantiate(const std::string& templateName, const glm::vec3& position, const glm::quat& rotation,
                         int group, const Args& data) override;
     void SendDestroy(int viewId) override { client_->Destroy(viewId); }

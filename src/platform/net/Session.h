@@ -66,6 +66,8 @@ public:
     virtual void LeaveRoom() = 0;
     virtual bool InRoom() const = 0;
     virtual std::string RoomName() const = 0;
+    // The current room's player limit; 0 outside a room.
+    virtual int RoomMaxPlayers() const { return 0; }
     virtual int LocalActor() const = 0;
     virtual int MasterActor() const = 0;
     virtual std::vector<PlayerInfo> Players() const = 0;
@@ -74,10 +76,11 @@ public:
     virtual void SetNickName(const std::string& nickname) = 0;
     virtual void CloseConnection(int actor) = 0;
     // Remote call; targetActor > 0 sends to that player only (target is then ignored).
-    virtual void SendRpc(int viewId, const std::string& method, Target target, int targetActor, const Args& args) = 0;
+    virtual void SendRpc(int viewId, const std::string& method, Target target, int targetActor,
+                         const Args& args) = 0;
     // Announces a networked creation owned by this client; returns its new view id, 0 when refused.
-    virtual int SendInstantiate(const std::string& templateName, const glm::vec3& position, const glm::quat& rotation,
-                                int group, const Args& data) = 0;
+    virtual int SendInstantiate(const std::string& templateName, const glm::vec3& position,
+                                const glm::quat& rotation, int group, const Args& data) = 0;
     virtual void SendDestroy(int viewId) = 0;
     virtual void SendStream(int viewId, const Args& values) = 0;
     // Moves transport traffic; called once per frame before Poll.

@@ -1,0 +1,134 @@
+#include "frontend/SMainMenu.h"
+
+#include "economy/SharedPrefsManager.h"
+#include "frontend/Dialog.h"
+#include "frontend/DialogAnimation.h"
+#include "lobby/RoomNameCheck.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Context.h"
+#include "platform/ui/InputField.h"
+
+BS_COMPONENT(SMainMenu, [](bs::TypeBuilder<SMainMenu>& t) {
+    t.Field("matchPanel", &SMainMenu::matchPanel)
+        .Field("shopPanel", &SMainMenu::shopPanel)
+        .Field("gameOption", &SMainMenu::gameOption)
+        .Field("disasterPanel", &SMainMenu::disasterPanel)
+        .Field("searchMatchScreen", &SMainMenu::searchMatchScreen)
+        .Field("loading", &SMainMenu::loading)
+        .Field("communityLink", &SMainMenu::communityLink)
+        .Method("SetNick", &SMainMenu::SetNick)
+        .Method("Discord", &SMainMenu::Discord)
+        .Method("ShowMatchPanel", &SMainMenu::ShowMatchPanel)
+        .Method("HideMatchPanel", &SMainMenu::HideMatchPanel)
+        .Method("JoinRandomRoom", &SMainMenu::JoinRandomRoom)
+        .Method("HideSearchMatch", &SMainMenu::HideSearchMatch)
+        .Method("Login", &SMainMenu::Login)
+        .Method("ShowSettings", &SMainMenu::ShowSettings)
+        .Method("ShowShop", &SMainMenu::ShowShop)
+        .Method("HideShop", &SMainMenu::HideShop)
+        .Method("ShowDisasters", &SMainMenu::ShowDisasters)
+        .Method("ShowGameOptions", &SMainMenu::ShowGameOptions);
+});
+
+namespace {
+
+void SetActive(const bs::Ref<bs::GameObject>& object, bool active) {
+    if (bs::GameObject* o = object.Get()) o->SetActive(active);
+}
+
+void Inform(bs::Context& ctx, const std::string& message) {
+    Dialog::ShowAlert(ctx, "Info", message, [](Dialog&) {});
+}
+
+}  // namespace
+
+SMainMenu* SMainMenu::GetSMainMenu(bs::Context& ctx) {
+    return ctx.FindObjectOfType<SMainMenu>();
+}
+
+void SMainMenu::OnStart() {
+    SetActive(matchPanel, false);
+    const bool hasNickname = SharedPrefsManager::HasNickname(Ctx());
+    Ctx().log().Info(hasNickname ? "True" : "False");
+    if (!hasNickname) SetNick();
+}
+
+void SMainMenu::SetNick() {
+    bs::Ref<SMainMenu> self(this);
+    Dialog::ShowFieldAlert(Ctx(), "Type your nickname", "Nickname:", [self](Dialog&, bs::InputField& field) {
+        SMainMenu* menu = self.Get();
+        if (!menu) return;
+        bs::Context& ctx = menu->Ctx();
+        // What the room service could not carry is refused here, with the reason, before anything is stored.
+        if (const std::string problem = RoomNameCheck::Problem(field.text); !problem.empty()) {
+            Dialog::ShowAlert(ctx, "Hey", problem, [self](Dialog&) {
+                if (SMainMenu* again = self.Get()) again->SetNick();
+            });
+            return;
+        }
+        SharedPrefsManager::Nickname(ctx, field.text);
+    });
+}
+
+void SMainMenu::Discord() {
+    if (communityLink.empty()) return Ctx().log().Info("no community link is set");
+    bs::Application::OpenURL(Ctx(), communityLink);
+}
+
+void SMainMenu::ShowMatchPanel() {
+    HideMatchPanel();
+    if (bs::GameObject* panel = matchPanel.Get()) {
+        panel->SetActive(true);
+        panel->AddComponent<DialogAnimation>();
+    }
+}
+
+void SMainMenu::HideMatchPanel() {
+    bs::GameObject* panel = matchPanel.Get();
+    if (!panel) return;
+    for (DialogAnimation* animation : panel->GetComponents<DialogAnimation>()) Ctx().Destroy(animation);
+    panel->SetActive(false);
+}
+
+void SMainMenu::JoinRandomRoom() {
+    SetActive(searchMatchScreen, true);
+}
+
+void SMainMenu::HideSearchMatch() {
+    SetActive(searchMatchScreen, false);
+}
+
+void SMainMenu::Login() {
+    Inform(Ctx(), "Coming soon login");
+}
+
+void SMainMenu::ShowSettings() {
+    Inform(Ctx(), "Coming soon settings");
+}
+
+void SMainMenu::ShowShop() {
+    SetActive(gameOption, false);
+    SetActive(shopPanel, true);
+}
+
+void SMainMenu::HideShop() {
+    SetActive(gameOption, true);
+    SetActive(shopPanel, false);
+    // The shop builds on the menu's panels, not the other way round: reached by its registered name.
+    bs::Component* shop = Ctx().FindByClassName("ShopManager");
+    const bs::ComponentType* type = bs::ComponentRegistry::Global().Find("ShopManager");
+    const bs::MethodInfo* spawn = type ? type->FindMethod("SpawnCurrentPlayer") : nullptr;
+    if (shop && spawn) spawn->invoke(*shop, bs::Value{});
+}
+
+void SMainMenu::ShowDisasters() {
+    SetActive(gameOption, false);
+    SetActive(disasterPanel, true);
+}
+
+void SMainMenu::ShowGameOptions() {
+    SetActive(shopPanel, false);
+    SetActive(disasterPanel, false);
+    SetActive(gameOption, true);
+}

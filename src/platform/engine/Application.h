@@ -1,0 +1,42 @@
+#pragma once
+// What the game asks of the application around it: its version string, the frame rate it aims at,
+// the full-screen switch, opening a link in the system browser, and the operating system's runtime
+// permissions. The program hosting a client fills it in; tests set what they need.
+
+#include <functional>
+#include <set>
+#include <string>
+
+namespace bs {
+
+class Context;
+
+// How the operating system answers a runtime permission check.
+enum class PermissionPolicy {
+    Granted,           // a desktop: every permission is there
+    GrantedOnRequest,  // a phone: missing until the player allows it once
+    Refused,           // the player keeps saying no
+};
+
+struct Application {
+    std::string version = "0.1";
+    int targetFrameRate = -1;       // -1: the platform's own pace
+    bool fullScreenAllowed = true;  // a desktop window stays a window when false
+    PermissionPolicy permissionPolicy = PermissionPolicy::Granted;
+    // Opens a link in the system browser; unset: the link is only logged.
+    std::function<bool(const std::string& url)> openUrl;
+    int permissionRequests = 0;  // how often the player was asked
+
+    static Application& Of(Context& ctx);
+    // Switches the screen to full screen where the platform allows it.
+    static void SetFullScreen(Context& ctx);
+    static bool HasUserAuthorizedPermission(Context& ctx, const std::string& permission);
+    // Asks the player; the answer holds from the next check on.
+    static void RequestUserPermission(Context& ctx, const std::string& permission);
+    static bool OpenURL(Context& ctx, const std::string& url);
+
+private:
+    std::set<std::string> granted_;
+};
+
+}  // namespace bs

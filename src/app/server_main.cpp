@@ -1,5 +1,6 @@
 // brickstorm-server: the room server (lobby, rooms, relay of remote calls and state streams).
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -9,8 +10,7 @@
 #include <spdlog/spdlog.h>
 #include <CLI/CLI.hpp>
 
-#include "server/EnetServer.h"
-#include "server/ServerCore.h"
+#include "server/ServiceLoops.h"
 
 namespace {
 
@@ -37,18 +37,27 @@ spdlog::level::level_enum ToSpdlog(bs::server::LogLevel level) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bs::server::EnetServerOptions net;
+    bs::server::ServiceLoopsOptions loops;
+    bs::server::EnetServerOptions& net = loops.net;
     bs::server::ServerConfig config;
     std::string logLevel = "info";
-    double tickMs = 1.0;
+    size_t maxRooms = config.maxRooms;
+    loops.loops = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
     CLI::App app{"Brickstorm room server"};
     app.add_option("--bind", net.bindAddress, "address to listen on")->capture_default_str();
-    app.add_option("--port", net.port, "UDP port to listen on")->capture_default_str();
-    app.add_option("--max-rooms", config.maxRooms, "most rooms open at once")->capture_default_str();
-    app.add_option("--max-peers", net.maxPeers, "most connections at once (ENet allows 4095)")
-        ->check(CLI::Range(1, 4095))
+    app.add_option("--port", net.port, "UDP port of the first service loop; loop i listens on port + i")
         ->capture_default_str();
-    app.add_option("--tick-ms", tickMs, "shortest service tick; what arrives within one is batched (0: none)")
+    app.add_option("--threads", loops.loops,
+                   "service loops, one thread and socket each (default: cores, at most 8)")
+        ->check(CLI::Range(1, 64))
+        ->capture_default_str();
+    app.add_option("--max-rooms", maxRooms, "most rooms open at once, on all loops together")
+        ->capture_default_str();
+    app.add_option("--max-peers", config.maxPeers, "most players per loop (one ENet host holds 4095 peers)")
+        ->check(CLI::Range(1, 4079))
+        ->capture_default_str();
+    app.add_option("--tick-ms", loops.tickMs,
+                   "shortest service tick; what arrives within one is batched (0: none)")
         ->check(CLI::Range(0.0, 50.0))
         ->capture_default_str();
     app.add_option("--log-level", logLevel, "trace, debug, info, warn, error or off")
@@ -60,31 +69,19 @@ int main(int argc, char** argv) {
     auto log = [](bs::server::LogLevel level, const std::string& text) {
         spdlog::log(ToSpdlog(level), text);
     };
-    bs::server::ServerCore core(config, log);
-    bs::server::EnetServer server(core, log);
+    config.maxRooms = (maxRooms + loops.loops - 1) / loops.loops;
+    bs::server::ServiceLoops server(config, log);
     std::string error;
-    if (!server.Start(net, error)) {
+    if (!server.Start(loops, error)) {
         spdlog::error("brickstorm-server: {}", error);
         return 1;
     }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    // Service returns as soon as traffic arrives; the wait only bounds how late a stop request or
-    // a room list update is noticed. A busy server then rests out the tick, so everything bound
-    // for one player in that time leaves in one datagram and the server does its fixed per-pass
-    // work (ENet walks every peer slot) once per tick instead of once per datagram.
-    constexpr uint32_t kWaitMs = 5;
-    const auto tick =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(tickMs));
-    while (!gStop) {
-        const Clock::time_point tickStart = Clock::now();
-        server.Service(kWaitMs, std::chrono::duration<double>(tickStart - start).count());
-        std::this_thread::sleep_until(tickStart + tick);
-    }
-    spdlog::info("stopping: {} players, {} rooms", core.Stats().peers, core.Stats().rooms);
+    while (!gStop) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     server.Stop();
+    const bs::server::ServerStats stats = server.Stats();
+    spdlog::info("stopped after relaying {} messages; {} requests handed over between {} loops",
+                 stats.relayedMessages, stats.handOvers, loops.loops);
     return 0;
 }

@@ -8,7 +8,7 @@
 namespace bs::proto {
 
 // Raised whenever a message changes shape; client and server must agree exactly.
-inline constexpr uint32_t kProtocolVersion = 1;
+inline constexpr uint32_t kProtocolVersion = 2;
 
 inline constexpr size_t kMaxPacketBytes = 64 * 1024;   // one datagram or reliable packet
 inline constexpr size_t kMaxMessageBytes = 16 * 1024;  // one message inside a packet
@@ -27,6 +27,9 @@ inline constexpr int kMaxNesting = 4;           // tables inside tables
 inline constexpr size_t kMaxListEntries = 256;  // rooms, names or players in one message
 
 inline constexpr int32_t kMaxPlayersPerRoom = 32;
+
+// How long a hand-over token (and the room name claimed with it) waits for the client.
+inline constexpr double kHandOverSeconds = 10.0;
 
 // View ids actor * 1000 + 1 .. actor * 1000 + 999 are that actor's; 1 .. 999 are scene objects,
 // fixed by the scene data and controlled by the master client.

@@ -36,6 +36,8 @@ const char* MessageName(MsgType type) {
         "RoomLeft",
         "ErrorReply",
         "Closed",
+        "HandOver",
+        "PresentToken",
     };
     static_assert(std::size(kNames) == kMessageTypeCount);
     const auto i = static_cast<size_t>(type);
@@ -59,7 +61,9 @@ const char* FailReasonText(FailReason reason) {
         case FailReason::AlreadyInRoom:
             return "already in a room";
         case FailReason::ServerFull:
-            return "the server takes no more rooms";
+            return "the server takes no more rooms or players";
+        case FailReason::Unreachable:
+            return "the room's server could not be reached";
     }
     return "request failed";
 }

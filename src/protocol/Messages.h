@@ -37,7 +37,8 @@ enum class FailReason : uint8_t {
     NoMatch,         // random join found no open, visible room with a free place
     InvalidRequest,  // empty name, player limit or properties out of range
     AlreadyInRoom,   // leave the current room first
-    ServerFull,      // the server holds its maximum number of rooms
+    ServerFull,      // the server holds its maximum number of rooms, or its players
+    Unreachable,     // the server a hand-over pointed to could not be reached (said by the client)
 };
 const char* FailReasonText(FailReason reason);
 
@@ -87,6 +88,9 @@ enum class MsgType : uint8_t {
     RoomLeft,
     ErrorReply,
     Closed,
+    // hand-over between service loops (and, later, nodes)
+    HandOver,      // server to client
+    PresentToken,  // client to server
 };
 const char* MessageName(MsgType type);
 inline constexpr Channel ChannelOf(MsgType t) {
@@ -103,7 +107,7 @@ struct EnumLimit<Target> {
 };
 template <>
 struct EnumLimit<FailReason> {
-    static constexpr uint8_t kMax = static_cast<uint8_t>(FailReason::ServerFull);
+    static constexpr uint8_t kMax = static_cast<uint8_t>(FailReason::Unreachable);
 };
 template <>
 struct EnumLimit<ErrorCode> {
@@ -111,7 +115,7 @@ struct EnumLimit<ErrorCode> {
 };
 template <>
 struct EnumLimit<MsgType> {
-    static constexpr uint8_t kMax = static_cast<uint8_t>(MsgType::Closed);
+    static constexpr uint8_t kMax = static_cast<uint8_t>(MsgType::PresentToken);
 };
 
 using Vec3 = std::array<float, 3>;
@@ -499,13 +503,47 @@ struct Closed {
     }
 };
 
+// ---- hand-over ----
+//
+// A room lives on exactly one service loop (one thread, one socket) of one server node. When
+// CreateRoom, JoinRoom, JoinOrCreateRoom or JoinRandomRoom is for a room that lives, or will live,
+// elsewhere, the server answers with HandOver instead of RoomJoined or RequestFailed. The client
+// then opens a second connection to host:port, says Hello there, sends PresentToken and repeats
+// its request word for word; it keeps the first connection until that request is answered, and
+// goes back to it (with the failure) when the other side refuses or cannot be reached. A token is
+// good once, at the loop it names, for kHandOverSeconds; a request that came with a valid token
+// is never handed over again.
+struct HandOver {
+    static constexpr MsgType kType = MsgType::HandOver;
+    MsgType request = MsgType::None;  // the request to repeat there
+    std::string host;                 // "": the host this connection goes to
+    uint32_t port = 0;
+    std::string token;
+    template <class V>
+    void Fields(V& v) {
+        v(request), v.Name(host), v(port), v.Name(token);
+    }
+};
+
+// First message after Hello on a connection made for a hand-over. An unknown or expired token is
+// answered with ErrorReply(BadMessage) and the repeated request is handled as any other.
+struct PresentToken {
+    static constexpr MsgType kType = MsgType::PresentToken;
+    std::string token;
+    template <class V>
+    void Fields(V& v) {
+        v.Name(token);
+    }
+};
+
 // Any message; the alternative's index is its type byte.
-using Message = std::variant<std::monostate, Hello, SetNickname, JoinLobby, CreateRoom, JoinRoom,
-                             JoinOrCreateRoom, JoinRandomRoom, LeaveRoom, SetRoomProperties, CloseConnection,
-                             RemoteCall, CreateObject, DestroyObject, StateStream, Welcome, LobbyJoined,
-                             RoomList, RoomJoined, RequestFailed, PlayerJoined, PlayerLeft, MasterChanged,
-                             PlayerNickname, RoomPropertiesChanged, RemoteCallEvent, ObjectCreated,
-                             ObjectDestroyed, StateStreamEvent, RoomLeft, ErrorReply, Closed>;
+using Message =
+    std::variant<std::monostate, Hello, SetNickname, JoinLobby, CreateRoom, JoinRoom, JoinOrCreateRoom,
+                 JoinRandomRoom, LeaveRoom, SetRoomProperties, CloseConnection, RemoteCall, CreateObject,
+                 DestroyObject, StateStream, Welcome, LobbyJoined, RoomList, RoomJoined, RequestFailed,
+                 PlayerJoined, PlayerLeft, MasterChanged, PlayerNickname, RoomPropertiesChanged,
+                 RemoteCallEvent, ObjectCreated, ObjectDestroyed, StateStreamEvent, RoomLeft, ErrorReply,
+                 Closed, HandOver, PresentToken>;
 inline constexpr size_t kMessageTypeCount = std::variant_size_v<Message>;
 
 }  // namespace bs::proto

@@ -14,6 +14,7 @@
 
 #include "protocol/MessageCodec.h"
 #include "server/Room.h"
+#include "server/RoomDirectory.h"
 #include "server/ServerCore.h"
 
 namespace bs::server {
@@ -34,24 +35,37 @@ struct Peer {
     bool queued = false;
     double errorWindowStart = 0;
     int errorsInWindow = 0;
+    // Came by hand-over: what its token allows, until its next room request.
+    std::optional<HandOverGrant> grant;
 };
 
-// Everything of one game version: players of different versions never meet.
+// Everything of one game version on this loop: players of different versions never meet.
+// The players and rooms of the other loops are the directory's.
 struct Space {
     std::string version;
-    int32_t players = 0;
+    int32_t peers = 0;  // greeted peers of this version on this loop
     std::map<std::string, std::unique_ptr<Room>> rooms;
     std::set<PeerId> lobby;
+    // This loop's rooms whose listing the directory has not heard yet.
     std::set<std::string> changedRooms;
-    bool playersChanged = false;
+    // What this loop's lobby members were last told: room revisions, player count.
+    std::map<std::string, uint64_t> listed;
+    int32_t listedPlayers = -1;
     double nextListAt = 0;
 };
 
 struct CoreState {
-    CoreState(ServerConfig config, LogSink log);
+    CoreState(ServerConfig config, LogSink log, RoomDirectory* directory, LoopId loop);
 
     ServerConfig config;
     LogSink log;
+    std::unique_ptr<RoomDirectory> ownDirectory;  // when the core is a server on its own
+    RoomDirectory* directory = nullptr;
+    LoopId loop = 0;
+    double nextExpireAt = 0;
+    size_t greeted = 0;
+    bool reportedAccepting = true;
+    size_t reportedPlayers = 0;
     double now = 0;
     std::unordered_map<PeerId, std::unique_ptr<Peer>> peers;
     std::map<std::string, std::unique_ptr<Space>> spaces;
@@ -95,6 +109,9 @@ struct CoreState {
                       const std::vector<std::string>& removed);
     void PublishRoomLists(Space& space);
     void RoomChanged(Room& room, Space& space) const { space.changedRooms.insert(room.Name()); }
+    // The directory hears of this loop's changed rooms and load.
+    void PublishToDirectory();
+    bool Accepting() const { return roomCount < config.maxRooms && greeted < config.maxPeers; }
 
     // ---- joining and leaving (RoomRequests.cpp) ----
     void OnCreateRoom(Peer& peer, const proto::CreateRoom& m);
@@ -102,9 +119,18 @@ struct CoreState {
     void OnJoinOrCreateRoom(Peer& peer, const proto::JoinOrCreateRoom& m);
     void OnJoinRandomRoom(Peer& peer, const proto::JoinRandomRoom& m);
     void OnLeaveRoom(Peer& peer, const proto::LeaveRoom& m);
+    void OnPresentToken(Peer& peer, const proto::PresentToken& m);
+    // The room `name` for a request of this peer: this loop's, another loop's, or none. A peer
+    // that came by hand-over for this room is never sent on again.
+    std::optional<LoopId> Elsewhere(Peer& peer, const std::string& name) const;
+    void HandOverTo(Peer& peer, LoopId loop, proto::MsgType request, const std::string& room);
+    // The grant for this request, taken from the peer (it serves one request only).
+    std::optional<HandOverGrant> TakeGrant(Peer& peer);
     // A reason when these options cannot make a room.
     std::optional<proto::FailReason> CheckNewRoom(const std::string& name, const proto::RoomOptions& o) const;
-    void Create(Peer& peer, proto::MsgType request, const std::string& name, const proto::RoomOptions& o);
+    // Creates the room here, or hands the peer over to the loop chosen for it.
+    void Create(Peer& peer, proto::MsgType request, const std::string& name, const proto::RoomOptions& o,
+                bool here);
     void Enter(Peer& peer, Room& room, proto::MsgType request, bool created);
     void Leave(Peer& peer);
 

@@ -1,6 +1,7 @@
 // Requests that create, join and leave rooms, and everything a member does inside one.
 
 #include <algorithm>
+#include <utility>
 
 #include "protocol/Names.h"
 #include "server/CoreImpl.h"
@@ -40,14 +41,23 @@ std::optional<FailReason> CoreState::CheckNewRoom(const std::string& name,
         !WithinPropertyLimits(o)) {
         return FailReason::InvalidRequest;
     }
-    if (roomCount >= config.maxRooms) return FailReason::ServerFull;
     return std::nullopt;
 }
 
-void CoreState::Create(Peer& peer, MsgType request, const std::string& name, const proto::RoomOptions& o) {
+void CoreState::Create(Peer& peer, MsgType request, const std::string& name, const proto::RoomOptions& o,
+                       bool here) {
     if (auto why = proto::NameRefusal(proto::NameKind::RoomName, name))
         return Fail(peer, request, FailReason::InvalidRequest, *why);
     if (auto reason = CheckNewRoom(name, o)) return Fail(peer, request, *reason);
+    const std::string& version = peer.space->version;
+    std::optional<LoopId> target = here ? std::optional(loop) : directory->PlaceRoom(loop);
+    if (!target) return Fail(peer, request, FailReason::ServerFull);
+    if (!directory->Claim(version, name, *target, now)) return Fail(peer, request, FailReason::AlreadyExists);
+    if (*target != loop) return HandOverTo(peer, *target, request, name);
+    if (roomCount >= config.maxRooms) {
+        directory->Remove(version, name, loop);
+        return Fail(peer, request, FailReason::ServerFull);
+    }
     auto owned = std::make_unique<Room>(name, o);
     Room& room = *owned;
     peer.space->rooms.emplace(name, std::move(owned));
@@ -105,34 +115,83 @@ void CoreState::Leave(Peer& peer) {
     std::string name = room.Name();
     space.changedRooms.insert(name);
     if (room.Members().empty()) {
+        directory->Remove(space.version, name, loop);
         space.rooms.erase(name);
         --roomCount;
         Log(LogLevel::Info, "room '" + Printable(name) + "' closed: no players left");
     }
 }
 
+std::optional<HandOverGrant> CoreState::TakeGrant(Peer& peer) {
+    return std::exchange(peer.grant, std::nullopt);
+}
+
+std::optional<LoopId> CoreState::Elsewhere(Peer& peer, const std::string& name) const {
+    std::optional<HandOverGrant> grant = peer.grant;
+    if (grant && grant->room == name) return std::nullopt;
+    std::optional<LoopId> at = directory->Locate(peer.space->version, name);
+    return at && *at != loop ? at : std::nullopt;
+}
+
+void CoreState::HandOverTo(Peer& peer, LoopId target, MsgType request, const std::string& room) {
+    const LoopAddress address = directory->AddressOf(target);
+    const std::string token =
+        directory->IssueToken(HandOverGrant{peer.space->version, request, room, target}, now);
+    ++stats.handOvers;
+    Log(LogLevel::Debug, Who(peer) + ": " + proto::MessageName(request) + " for '" + Printable(room) +
+                             "' handed over to loop " + std::to_string(target));
+    Send(peer, proto::HandOver{request, address.host, address.port, token});
+}
+
+void CoreState::OnPresentToken(Peer& peer, const proto::PresentToken& m) {
+    peer.grant = directory->Redeem(m.token, loop, now);
+    if (peer.grant && peer.grant->version == peer.space->version) return;
+    peer.grant.reset();
+    Refuse(peer, m.kType, ErrorCode::BadMessage, "unknown or expired hand-over token");
+}
+
 void CoreState::OnCreateRoom(Peer& peer, const proto::CreateRoom& m) {
     if (peer.room) return Fail(peer, m.kType, FailReason::AlreadyInRoom);
+    const std::optional<HandOverGrant> grant = TakeGrant(peer);
     if (peer.space->rooms.contains(m.name)) return Fail(peer, m.kType, FailReason::AlreadyExists);
-    Create(peer, m.kType, m.name, m.options);
+    Create(peer, m.kType, m.name, m.options, grant && grant->room == m.name);
 }
 
 void CoreState::OnJoinRoom(Peer& peer, const proto::JoinRoom& m) {
     if (peer.room) return Fail(peer, m.kType, FailReason::AlreadyInRoom);
+    const std::optional<LoopId> elsewhere = Elsewhere(peer, m.name);
+    TakeGrant(peer);
     auto it = peer.space->rooms.find(m.name);
-    if (it == peer.space->rooms.end()) return Fail(peer, m.kType, FailReason::NotFound);
-    Enter(peer, *it->second, m.kType, false);
+    if (it != peer.space->rooms.end()) return Enter(peer, *it->second, m.kType, false);
+    if (elsewhere) return HandOverTo(peer, *elsewhere, m.kType, m.name);
+    Fail(peer, m.kType, FailReason::NotFound);
 }
 
 void CoreState::OnJoinOrCreateRoom(Peer& peer, const proto::JoinOrCreateRoom& m) {
     if (peer.room) return Fail(peer, m.kType, FailReason::AlreadyInRoom);
+    const std::optional<LoopId> elsewhere = Elsewhere(peer, m.name);
+    const std::optional<HandOverGrant> grant = TakeGrant(peer);
     auto it = peer.space->rooms.find(m.name);
-    if (it == peer.space->rooms.end()) return Create(peer, m.kType, m.name, m.options);
-    Enter(peer, *it->second, m.kType, false);
+    if (it != peer.space->rooms.end()) return Enter(peer, *it->second, m.kType, false);
+    if (elsewhere) return HandOverTo(peer, *elsewhere, m.kType, m.name);
+    // Claimed here already (its creator is on the way), or granted: the room is made here.
+    const bool here = (grant && grant->room == m.name) ||
+                      directory->Locate(peer.space->version, m.name) == std::optional(loop);
+    Create(peer, m.kType, m.name, m.options, here);
 }
 
 void CoreState::OnJoinRandomRoom(Peer& peer, const proto::JoinRandomRoom& m) {
     if (peer.room) return Fail(peer, m.kType, FailReason::AlreadyInRoom);
+    const std::optional<HandOverGrant> grant = TakeGrant(peer);
+    if (grant) {
+        // The room picked for this peer on another loop, if it still has a place.
+        auto it = peer.space->rooms.find(grant->room);
+        if (it != peer.space->rooms.end() && it->second->Options().visible && it->second->CanJoin())
+            return Enter(peer, *it->second, m.kType, false);
+    } else if (auto pick = directory->PickJoinable(peer.space->version, static_cast<uint32_t>(rng()));
+               pick && pick->loop != loop) {
+        return HandOverTo(peer, pick->loop, m.kType, pick->info.name);
+    }
     std::vector<Room*> candidates;
     for (const auto& [name, room] : peer.space->rooms) {
         if (room->Options().visible && room->CanJoin()) candidates.push_back(room.get());

@@ -49,6 +49,7 @@ constexpr Route kRoutes[] = {
     {MsgType::CreateObject, Need::InRoom, &Decoded<p::CreateObject, &C::OnCreateObject>},
     {MsgType::DestroyObject, Need::InRoom, &Decoded<p::DestroyObject, &C::OnDestroyObject>},
     {MsgType::StateStream, Need::InRoom, &Decoded<p::StateStream, &C::OnStateStream>},
+    {MsgType::PresentToken, Need::Greeted, &Decoded<p::PresentToken, &C::OnPresentToken>},
 };
 
 constexpr size_t kRoomsPerListPage = 64;
@@ -76,8 +77,15 @@ std::string Printable(std::string_view text) {
     return out;
 }
 
-CoreState::CoreState(ServerConfig cfg, LogSink sink)
-    : config(std::move(cfg)), log(std::move(sink)), rng(config.randomSeed) {}
+CoreState::CoreState(ServerConfig cfg, LogSink sink, RoomDirectory* shared, LoopId self)
+    : config(std::move(cfg)), log(std::move(sink)), directory(shared), loop(self), rng(config.randomSeed) {
+    if (!directory) {
+        auto own = std::make_unique<InMemoryDirectory>();
+        loop = own->AddLoop({});
+        directory = own.get();
+        ownDirectory = std::move(own);
+    }
+}
 
 void CoreState::Log(LogLevel level, const std::string& text) const {
     if (log) log(level, text);
@@ -164,10 +172,11 @@ void CoreState::Forget(Peer& peer) {
     if (!space) return;
     if (peer.inLobby) space->lobby.erase(peer.id);
     peer.inLobby = false;
-    --space->players;
-    space->playersChanged = true;
+    --space->peers;
+    --greeted;
+    directory->CountPlayers(space->version, -1);
     peer.space = nullptr;
-    if (space->players == 0 && space->rooms.empty()) spaces.erase(space->version);
+    if (space->peers == 0 && space->rooms.empty()) spaces.erase(space->version);
 }
 
 void CoreState::OnHello(Peer& peer, const proto::Hello& m) {
@@ -175,6 +184,7 @@ void CoreState::OnHello(Peer& peer, const proto::Hello& m) {
         return Close(peer, "protocol version " + std::to_string(proto::kProtocolVersion) +
                                " required, the client speaks " + std::to_string(m.protocolVersion));
     }
+    if (greeted >= config.maxPeers) return Close(peer, "the server is full");
     if (m.nickname) {
         if (auto why = proto::NameRefusal(proto::NameKind::Nickname, *m.nickname)) return Close(peer, *why);
     }
@@ -186,10 +196,11 @@ void CoreState::OnHello(Peer& peer, const proto::Hello& m) {
     peer.space = space.get();
     peer.greeted = true;
     peer.nickname = m.nickname;
-    ++space->players;
-    space->playersChanged = true;
+    ++space->peers;
+    ++greeted;
+    directory->CountPlayers(m.gameVersion, 1);
     Log(LogLevel::Info, Who(peer) + " connected with game version '" + Printable(m.gameVersion) + "'");
-    Send(peer, proto::Welcome{proto::kProtocolVersion, space->players});
+    Send(peer, proto::Welcome{proto::kProtocolVersion, directory->Players(m.gameVersion)});
 }
 
 void CoreState::OnSetNickname(Peer& peer, const proto::SetNickname& m) {
@@ -204,12 +215,22 @@ void CoreState::OnSetNickname(Peer& peer, const proto::SetNickname& m) {
 void CoreState::OnJoinLobby(Peer& peer, const proto::JoinLobby&) {
     if (peer.room) return Refuse(peer, MsgType::JoinLobby, ErrorCode::WrongState, "leave the room first");
     Space& space = *peer.space;
+    // What this loop knows of its own rooms goes to the directory first, so the list is current.
+    PublishToDirectory();
+    const bool first = space.lobby.empty();
     peer.inLobby = true;
     space.lobby.insert(peer.id);
-    Send(peer, proto::LobbyJoined{space.players});
+    const int32_t players = directory->Players(space.version);
+    Send(peer, proto::LobbyJoined{players});
     std::vector<proto::RoomInfo> rooms;
-    for (const auto& [name, room] : space.rooms) {
-        if (room->Options().visible) rooms.push_back(room->Info());
+    if (first) space.listed.clear();
+    for (Listing& l : directory->Listings(space.version)) {
+        if (first) space.listed[l.info.name] = l.revision;
+        rooms.push_back(std::move(l.info));
+    }
+    if (first) {
+        space.listedPlayers = players;
+        space.nextListAt = now + config.roomListInterval;
     }
     SendRoomList(peer, true, rooms, {});
 }
@@ -222,7 +243,7 @@ void CoreState::SendRoomList(Peer& peer, bool reset, const std::vector<proto::Ro
     for (size_t i = 0; i < pages; ++i) {
         proto::RoomList page;
         page.reset = reset && i == 0;
-        page.playersOnServer = peer.space->players;
+        page.playersOnServer = directory->Players(peer.space->version);
         auto slice = [i](const auto& all, size_t per) {
             size_t from = std::min(all.size(), i * per);
             size_t to = std::min(all.size(), from + per);
@@ -236,24 +257,46 @@ void CoreState::SendRoomList(Peer& peer, bool reset, const std::vector<proto::Ro
 }
 
 void CoreState::PublishRoomLists(Space& space) {
+    // The lobby is one list for every loop: the changes are those of the directory's listing
+    // since this loop's members were last told.
     std::vector<proto::RoomInfo> rooms;
     std::vector<std::string> removed;
-    for (const std::string& name : space.changedRooms) {
-        auto it = space.rooms.find(name);
-        if (it != space.rooms.end() && it->second->Options().visible) {
-            rooms.push_back(it->second->Info());
-        } else {
-            removed.push_back(name);
-        }
+    std::map<std::string, uint64_t> listed;
+    for (Listing& l : directory->Listings(space.version)) {
+        auto was = space.listed.find(l.info.name);
+        listed[l.info.name] = l.revision;
+        if (was == space.listed.end() || was->second != l.revision) rooms.push_back(std::move(l.info));
     }
-    space.changedRooms.clear();
-    space.playersChanged = false;
+    for (const auto& [name, revision] : space.listed) {
+        if (!listed.contains(name)) removed.push_back(name);
+    }
+    const int32_t players = directory->Players(space.version);
     space.nextListAt = now + config.roomListInterval;
+    if (rooms.empty() && removed.empty() && players == space.listedPlayers) return;
+    space.listed = std::move(listed);
+    space.listedPlayers = players;
     for (PeerId id : space.lobby) SendRoomList(*peers.at(id), false, rooms, removed);
 }
 
-ServerCore::ServerCore(ServerConfig config, LogSink log)
-    : impl_(std::make_unique<CoreState>(std::move(config), std::move(log))) {}
+void CoreState::PublishToDirectory() {
+    for (auto& [version, space] : spaces) {
+        for (const std::string& name : space->changedRooms) {
+            auto it = space->rooms.find(name);
+            if (it != space->rooms.end())
+                directory->Publish(version, loop, it->second->Info(), it->second->CanJoin());
+        }
+        space->changedRooms.clear();
+    }
+    const bool accepting = Accepting();
+    if (accepting != reportedAccepting || greeted != reportedPlayers) {
+        directory->ReportLoad(loop, greeted, accepting);
+        reportedAccepting = accepting;
+        reportedPlayers = greeted;
+    }
+}
+
+ServerCore::ServerCore(ServerConfig config, LogSink log, RoomDirectory* directory, LoopId loop)
+    : impl_(std::make_unique<CoreState>(std::move(config), std::move(log), directory, loop)) {}
 
 ServerCore::~ServerCore() = default;
 
@@ -306,13 +349,13 @@ void ServerCore::Tick(double now) {
         s.Close(*it->second, "no Hello within " + std::to_string(s.config.handshakeTimeout) + " s");
         return true;
     });
+    s.PublishToDirectory();
+    if (now >= s.nextExpireAt) {
+        s.directory->Expire(now);
+        s.nextExpireAt = now + 1.0;
+    }
     for (auto& [version, space] : s.spaces) {
-        if (space->lobby.empty()) {
-            space->changedRooms.clear();
-            space->playersChanged = false;
-        } else if ((!space->changedRooms.empty() || space->playersChanged) && now >= space->nextListAt) {
-            s.PublishRoomLists(*space);
-        }
+        if (!space->lobby.empty() && now >= space->nextListAt) s.PublishRoomLists(*space);
     }
 }
 

@@ -21,7 +21,11 @@ using proto::LogLevel;
 using proto::LogSink;
 
 struct ServerConfig {
+    // Of this loop; a new room goes to the loop with the fewest rooms.
     size_t maxRooms = 10000;
+    // Greeted players of this loop; beyond it Hello is answered "the server is full". Below the
+    // ENet host's own ceiling (4,095), so a full loop says so instead of staying silent.
+    size_t maxPeers = 4000;
     // A connection that has not said Hello by then is closed.
     double handshakeTimeout = 10.0;
     // Lobby members get the room list changes at most this often.
@@ -43,13 +47,19 @@ struct ServerStats {
     // Copies of remote calls and state records delivered to peers.
     uint64_t relayedMessages = 0;
     uint64_t refusedRequests = 0;
+    uint64_t handOvers = 0;  // requests sent on to another loop
 };
 
 struct CoreState;
+class RoomDirectory;
+using LoopId = uint32_t;
 
 class ServerCore {
 public:
-    explicit ServerCore(ServerConfig config = {}, LogSink log = {});
+    // A server on its own, or one service loop of several that share `directory` (which must
+    // outlive the core). The loop's id and address come from the directory.
+    explicit ServerCore(ServerConfig config = {}, LogSink log = {}, RoomDirectory* directory = nullptr,
+                        LoopId loop = 0);
     ~ServerCore();
     ServerCore(const ServerCore&) = delete;
     ServerCore& operator=(const ServerCore&) = delete;

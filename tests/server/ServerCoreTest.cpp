@@ -5,6 +5,7 @@
 #include <map>
 
 #include "protocol/MessageCodec.h"
+#include "server/RoomDirectory.h"
 #include "server/ServerCore.h"
 
 namespace bs::server {
@@ -303,6 +304,58 @@ TEST_F(ServerCoreTest, LongRoomListsArriveInPagesThatRebuildTheWholeList) {
     ASSERT_EQ(update.size(), 1u);
     EXPECT_FALSE(update[0].reset);
     EXPECT_EQ(update[0].removed, std::vector<std::string>{"room1"});
+}
+
+// Two loops sharing a directory, wired by hand: what travels between them is the hand-over.
+TEST(ServerCoreHandOver, ARoomOfAnotherLoopIsReachedWithItsTokenOnce) {
+    InMemoryDirectory directory;
+    directory.AddLoop({"", 6000});
+    directory.AddLoop({"", 6001});
+    ServerCore home({}, {}, &directory, 0), away({}, {}, &directory, 1);
+    std::map<PeerId, std::vector<proto::Message>> got;
+    auto send = [](ServerCore& core, PeerId peer, auto... messages) {
+        std::vector<uint8_t> packet, scratch;
+        (proto::AppendMessage(packet, messages, scratch), ...);
+        core.OnReceive(peer, proto::Channel::Reliable, packet);
+    };
+    auto drain = [&](ServerCore& core) {
+        core.Tick(0);
+        core.DrainOutgoing([&](PeerId peer, proto::Channel, std::span<const uint8_t> frames) {
+            proto::ForEachFrame(frames, [&](std::span<const uint8_t> bytes) {
+                proto::Message m;
+                ASSERT_TRUE(proto::Decode(bytes, m).Ok());
+                got[peer].push_back(std::move(m));
+            });
+        });
+    };
+    const proto::Hello hello{proto::kProtocolVersion, "1.0", "p"};
+    home.OnConnect(1);
+    send(home, 1, hello, proto::CreateRoom{"first", {}});  // a tie stays home
+    home.OnConnect(2);
+    send(home, 2, hello, proto::CreateRoom{"second", {}});
+    drain(home);
+    ASSERT_TRUE(std::holds_alternative<proto::RoomJoined>(got[1].back()));
+    auto* handOver = std::get_if<proto::HandOver>(&got[2].back());
+    ASSERT_NE(handOver, nullptr);
+    EXPECT_EQ(handOver->request, MsgType::CreateRoom);
+    EXPECT_EQ(handOver->port, 6001u);
+    EXPECT_EQ(directory.Locate("1.0", "second"), 1u) << "the name is held for the loop it went to";
+
+    away.OnConnect(7);
+    send(away, 7, hello, proto::PresentToken{handOver->token}, proto::CreateRoom{"second", {}});
+    away.OnConnect(8);  // the same token again: refused, and its request is handled as any other
+    send(away, 8, hello, proto::PresentToken{handOver->token}, proto::JoinRoom{"first"});
+    drain(away);
+    auto* joined = std::get_if<proto::RoomJoined>(&got[7].back());
+    ASSERT_NE(joined, nullptr);
+    EXPECT_TRUE(joined->created);
+    auto* refused = std::get_if<proto::ErrorReply>(&got[8][1]);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->request, MsgType::PresentToken);
+    auto* sentBack = std::get_if<proto::HandOver>(&got[8].back());
+    ASSERT_NE(sentBack, nullptr) << "a request without a valid token may be sent on";
+    EXPECT_EQ(sentBack->port, 6000u);
+    EXPECT_EQ(home.Stats().handOvers + away.Stats().handOvers, 2u);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ std::shared_ptr<EnetHostState> MakeHost(size_t maxConnections) {
     if (initialised) state->host = enet_host_create(nullptr, maxConnections, kChannels, 0, 0);
     // A socket shared by many connections takes many datagrams at once; ENet's own default
     // buffer then overflows and state streams are lost wholesale (the kernel caps this).
-    if (state->host && maxConnections > 1) {
+    if (state->host && maxConnections > 3) {
         enet_socket_set_option(state->host->socket, ENET_SOCKOPT_RCVBUF, kSharedSocketBufferBytes);
         enet_socket_set_option(state->host->socket, ENET_SOCKOPT_SNDBUF, kSharedSocketBufferBytes);
     }
@@ -89,7 +89,13 @@ proto::TrafficCounters EnetClientHost::Traffic() const {
 }
 
 std::unique_ptr<EnetTransport> EnetTransport::Connect(const std::string& host, uint16_t port) {
-    return std::make_unique<EnetTransport>(MakeHost(1), host, port, true);
+    // The connection, one being handed over to, and one still saying goodbye.
+    constexpr size_t kConnections = 3;
+    return std::make_unique<EnetTransport>(MakeHost(kConnections), host, port, true);
+}
+
+std::unique_ptr<Transport> EnetTransport::Redirect(const std::string& host, uint16_t port) {
+    return std::make_unique<EnetTransport>(state_, host.empty() ? host_ : host, port, pumpsHost_);
 }
 
 EnetTransport::EnetTransport(std::shared_ptr<EnetHostState> state, std::string host, uint16_t port,

@@ -17,7 +17,8 @@ struct EnetHostState;
 
 class EnetClientHost {
 public:
-    explicit EnetClientHost(size_t maxConnections = 1);
+    // A client that follows hand-overs holds two connections for a moment.
+    explicit EnetClientHost(size_t maxConnections = 2);
     ~EnetClientHost();
     EnetClientHost(const EnetClientHost&) = delete;
     EnetClientHost& operator=(const EnetClientHost&) = delete;
@@ -47,6 +48,8 @@ public:
     void Close() override;
     void Send(proto::Channel channel, std::span<const uint8_t> packet) override;
     void Poll(std::vector<TransportEvent>& out) override;
+    // Over the same socket.
+    std::unique_ptr<Transport> Redirect(const std::string& host, uint16_t port) override;
 
 private:
     friend struct EnetHostState;

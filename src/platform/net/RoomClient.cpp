@@ -155,6 +155,8 @@ void RoomClient::Connect(const std::string& gameVersion, std::optional<std::stri
     transportUp_ = false;
     out_[0].clear();
     out_[1].clear();
+    roomRequests_.clear();
+    handOver_.reset();
     transport_->Open();
 }
 
@@ -170,6 +172,8 @@ void RoomClient::OnConnectionLost(const std::string& cause) {
     connected_ = connecting_ = transportUp_ = false;
     out_[0].clear();
     out_[1].clear();
+    roomRequests_.clear();
+    handOver_.reset();
     Log(LogLevel::Info, "disconnected: " + cause);
     Deliver(proto::Closed{cause});
 }
@@ -259,9 +263,10 @@ void RoomClient::RequestRoom(const M& request) {
     // A request that cannot even be encoded fails like one the server turned down, so the owner
     // hears of it the same way.
     if (!Queue(request)) {
-        Deliver(proto::RequestFailed{M::kType, proto::FailReason::InvalidRequest,
-                                     "name or options over the limits"});
+        return Deliver(proto::RequestFailed{M::kType, proto::FailReason::InvalidRequest,
+                                            "name or options over the limits"});
     }
+    roomRequests_.push_back(scratch_);
 }
 
 void RoomClient::CreateRoom(const std::string& name, const proto::RoomOptions& options) {
@@ -446,31 +451,34 @@ void RoomClient::Service() {
     Flush();
     polled_.clear();
     transport_->Poll(polled_);
-    for (TransportEvent& ev : polled_) {
-        switch (ev.kind) {
-            case TransportEvent::Kind::Connected: {
-                if (!connecting_) break;
-                transportUp_ = true;
-                // Hello goes first, ahead of requests made while the connection was opening.
-                std::vector<uint8_t> queued = std::move(out_[0]);
-                out_[0].clear();
-                if (!Queue(proto::Hello{proto::kProtocolVersion, gameVersion_, nickname_})) {
-                    transport_->Close();
-                    OnConnectionLost("the game version or nickname is over the protocol limits");
-                    break;
-                }
-                out_[0].insert(out_[0].end(), queued.begin(), queued.end());
+    for (TransportEvent& ev : polled_) OnTransportEvent(ev);
+    ServiceHandOver();
+    Flush();
+}
+
+void RoomClient::OnTransportEvent(TransportEvent& ev) {
+    switch (ev.kind) {
+        case TransportEvent::Kind::Connected: {
+            if (!connecting_) break;
+            transportUp_ = true;
+            // Hello goes first, ahead of requests made while the connection was opening.
+            std::vector<uint8_t> queued = std::move(out_[0]);
+            out_[0].clear();
+            if (!Queue(proto::Hello{proto::kProtocolVersion, gameVersion_, nickname_})) {
+                transport_->Close();
+                OnConnectionLost("the game version or nickname is over the protocol limits");
                 break;
             }
-            case TransportEvent::Kind::Received:
-                OnPacket(ev.data);
-                break;
-            case TransportEvent::Kind::Disconnected:
-                OnConnectionLost(ev.reason);
-                break;
+            out_[0].insert(out_[0].end(), queued.begin(), queued.end());
+            break;
         }
+        case TransportEvent::Kind::Received:
+            OnPacket(ev.data);
+            break;
+        case TransportEvent::Kind::Disconnected:
+            OnConnectionLost(ev.reason);
+            break;
     }
-    Flush();
 }
 
 void RoomClient::OnPacket(std::span<const uint8_t> packet) {
@@ -482,18 +490,126 @@ void RoomClient::OnPacket(std::span<const uint8_t> packet) {
             return Log(LogLevel::Error,
                        "message from the server dropped: " + proto::DescribeDecodeError(status));
         }
-        if (std::holds_alternative<proto::Welcome>(m)) {
-            connected_ = true;
-            connecting_ = false;
-        } else if (std::holds_alternative<proto::Closed>(m)) {
-            // The server hangs up after this; the transport's own notice must not count twice.
-            connected_ = connecting_ = transportUp_ = false;
-            transport_->Close();
-        }
-        inbox_.push_back(std::move(m));
+        Accept(std::move(m));
     });
     if (!frames.Ok())
         Log(LogLevel::Error, "packet from the server cut short: " + proto::DescribeDecodeError(frames));
+}
+
+void RoomClient::Accept(proto::Message m) {
+    if (std::holds_alternative<proto::Welcome>(m)) {
+        connected_ = true;
+        connecting_ = false;
+    } else if (std::holds_alternative<proto::Closed>(m)) {
+        // The server hangs up after this; the transport's own notice must not count twice.
+        connected_ = connecting_ = transportUp_ = false;
+        transport_->Close();
+        handOver_.reset();
+    } else if (auto* h = std::get_if<proto::HandOver>(&m)) {
+        return FollowHandOver(*h);
+    } else if (std::holds_alternative<proto::RoomJoined>(m) ||
+               std::holds_alternative<proto::RequestFailed>(m)) {
+        if (!roomRequests_.empty()) roomRequests_.pop_front();
+    }
+    inbox_.push_back(std::move(m));
+}
+
+// ---- hand-over ----
+
+void RoomClient::FollowHandOver(const proto::HandOver& m) {
+    if (roomRequests_.empty() || proto::PeekType(roomRequests_.front()) != m.request) {
+        return Log(LogLevel::Error, "hand-over for a request this client did not make ignored");
+    }
+    std::vector<uint8_t> repeat = std::move(roomRequests_.front());
+    roomRequests_.pop_front();
+    const std::string what = proto::MessageName(m.request);
+    if (handOver_) {
+        return Deliver(proto::RequestFailed{m.request, proto::FailReason::Unreachable,
+                                            what + " not followed: another hand-over is under way"});
+    }
+    std::unique_ptr<Transport> there = m.port > 0 && m.port <= 0xFFFF
+                                           ? transport_->Redirect(m.host, static_cast<uint16_t>(m.port))
+                                           : nullptr;
+    if (!there) {
+        return Deliver(proto::RequestFailed{m.request, proto::FailReason::Unreachable,
+                                            what + ": the room's server cannot be reached from here"});
+    }
+    Log(LogLevel::Debug,
+        what + " handed over to " + (m.host.empty() ? "port " : m.host + ":") + std::to_string(m.port));
+    handOver_ = HandOverLeg{m.request, std::move(repeat), m.token, std::move(there)};
+    handOver_->transport->Open();
+}
+
+void RoomClient::ServiceHandOver() {
+    if (!handOver_) return;
+    std::vector<TransportEvent> events;
+    Transport* there = handOver_->transport.get();
+    there->Poll(events);
+    for (TransportEvent& ev : events) {
+        // Once the room's server took the request, the rest is the client's own traffic; after a
+        // failure, the rest of that connection is of no interest.
+        if (!handOver_) {
+            if (transport_.get() == there) OnTransportEvent(ev);
+            continue;
+        }
+        switch (ev.kind) {
+            case TransportEvent::Kind::Connected: {
+                std::vector<uint8_t> packet;
+                proto::AppendMessage(packet, proto::Hello{proto::kProtocolVersion, gameVersion_, nickname_},
+                                     scratch_);
+                proto::AppendMessage(packet, proto::PresentToken{handOver_->token}, scratch_);
+                proto::AppendFrame(packet, handOver_->repeat);
+                handOver_->transport->Send(proto::Channel::Reliable, packet);
+                break;
+            }
+            case TransportEvent::Kind::Received:
+                OnHandOverPacket(ev.data);
+                break;
+            case TransportEvent::Kind::Disconnected:
+                FailHandOver(proto::FailReason::Unreachable,
+                             "the room's server could not be reached: " + ev.reason);
+                break;
+        }
+    }
+}
+
+void RoomClient::OnHandOverPacket(std::span<const uint8_t> packet) {
+    proto::ForEachFrame(packet, [&](std::span<const uint8_t> bytes) {
+        proto::Message m;
+        if (!proto::Decode(bytes, m).Ok())
+            return Log(LogLevel::Error, "message from the room's server dropped");
+        if (!handOver_) return Accept(std::move(m));
+        if (auto* failed = std::get_if<proto::RequestFailed>(&m)) {
+            FailHandOver(failed->reason, failed->text);
+        } else if (auto* closed = std::get_if<proto::Closed>(&m)) {
+            FailHandOver(proto::FailReason::ServerFull,
+                         "the room's server turned the connection away: " + closed->reason);
+        } else if (std::holds_alternative<proto::HandOver>(m)) {
+            FailHandOver(proto::FailReason::Unreachable, "the room's server sent the request on again");
+        } else if (auto* refused = std::get_if<proto::ErrorReply>(&m)) {
+            Log(LogLevel::Warn, "the room's server: " + refused->text);
+        } else if (std::holds_alternative<proto::RoomJoined>(m)) {
+            CompleteHandOver();
+            inbox_.push_back(std::move(m));
+        }
+    });
+}
+
+void RoomClient::FailHandOver(proto::FailReason reason, const std::string& text) {
+    const proto::MsgType request = handOver_->request;
+    handOver_->transport->Close();
+    handOver_.reset();
+    Log(LogLevel::Info, std::string(proto::MessageName(request)) + " after a hand-over failed: " + text);
+    Deliver(proto::RequestFailed{request, reason, text});
+}
+
+void RoomClient::CompleteHandOver() {
+    // What was queued for the old connection still goes there; then it is let go.
+    Flush();
+    transport_->Close();
+    transport_ = std::move(handOver_->transport);
+    transportUp_ = true;
+    handOver_.reset();
 }
 
 std::optional<RoomEvent> RoomClient::NextEvent() {

@@ -9,6 +9,11 @@
 // state ahead of the notifications it has handled. PauseDispatch() holds the queue (while a
 // scene loads, for example); nothing is lost or reordered.
 //
+// Hand-over: a server may answer a room request with "that room lives on another loop (or
+// node)". The client then connects there too, presents the one-time token, repeats the request,
+// and moves over once it is answered; when that fails it stays where it was and the request
+// fails. The owner sees only a longer wait before RoomJoined or JoinFailed.
+//
 // Offline mode runs one local room without a server: this client is actor 1 and the master,
 // calls that would come back from the server come back through the queue.
 
@@ -140,7 +145,16 @@ private:
     void Deliver(M m) {
         inbox_.emplace_back(std::move(m));
     }
+    void OnTransportEvent(TransportEvent& ev);
     void OnPacket(std::span<const uint8_t> packet);
+    // One message from the current connection.
+    void Accept(proto::Message m);
+    void FollowHandOver(const proto::HandOver& m);
+    void ServiceHandOver();
+    void OnHandOverPacket(std::span<const uint8_t> packet);
+    void FailHandOver(proto::FailReason reason, const std::string& text);
+    // The connection to the room's server becomes the client's connection.
+    void CompleteHandOver();
     void OnConnectionLost(const std::string& cause);
     void EnterOfflineRoom(proto::MsgType request, const std::string& name, const proto::RoomOptions& options,
                           bool created);
@@ -171,6 +185,17 @@ private:
     std::deque<proto::Message> inbox_;
     std::deque<RoomEvent> ready_;
     bool paused_ = false;
+
+    // Create and join requests sent and not yet answered, as encoded, oldest first: a hand-over
+    // repeats one word for word.
+    std::deque<std::vector<uint8_t>> roomRequests_;
+    struct HandOverLeg {
+        proto::MsgType request = proto::MsgType::None;
+        std::vector<uint8_t> repeat;
+        std::string token;
+        std::unique_ptr<Transport> transport;
+    };
+    std::optional<HandOverLeg> handOver_;
 
     std::vector<uint8_t> out_[2];
     std::vector<uint8_t> scratch_;

@@ -4,6 +4,7 @@
 // nothing of the messages inside. Everything happens on the owner's thread, when it polls.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -32,6 +33,13 @@ public:
     virtual void Send(proto::Channel channel, std::span<const uint8_t> packet) = 0;
     // Sends what was queued and appends what arrived since the last call.
     virtual void Poll(std::vector<TransportEvent>& out) = 0;
+    // A transport of the same kind to another server (a hand-over), not yet opened; an empty
+    // host keeps this one's. None when this kind cannot reach another server.
+    virtual std::unique_ptr<Transport> Redirect(const std::string& host, uint16_t port);
 };
+
+inline std::unique_ptr<Transport> Transport::Redirect(const std::string&, uint16_t) {
+    return nullptr;
+}
 
 }  // namespace bs::net

@@ -1,0 +1,54 @@
+#pragma once
+// The room server on several cores: N service loops, each a thread with its own ServerCore, ENet
+// host and socket (loop i on port + i), sharing one in-memory room directory. A room lives on
+// one loop; a client whose request is for another loop's room is handed over to it (see
+// HandOver in protocol/Messages.h). With one loop this is the single-loop server.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "server/EnetServer.h"
+#include "server/ServerCore.h"
+
+namespace bs::server {
+
+class InMemoryDirectory;
+
+struct ServiceLoopsOptions {
+    // bindAddress for every loop; port is the first loop's (0: each loop any free port).
+    EnetServerOptions net;
+    size_t loops = 1;
+    // Shortest service tick: what arrives within one is answered in one batch (0: none).
+    double tickMs = 1.0;
+};
+
+class ServiceLoops {
+public:
+    // config is each loop's (maxRooms and maxPeers are per loop).
+    explicit ServiceLoops(ServerConfig config, LogSink log = {});
+    ~ServiceLoops();
+    ServiceLoops(const ServiceLoops&) = delete;
+    ServiceLoops& operator=(const ServiceLoops&) = delete;
+
+    // Binds every loop's socket, then starts the loops. False, with the reason, when a socket
+    // cannot be bound (nothing runs then).
+    bool Start(const ServiceLoopsOptions& options, std::string& error);
+    // Stops every loop and disconnects its peers.
+    void Stop();
+    std::vector<uint16_t> Ports() const;
+    // Summed over the loops; only once they are stopped.
+    ServerStats Stats() const;
+
+private:
+    struct Loop;
+    void Run(Loop& loop, double tickMs);
+
+    ServerConfig config_;
+    LogSink log_;
+    std::unique_ptr<InMemoryDirectory> directory_;
+    std::vector<std::unique_ptr<Loop>> loops_;
+};
+
+}  // namespace bs::server

@@ -1,0 +1,178 @@
+// The room server on several service loops, over real UDP on 127.0.0.1: one lobby for all of
+// them, and clients handed over to the loop of the room they ask for.
+
+#include "server/ServiceLoops.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+
+#include "platform/net/EnetTransport.h"
+#include "platform/net/RoomClient.h"
+
+namespace bs::net::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Client {
+    std::unique_ptr<RoomClient> client;
+    std::vector<RoomEvent> events;
+
+    template <class E>
+    std::vector<E> Of() const {
+        std::vector<E> out;
+        for (const RoomEvent& ev : events) {
+            if (const E* e = std::get_if<E>(&ev)) out.push_back(*e);
+        }
+        return out;
+    }
+    bool InRoomWith(size_t players) const { return client->InRoom() && client->Players().size() == players; }
+    bool Lists(const std::string& room, int players) const {
+        for (const proto::RoomInfo& r : client->RoomList()) {
+            if (r.name == room && r.playerCount == players) return true;
+        }
+        return false;
+    }
+};
+
+class ServiceLoopsTest : public ::testing::Test {
+protected:
+    server::ServerConfig config;
+    std::unique_ptr<server::ServiceLoops> loops;
+    std::vector<uint16_t> ports;
+    std::vector<std::unique_ptr<Client>> clients;
+    std::mutex logLock;
+    std::vector<std::string> log;
+
+    void Start(size_t n) {
+        config.roomListInterval = 0.05;
+        loops =
+            std::make_unique<server::ServiceLoops>(config, [this](proto::LogLevel, const std::string& line) {
+                std::lock_guard g(logLock);
+                log.push_back(line);
+            });
+        server::ServiceLoopsOptions options;
+        options.net.bindAddress = "127.0.0.1";
+        options.net.port = 0;
+        options.loops = n;
+        std::string error;
+        ASSERT_TRUE(loops->Start(options, error)) << error;
+        ports = loops->Ports();
+        ASSERT_EQ(ports.size(), n);
+    }
+
+    // Connected to loop `loop`, as every client is to the server's first port unless told otherwise.
+    Client& Connect(const std::string& nickname, size_t loop = 0) {
+        auto c = std::make_unique<Client>();
+        c->client = std::make_unique<RoomClient>(EnetTransport::Connect("127.0.0.1", ports[loop]));
+        c->client->Connect("loops", nickname);
+        clients.push_back(std::move(c));
+        Client& added = *clients.back();
+        EXPECT_TRUE(RunUntil([&] { return added.client->IsConnected(); }));
+        return added;
+    }
+
+    Client& InNewRoom(const std::string& nickname, const std::string& room) {
+        Client& c = Connect(nickname);
+        proto::RoomOptions options;
+        options.maxPlayers = 4;
+        c.client->CreateRoom(room, options);
+        EXPECT_TRUE(RunUntil([&] { return c.client->InRoom(); })) << nickname << " never got into " << room;
+        return c;
+    }
+
+    // Pumps every client until done() holds or 10 s of real time pass.
+    bool RunUntil(const std::function<bool()>& done) {
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (Clock::now() < deadline) {
+            for (auto& c : clients) {
+                c->client->Service();
+                while (auto ev = c->client->NextEvent()) c->events.push_back(std::move(*ev));
+            }
+            if (done()) return true;
+            poll(nullptr, 0, 1);
+        }
+        return false;
+    }
+
+    void TearDown() override {
+        clients.clear();
+        if (loops) loops->Stop();
+    }
+};
+
+TEST_F(ServiceLoopsTest, ClientsOfRoomsOnDifferentLoopsSeeOneLobbyAndJoinEachOthersRooms) {
+    Start(3);
+    // New rooms go to the loop with the fewest: one room on each loop.
+    Client& a = InNewRoom("a", "ra");
+    Client& b = InNewRoom("b", "rb");
+    Client& c = InNewRoom("c", "rc");
+    const int cBody = c.client->Instantiate("Player", {0, 1, 0}, {0, 0, 0, 1}, 0, {});
+    ASSERT_NE(cBody, 0);
+
+    Client& d = Connect("d");
+    d.client->JoinLobby();
+    ASSERT_TRUE(RunUntil([&] { return d.Lists("ra", 1) && d.Lists("rb", 1) && d.Lists("rc", 1); }));
+
+    // d, on the first loop, joins the room of the third and plays with c there.
+    d.client->JoinRoom("rc");
+    ASSERT_TRUE(RunUntil([&] { return d.InRoomWith(2) && c.InRoomWith(2); }));
+    EXPECT_EQ(d.client->OwnerOf(cBody), c.client->LocalActor());
+    EXPECT_EQ(d.Of<event::JoinFailed>().size(), 0u);
+    ASSERT_TRUE(d.client->SendRemoteCall(cBody, "Wave", proto::Target::Others, {proto::Value(7)}));
+    ASSERT_TRUE(RunUntil([&] { return !c.Of<event::RemoteCallReceived>().empty(); }));
+    EXPECT_EQ(c.Of<event::RemoteCallReceived>()[0].sender.actor, d.client->LocalActor());
+
+    // b leaves its room on the second loop: its lobby there lists the rooms of the other two.
+    b.client->LeaveRoom();
+    ASSERT_TRUE(RunUntil([&] { return !b.client->InRoom(); }));
+    b.client->JoinLobby();
+    ASSERT_TRUE(RunUntil([&] { return b.Lists("ra", 1) && b.Lists("rc", 2); }));
+    EXPECT_FALSE(b.Lists("rb", 0)) << "an empty room stays listed";
+
+    // A random join lands in a room of whichever loop; a joins d's room by name from its own.
+    Client& e = Connect("e");
+    e.client->JoinRandomRoom();
+    ASSERT_TRUE(RunUntil([&] { return e.client->InRoom(); }));
+    EXPECT_TRUE(e.client->RoomName() == "ra" || e.client->RoomName() == "rc");
+    a.client->LeaveRoom();
+    ASSERT_TRUE(RunUntil([&] { return !a.client->InRoom(); }));
+    a.client->JoinRoom("rc");
+    ASSERT_TRUE(RunUntil([&] { return a.client->InRoom() && a.client->RoomName() == "rc"; }));
+
+    clients.clear();
+    loops->Stop();
+    EXPECT_GE(loops->Stats().handOvers, 4u);
+}
+
+TEST_F(ServiceLoopsTest, AHandOverToAFullLoopFailsWithAClearReasonAndTheClientStaysConnected) {
+    config.maxPeers = 2;
+    Start(2);
+    Client& a = InNewRoom("a", "home");  // the first loop, the one a came to
+    Client& b = InNewRoom("b", "away");  // handed over to the second: it has fewer rooms
+    Connect("c", 1);                     // the second loop is full now
+
+    a.client->LeaveRoom();
+    ASSERT_TRUE(RunUntil([&] { return !a.client->InRoom(); }));
+    a.client->JoinRoom("away");
+    ASSERT_TRUE(RunUntil([&] { return !a.Of<event::JoinFailed>().empty(); }));
+    const event::JoinFailed failed = a.Of<event::JoinFailed>()[0];
+    EXPECT_EQ(failed.request, proto::MsgType::JoinRoom);
+    EXPECT_EQ(failed.reason, proto::FailReason::ServerFull);
+    EXPECT_NE(failed.text.find("full"), std::string::npos) << failed.text;
+    EXPECT_FALSE(a.client->InRoom());
+    EXPECT_EQ(b.client->Players().size(), 1u);
+
+    // Still connected where it was: the lobby answers there.
+    ASSERT_TRUE(a.client->IsConnected());
+    a.client->JoinLobby();
+    ASSERT_TRUE(RunUntil([&] { return a.Lists("away", 1); }));
+}
+
+}  // namespace
+}  // namespace bs::net::testing

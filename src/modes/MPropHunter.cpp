@@ -1,0 +1,181 @@
+#include "modes/MPropHunter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/DisasterManager.h"
+#include "core/GameResources.h"
+#include "core/MultiTag.h"
+#include "core/OwnedInterval.h"
+#include "core/RPCs_NorrinBehaviour.h"
+#include "modes/MPropController.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Context.h"
+#include "platform/net/Network.h"
+#include "platform/net/NetworkIdentity.h"
+#include "platform/ui/Text.h"
+
+namespace Norrin::GameModes {
+
+BS_COMPONENT_NAMED(MPropHunter, "MPropHunter", [](bs::TypeBuilder<MPropHunter>& t) {
+    t.Field("propsSpawn", &MPropHunter::propsSpawn)
+        .Field("hunterSpawn", &MPropHunter::hunterSpawn)
+        .Field("hunterBlockDoor", &MPropHunter::hunterBlockDoor)
+        .Field("modeDuration", &MPropHunter::modeDuration)
+        .Field("arena", &MPropHunter::arena)
+        .Field("waitingMessage", &MPropHunter::waitingMessage)
+        .Method("StartCountdown", &MPropHunter::StartCountdown);
+});
+
+using bs::net::PlayerInfo;
+using bs::net::Target;
+
+namespace {
+bool InRoom(const std::vector<PlayerInfo>& room, int actor) {
+    return std::any_of(room.begin(), room.end(), [&](const PlayerInfo& p) { return p.actorNumber == actor; });
+}
+}  // namespace
+
+bool MPropHunter::IsModeActive() const {
+    auto* net = Net();
+    if (!net || !net->InRoom()) return false;
+    const auto properties = net->RoomProperties();
+    auto it = properties.find(GameResources::Keys::KEY_GAME_MODE);
+    const int* index = it == properties.end() ? nullptr : std::get_if<int>(&it->second);
+    return index && *index == GameResources::Game::PropHunt;
+}
+
+void MPropHunter::OnStart() {
+    NorrinBehaviour::OnStart();
+    // The shared door call opens the door of this scene's hunters' room.
+    auto* rpcs = Ctx().FindObjectOfType<RPCs_NorrinBehaviour>();
+    if (rpcs && !rpcs->hunterDoor) rpcs->hunterDoor = hunterBlockDoor;
+    if (!IsModeActive()) return;
+    if (bs::GameObject* parts = arena.Get()) parts->SetActive(true);
+    if (bs::Text* text = waitingMessage.Get()) text->text = WAITING_MESSAGE;
+}
+
+void MPropHunter::PrepareForNewMatch() {
+    if (!N_IsMaster() || started_) return;
+    StartRoutine(ShowWaitingPanelAgain());
+}
+
+bs::Routine MPropHunter::ShowWaitingPanelAgain() {
+    // The driver puts its waiting panel away around the hand-over; in this mode the
+    // master keeps it, to start the hunt once everyone is in.
+    co_await bs::Wait(kPanelBackDelay);
+    DisasterManager* driver = DisasterManager::GetDisasterManager(Ctx());
+    if (started_ || !driver) co_return;
+    if (bs::GameObject* dialog = driver->waitingDialog.Get()) dialog->SetActive(true);
+    if (bs::GameObject* background = driver->waitingDialogBackground.Get()) background->SetActive(true);
+}
+
+void MPropHunter::StartCountdown() {
+    if (!N_IsMaster() || !IsModeActive() || started_) return;
+    started_ = true;
+    seconds = kCountdownSeconds;
+    auto* net = Net();
+    players = net ? net->PlayerList() : std::vector<PlayerInfo>{};
+    const int n = static_cast<int>(players.size());
+    half = n == 1 ? 1 : n / 2;
+    for (int i = 0; i < half && !players.empty(); ++i) {
+        const auto drawn = static_cast<size_t>(N_RandomInteger(0, static_cast<int>(players.size())));
+        const PlayerInfo player = players[drawn];
+        N_SpawnAsProp(player);
+        N_ShowTopAlert("You are a Prop", player);
+        propPlayers.push_back(player);
+        players.erase(players.begin() + static_cast<long>(drawn));
+    }
+    timer = StartOwnedInterval(*this, &MPropHunter::CountdownTick, 1.0f);
+}
+
+void MPropHunter::CountdownTick() {
+    seconds--;
+    N_SetTimeText(0, seconds, Target::All);
+    if (seconds > 0) return;
+    const bs::Ref<Timers::Interval> countdown = timer;
+    StartMode();
+    if (Timers::Interval* i = countdown.Get()) {
+        i->StopTick();
+        Ctx().Destroy(&i->object());
+    }
+}
+
+void MPropHunter::StartMode() {
+    N_SetHunterDoor(false, Target::All);
+    // Every player who is no prop hunts, each drawn once, in a random order.
+    auto* net = Net();
+    const std::vector<PlayerInfo> room = net ? net->PlayerList() : std::vector<PlayerInfo>{};
+    std::vector<PlayerInfo> draw;
+    for (const PlayerInfo& p : players)
+        if (InRoom(room, p.actorNumber)) draw.push_back(p);
+    bs::GameObject* spawn = hunterSpawn.Get();
+    if (!spawn) Ctx().log().Warn("MPropHunter: no hunter spawn; hunters start where they are");
+    while (!draw.empty()) {
+        const auto drawn = static_cast<size_t>(N_RandomInteger(0, static_cast<int>(draw.size())));
+        const PlayerInfo hunter = draw[drawn];
+        draw.erase(draw.begin() + static_cast<long>(drawn));
+        N_ShowTopAlert("You are a Hunter", hunter);
+        if (spawn) {
+            const glm::vec3 p = spawn->transform().Position();
+            N_SpawnAsPlayer({p.x, p.y, p.z}, hunter);
+        }
+        hunterPlayers.push_back(hunter);
+    }
+    // The hunt's clock runs from modeDuration down to 00:00, never below.
+    const int total = std::max(1, static_cast<int>(std::lround(modeDuration)));
+    minutes = (total - 1) / 60;
+    seconds = (total - 1) % 60 + 1;
+    timer = StartOwnedInterval(*this, &MPropHunter::HuntTick, 1.0f);
+    checkTimer = StartOwnedInterval(*this, &MPropHunter::WinCheck, kCheckPeriod);
+}
+
+void MPropHunter::HuntTick() {
+    if (finished_) return;
+    seconds--;
+    N_SetTimeText(minutes, seconds, Target::All);
+    if (seconds > 0) return;
+    if (minutes <= 0) return PropPlayersWon();
+    minutes--;
+    seconds = 60;
+}
+
+void MPropHunter::PrunePropPlayers() {
+    auto* net = Net();
+    if (!net) return;
+    const std::vector<PlayerInfo> room = net->PlayerList();
+    std::vector<int> withBody;
+    for (MultiTag* tags : MultiTag::FindMultiTagsContainingTag(Ctx(), MPropController::TAG_PROP_PLAYER))
+        if (auto* id = tags->object().GetComponent<bs::net::NetworkIdentity>())
+            withBody.push_back(id->OwnerActorNr());
+    std::erase_if(propPlayers, [&](const PlayerInfo& p) {
+        const bool out = !InRoom(room, p.actorNumber) ||
+                         std::find(withBody.begin(), withBody.end(), p.actorNumber) == withBody.end();
+        if (out) Ctx().log().Info("prop hunt: " + p.nickname.value_or("a player") + " is no prop any more");
+        return out;
+    });
+}
+
+void MPropHunter::WinCheck() {
+    if (finished_) return;
+    PrunePropPlayers();
+    if (propPlayers.empty()) HunterPlayersWon();
+}
+
+void MPropHunter::Finish(const char* banner) {
+    if (finished_) return;
+    finished_ = true;
+    if (Timers::Interval* t = timer.Get()) t->timeRun = false;
+    if (Timers::Interval* c = checkTimer.Get()) c->timeRun = false;
+    N_ShowTopAlert(banner, Target::All);
+}
+
+void MPropHunter::PropPlayersWon() {
+    Finish("Props Won");
+}
+
+void MPropHunter::HunterPlayersWon() {
+    Finish("Hunters Won");
+}
+
+}  // namespace Norrin::GameModes

@@ -1,0 +1,80 @@
+#pragma once
+// The prop hunt's master-client controller: it turns part of the room into
+// props, lets the others out of the hunters' room after a countdown as
+// hunters, and announces who won. It acts only in a room of the prop hunt
+// mode, once per scene; the disaster driver hands the match over to it.
+//
+// A prop is out when its player leaves the room or its body is gone (shot
+// down); the hunters win when no prop is left, the props when the hunt's
+// clock of modeDuration has run out. Hunters are the players who were not
+// made props.
+
+#include <vector>
+
+#include "core/Interval.h"
+#include "core/ModeHandOver.h"
+#include "core/NorrinBehaviour.h"
+#include "platform/engine/Handle.h"
+#include "platform/net/NetTypes.h"
+
+namespace bs {
+class GameObject;
+class Text;
+}  // namespace bs
+
+namespace Norrin::GameModes {
+
+class MPropHunter : public NorrinBehaviour, public ModeHandOver {
+public:
+    static constexpr int kCountdownSeconds = 15;
+    static constexpr float kCheckPeriod = 0.5f;
+    static constexpr float kPanelBackDelay = 0.1f;
+
+    bs::Ref<bs::GameObject> propsSpawn;
+    bs::Ref<bs::GameObject> hunterSpawn;
+    bs::Ref<bs::GameObject> hunterBlockDoor;
+    float modeDuration = 180;  // seconds of the hunt
+    bs::Ref<Timers::Interval> timer;
+    bs::Ref<Timers::Interval> checkTimer;
+    int minutes = 3;
+    int seconds = 60;
+    std::vector<bs::net::PlayerInfo> propPlayers;
+    std::vector<bs::net::PlayerInfo> hunterPlayers;
+    std::vector<bs::net::PlayerInfo> players;
+    int half = 0;
+    // Scene parts of this mode only (the hunters' room, the hiding ground), shown in its rooms.
+    bs::Ref<bs::GameObject> arena;
+    // The waiting panel's text, which tells the master client how the hunt starts.
+    bs::Ref<bs::Text> waitingMessage;
+
+    static constexpr const char* WAITING_MESSAGE = "Press OK when everyone is here to start the hunt.";
+
+    bool IsModeActive() const override;
+    // The driver saw a second player: the master client still starts the hunt from the waiting panel.
+    void PrepareForNewMatch() override;
+    void EndMatch() override {}
+
+    void StartCountdown();
+    void StartMode();
+    void PropPlayersWon();
+    void HunterPlayersWon();
+
+    bool Started() const { return started_; }
+    bool Finished() const { return finished_; }
+
+    void OnStart() override;
+
+private:
+    bs::Routine ShowWaitingPanelAgain();
+    void CountdownTick();
+    void HuntTick();
+    void WinCheck();
+    // Drops the props whose player left or whose body is gone.
+    void PrunePropPlayers();
+    void Finish(const char* banner);
+
+    bool started_ = false;
+    bool finished_ = false;
+};
+
+}  // namespace Norrin::GameModes

@@ -6,6 +6,7 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
 
@@ -38,6 +39,12 @@ Dialog* Dialog::Open(bs::Context& ctx, const char* resource, const std::string& 
     }
     bs::GameObject* root = ctx.Instantiate(resource, glm::vec3(0.0f), glm::quat(1, 0, 0, 0), canvas);
     if (!root) return nullptr;  // the engine logged why
+    // A dialog sits above every heads-up canvas, so its button takes the tap before any
+    // build tool or control drawn under it.
+    auto* layer = root->GetComponent<bs::Canvas>();
+    if (!layer) layer = root->AddComponent<bs::Canvas>();
+    layer->overrideSorting = true;
+    layer->sortingOrder = kDialogSortingOrder;
     auto* dialog = root->AddComponent<Dialog>();
     dialog->title = title;
     dialog->message = message;

@@ -19,6 +19,8 @@ public:
     using OnDialogOkayClick = std::function<void(Dialog& dialog)>;
     using OnFieldDialogOkayClick = std::function<void(Dialog& dialog, bs::InputField& field)>;
 
+    // Above every heads-up canvas of the game.
+    static constexpr int kDialogSortingOrder = 100;
     static constexpr const char* alertDialogRes = "AlertDialog";
     static constexpr const char* fieldDialogRes = "FieldDialog";
     static constexpr const char* TAG_DIALOG = "dialog";

@@ -11,7 +11,8 @@ BS_COMPONENT(Canvas, [](TypeBuilder<Canvas>& t) {
     t.Field("referenceResolution", &Canvas::referenceResolution)
         .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .Field("scaleWithScreen", &Canvas::scaleWithScreen)
-        .Field("sortingOrder", &Canvas::sortingOrder);
+        .Field("sortingOrder", &Canvas::sortingOrder)
+        .Field("overrideSorting", &Canvas::overrideSorting);
 });
 
 float Canvas::ScaleFor(glm::vec2 screen, glm::vec2 reference, float match) {

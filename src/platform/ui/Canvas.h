@@ -18,8 +18,12 @@ public:
     float matchWidthOrHeight = 0.5f;
     // false: one canvas unit is one screen pixel.
     bool scaleWithScreen = true;
-    // Canvases draw in increasing order; equal orders in creation order.
+    // Canvases draw in increasing order; equal orders in creation order. Touches
+    // meet the one drawn last first.
     int sortingOrder = 0;
+    // A nested canvas normally draws within its parent's turn; with this set it
+    // takes a turn of its own by its sortingOrder, among the root canvases.
+    bool overrideSorting = false;
 
     void OnCreate() override { Sync(); }
     void OnEnable() override { Sync(); }
@@ -29,6 +33,8 @@ public:
     Rect LocalRect() const;
     // A canvas with no canvas above it.
     bool IsRoot() const;
+    // Drawn (and hit) in a turn of its own: a root canvas, or a nested one that overrides sorting.
+    bool OwnsTurn() const { return overrideSorting || IsRoot(); }
     // Puts a root canvas at the screen centre with the current scale.
     void Sync();
 

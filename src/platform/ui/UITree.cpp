@@ -15,7 +15,11 @@ namespace {
 void Collect(GameObject& o, std::vector<GameObject*>& out) {
     if (!o.ActiveInHierarchy() || o.IsDestroying()) return;
     out.push_back(&o);
-    for (Transform* child : o.transform().Children()) Collect(child->Object(), out);
+    for (Transform* child : o.transform().Children()) {
+        const auto* canvas = child->Object().GetComponent<Canvas>();
+        if (canvas && canvas->IsActiveAndEnabled() && canvas->overrideSorting) continue;  // its own turn
+        Collect(child->Object(), out);
+    }
 }
 
 bool IsHitTarget(const Component& c) {
@@ -40,13 +44,13 @@ bool FiltersAccept(GameObject& object, glm::vec2 p) {
 }  // namespace
 
 std::vector<GameObject*> CollectInterface(Context& ctx) {
-    std::vector<Canvas*> roots;
+    std::vector<Canvas*> turns;
     for (Canvas* c : ctx.FindObjectsOfType<Canvas>())
-        if (c->IsActiveAndEnabled() && c->IsRoot()) roots.push_back(c);
-    std::stable_sort(roots.begin(), roots.end(),
+        if (c->IsActiveAndEnabled() && c->OwnsTurn()) turns.push_back(c);
+    std::stable_sort(turns.begin(), turns.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     std::vector<GameObject*> out;
-    for (Canvas* c : roots) {
+    for (Canvas* c : turns) {
         c->Sync();
         Collect(c->object(), out);
     }

@@ -1,0 +1,97 @@
+// A dialog over the gameplay scene as it ships, tapped through the interface
+// event system like a finger would.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/GameResources.h"
+#include "economy/LocalProfile.h"
+#include "frontend/Dialog.h"
+#include "platform/client/ClientSystems.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/GameObject.h"
+#include "platform/net/Network.h"
+#include "platform/ui/UIRect.h"
+#include "player/CameraController.h"
+#include "player/PlayerStatus.h"
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+class DialogOverHudTest : public ::testing::Test {
+protected:
+    DialogOverHudTest() {
+        bs::ClientSetup setup;
+        setup.name = "taps";
+        setup.assetsDir = BRICKSTORM_ASSETS;
+        setup.seed = 4;
+        ctx = bs::MakeClient(std::move(setup));
+        profileDir = (std::filesystem::temp_directory_path() / "bs-taps-XXXXXX").string();
+        if (!mkdtemp(profileDir.data()) || !LocalProfile::Open(*ctx, profileDir))
+            ADD_FAILURE() << "no profile";
+        auto* net = bs::net::Network::Of(*ctx);
+        bs::net::RoomOptions options;
+        options.customRoomProperties[GameResources::Keys::KEY_GAME_MODE] = GameResources::Game::Classic;
+        net->CreateRoom("taps", options);
+        Frames(1);
+        net->LoadLevel("Gameplay");
+        for (int i = 0; i < 120 && !PlayerStatus::currentPlayerStatus(*ctx).Get(); ++i) Frames(1);
+    }
+    ~DialogOverHudTest() override {
+        LocalProfile::Close(*ctx);
+        ctx.reset();
+        std::filesystem::remove_all(profileDir);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) ctx->Frame(kDt);
+    }
+    void Tap(glm::vec2 p) {
+        ctx->input().TouchDown(0, p);
+        Frames(1);
+        ctx->input().TouchUp(0, p);
+        Frames(2);
+    }
+    bs::UIRect& Rect(const char* path) { return *ctx->Find(path)->GetComponent<bs::UIRect>(); }
+    // Puts the block where its origin shows at a screen point, at a depth the build tool aims to.
+    void PlaceOnScreen(bs::GameObject& block, glm::vec2 screenPoint) {
+        bs::Camera& camera = *CameraController::currentCamera(*ctx);
+        block.transform().SetPosition(camera.ScreenPointToRay(screenPoint).GetPoint(4.0f));
+        Frames(2);
+    }
+
+    std::unique_ptr<bs::Context> ctx;
+    std::string profileDir;
+};
+
+TEST_F(DialogOverHudTest, TappingOkayOverTheBlockToolsClosesTheDialogAndLeavesTheBlock) {
+    ASSERT_NE(CameraController::currentCamera(*ctx).Get(), nullptr);
+    auto* net = bs::net::Network::Of(*ctx);
+    bs::GameObject* block = net->Instantiate("prop_box1", glm::vec3(0, -50, 0), glm::quat(1, 0, 0, 0));
+    ASSERT_NE(block, nullptr);
+    block->transform().SetLocalScale(glm::vec3(4.0f));
+    const glm::vec2 middle(ctx->screen().width / 2, ctx->screen().height / 2);
+    Frames(30);  // the view settles after the spawn
+    PlaceOnScreen(*block, middle);
+    ASSERT_TRUE(ctx->Find("BuildingHUD/PropTools")) << "the tools of the aimed block show";
+
+    bool okay = false;
+    Dialog::ShowAlert(*ctx, "Info", "Hold on", [&](Dialog&) { okay = true; });
+    Frames(60);  // the dialog has popped in and settled
+    const glm::vec2 ok = Rect("Canvas/AlertDialog/Buttons/OkButton").ScreenCenter();
+    // The player turns until the block's "Remove" lies right under "OK".
+    const glm::vec2 remove = Rect("BuildingHUD/PropTools/DestroyButton").ScreenCenter();
+    PlaceOnScreen(*block, middle + (ok - remove));
+    ASSERT_TRUE(Rect("BuildingHUD/PropTools/DestroyButton").ContainsScreenPoint(ok));
+
+    Tap(ok);
+    EXPECT_TRUE(okay);
+    EXPECT_EQ(ctx->FindObjectOfType<Dialog>(), nullptr) << "the dialog stayed open";
+    EXPECT_TRUE(block->Life().Alive()) << "the tap removed the block under the dialog";
+}
+
+}  // namespace

@@ -294,7 +294,7 @@ int RunClient(const ClientOptions& o) {
             return 2;
         }
     } else {
-        embedded = std::make_unique<bs::net::EmbeddedServer>();
+        embedded = std::make_unique<bs::net::EmbeddedServer>(bs::net::GameServerConfig(o.assets));
         std::string error;
         if (!embedded->Start(0, error)) {
             std::fprintf(stderr, "brickstorm: the embedded room server could not start: %s\n", error.c_str());

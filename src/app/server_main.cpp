@@ -10,6 +10,7 @@
 #include <spdlog/spdlog.h>
 #include <CLI/CLI.hpp>
 
+#include "server/ReservedTemplates.h"
 #include "server/ServiceLoops.h"
 
 namespace {
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     std::string logLevel = "info";
     size_t maxRooms = config.maxRooms;
     loops.loops = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    std::string reservedFile = BRICKSTORM_RESERVED_TEMPLATES;
     CLI::App app{"Brickstorm room server"};
     app.add_option("--bind", net.bindAddress, "address to listen on")->capture_default_str();
     app.add_option("--port", net.port, "UDP port of the first service loop; loop i listens on port + i")
@@ -63,15 +65,24 @@ int main(int argc, char** argv) {
     app.add_option("--log-level", logLevel, "trace, debug, info, warn, error or off")
         ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}))
         ->capture_default_str();
+    app.add_option("--reserved-templates", reservedFile,
+                   "templates that only a room's master client may create")
+        ->capture_default_str();
     CLI11_PARSE(app, argc, argv);
 
     spdlog::set_level(spdlog::level::from_str(logLevel));
+    std::string error;
+    auto reserved = bs::server::ReadReservedTemplates(reservedFile, error);
+    if (!reserved) {
+        spdlog::error("brickstorm-server: {}", error);
+        return 1;
+    }
+    config.reservedTemplates = std::move(*reserved);
     auto log = [](bs::server::LogLevel level, const std::string& text) {
         spdlog::log(ToSpdlog(level), text);
     };
     config.maxRooms = (maxRooms + loops.loops - 1) / loops.loops;
     bs::server::ServiceLoops server(config, log);
-    std::string error;
     if (!server.Start(loops, error)) {
         spdlog::error("brickstorm-server: {}", error);
         return 1;

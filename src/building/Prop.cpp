@@ -32,8 +32,8 @@ void Prop::OnCreate() {
         Ctx().log().Debug("block \"" + object().Name() + "\" has no network identity; its calls stay local");
         return;
     }
-    id->Handle("DisableKinematixRPC", this, &Prop::DisableKinematixRPC);
-    id->Handle("DestroyxRPC", this, &Prop::DestroyxRPC);
+    id->Handle("DisableKinematixRPC", bs::net::MaySend::Anyone, this, &Prop::DisableKinematixRPC);
+    id->Handle("DestroyxRPC", bs::net::MaySend::Anyone, this, &Prop::DestroyxRPC);
 }
 
 void Prop::OnStart() {

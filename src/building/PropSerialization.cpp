@@ -54,7 +54,7 @@ void PropSerialization::OnCreate() {
     id->onStreamRead = [this](bs::net::StreamReader& r, const bs::net::CallInfo& info) {
         OnStreamRead(r, info);
     };
-    id->HandleFrom("CarryPoseRPC", this, &PropSerialization::CarryPoseRPC);
+    id->HandleFrom("CarryPoseRPC", bs::net::MaySend::Anyone, this, &PropSerialization::CarryPoseRPC);
 }
 
 void PropSerialization::OnEnable() {

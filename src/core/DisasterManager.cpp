@@ -92,19 +92,20 @@ void DisasterManager::RegisterHandlers() {
         return;
     }
     using Self = DisasterManager;
-    id->HandleFrom("SetStage", this, &Self::SetStage);
-    id->HandleFrom("RestorePlayerList", this, &Self::RestorePlayerList);
-    id->HandleFrom("SetCurrentDisasters", this, &Self::SetCurrentDisasters);
-    id->HandleFrom("LeaveList", this, &Self::LeaveList);
-    id->HandleFrom("RespawnRPC", this, &Self::RespawnRPC);
-    id->HandleFrom("CheckLocalPlayerWon", this, &Self::CheckLocalPlayerWon);
-    id->HandleFrom("RewardPlayersWithDisasterEnd", this, &Self::RewardPlayersWithDisasterEnd);
-    id->HandleFrom("SetBlockWall", this, &Self::SetBlockWall);
-    id->Handle("SetCanBuildRPC", this, &Self::SetCanBuildRPC);
-    id->Handle("SetCanSpawnPropRPC", this, &Self::SetCanSpawnPropRPC);
-    id->HandleFrom("SetScreenColorRPC", this, &Self::SetScreenColorRPC);
-    id->HandleFrom("DisableScreenColorRPC", this, &Self::DisableScreenColorRPC);
-    id->HandleFrom("OpenInventory", this, &Self::OpenInventory);
+    id->HandleFrom("SetStage", bs::net::MaySend::Master, this, &Self::SetStage);
+    id->HandleFrom("RestorePlayerList", bs::net::MaySend::Master, this, &Self::RestorePlayerList);
+    id->HandleFrom("SetCurrentDisasters", bs::net::MaySend::Master, this, &Self::SetCurrentDisasters);
+    id->HandleFrom("LeaveList", bs::net::MaySend::Anyone, this, &Self::LeaveList);
+    id->HandleFrom("RespawnRPC", bs::net::MaySend::Master, this, &Self::RespawnRPC);
+    id->HandleFrom("CheckLocalPlayerWon", bs::net::MaySend::Master, this, &Self::CheckLocalPlayerWon);
+    id->HandleFrom("RewardPlayersWithDisasterEnd", bs::net::MaySend::Master, this,
+                   &Self::RewardPlayersWithDisasterEnd);
+    id->HandleFrom("SetBlockWall", bs::net::MaySend::Master, this, &Self::SetBlockWall);
+    id->HandleFrom("SetCanBuildRPC", bs::net::MaySend::Anyone, this, &Self::SetCanBuildRPC);
+    id->Handle("SetCanSpawnPropRPC", bs::net::MaySend::Master, this, &Self::SetCanSpawnPropRPC);
+    id->HandleFrom("SetScreenColorRPC", bs::net::MaySend::Master, this, &Self::SetScreenColorRPC);
+    id->HandleFrom("DisableScreenColorRPC", bs::net::MaySend::Master, this, &Self::DisableScreenColorRPC);
+    id->HandleFrom("OpenInventory", bs::net::MaySend::Master, this, &Self::OpenInventory);
 }
 
 // ---------------------------------------------------------------- senders
@@ -285,8 +286,7 @@ void DisasterManager::RewardLocalPlayerIfAlive() {
 
 // ---------------------------------------------------------------- handlers
 
-void DisasterManager::SetStage(const CallInfo& info, int newStage) {
-    if (!FromMaster(info, "SetStage")) return;
+void DisasterManager::SetStage(const CallInfo&, int newStage) {
     stage = newStage;
     DisasterBehaviour::stage(Ctx()) = newStage;
     bs::GameObject* label = MultiTag::FindFirst(Ctx(), "Stage");
@@ -294,8 +294,7 @@ void DisasterManager::SetStage(const CallInfo& info, int newStage) {
         text->text = "Stage: " + std::to_string(newStage);
 }
 
-void DisasterManager::RestorePlayerList(const CallInfo& info, const std::vector<int>& actors) {
-    if (!FromMaster(info, "RestorePlayerList")) return;
+void DisasterManager::RestorePlayerList(const CallInfo&, const std::vector<int>& actors) {
     alivePlayers.clear();
     auto* net = Net();
     if (!net) return;
@@ -303,37 +302,46 @@ void DisasterManager::RestorePlayerList(const CallInfo& info, const std::vector<
         if (std::find(actors.begin(), actors.end(), p.actorNumber) != actors.end()) alivePlayers.push_back(p);
 }
 
-void DisasterManager::SetCurrentDisasters(const CallInfo& info, const std::vector<std::string>& names) {
-    if (FromMaster(info, "SetCurrentDisasters")) currentDisasters = names;
+void DisasterManager::SetCurrentDisasters(const CallInfo&, const std::vector<std::string>& names) {
+    currentDisasters = names;
 }
 
 void DisasterManager::LeaveList(const CallInfo& info, int playerID) {
     if (playerID != info.senderActor && !info.senderIsMaster) {
-        Ctx().log().Warn("refused LeaveList(" + std::to_string(playerID) + ") from actor " +
-                         std::to_string(info.senderActor) + ": a player only leaves the list for itself");
+        if (auto* net = Net())
+            net->WarnAbout(info.senderActor, "refused LeaveList(" + std::to_string(playerID) +
+                                                 ") from actor " + std::to_string(info.senderActor) +
+                                                 ": a player only leaves the list for itself");
         return;
     }
     std::erase_if(alivePlayers, [&](const bs::net::PlayerInfo& p) { return p.actorNumber == playerID; });
 }
 
-void DisasterManager::RespawnRPC(const CallInfo& info) {
-    if (FromMaster(info, "RespawnRPC")) MatchLinks::RespawnLocalPlayer(Ctx());
+void DisasterManager::RespawnRPC(const CallInfo&) {
+    MatchLinks::RespawnLocalPlayer(Ctx());
 }
 
-void DisasterManager::CheckLocalPlayerWon(const CallInfo& info) {
-    if (FromMaster(info, "CheckLocalPlayerWon")) RewardLocalPlayerIfAlive();
+void DisasterManager::CheckLocalPlayerWon(const CallInfo&) {
+    RewardLocalPlayerIfAlive();
 }
 
-void DisasterManager::RewardPlayersWithDisasterEnd(const CallInfo& info) {
-    if (FromMaster(info, "RewardPlayersWithDisasterEnd")) RewardLocalPlayerIfAlive();
+void DisasterManager::RewardPlayersWithDisasterEnd(const CallInfo&) {
+    RewardLocalPlayerIfAlive();
 }
 
-void DisasterManager::SetBlockWall(const CallInfo& info, bool b) {
-    if (!FromMaster(info, "SetBlockWall")) return;
+void DisasterManager::SetBlockWall(const CallInfo&, bool b) {
     if (auto* wall = walls.Get()) wall->SetActive(b);
 }
 
-void DisasterManager::SetCanBuildRPC(bool b) {
+void DisasterManager::SetCanBuildRPC(const CallInfo& info, bool b) {
+    // Every client switches building off for all when its driver starts; only the master turns it on.
+    if (b && !info.senderIsMaster) {
+        if (auto* net = Net())
+            net->WarnAbout(info.senderActor, "refused SetCanBuildRPC(true) from actor " +
+                                                 std::to_string(info.senderActor) +
+                                                 ": only the master client allows building");
+        return;
+    }
     canBuild = b;
     MatchLinks::SetCanBuild(Ctx(), b);
 }
@@ -343,8 +351,7 @@ void DisasterManager::SetCanSpawnPropRPC(bool b) {
     MatchLinks::SetEnabledProps(Ctx(), b);
 }
 
-void DisasterManager::SetScreenColorRPC(const CallInfo& info, const bs::net::ByteArray& color) {
-    if (!FromMaster(info, "SetScreenColorRPC")) return;
+void DisasterManager::SetScreenColorRPC(const CallInfo&, const bs::net::ByteArray& color) {
     if (color.size() != 4) {
         Ctx().log().Warn("refused SetScreenColorRPC: a colour is four bytes, got " +
                          std::to_string(color.size()));
@@ -354,11 +361,10 @@ void DisasterManager::SetScreenColorRPC(const CallInfo& info, const bs::net::Byt
         image->color = glm::vec4(color[0], color[1], color[2], color[3]) / 255.0f;
 }
 
-void DisasterManager::DisableScreenColorRPC(const CallInfo& info) {
-    if (!FromMaster(info, "DisableScreenColorRPC")) return;
+void DisasterManager::DisableScreenColorRPC(const CallInfo&) {
     if (auto* image = screenColorRawImage.Get()) image->color = glm::vec4(0.0f);
 }
 
-void DisasterManager::OpenInventory(const CallInfo& info) {
-    if (FromMaster(info, "OpenInventory")) MatchLinks::OpenInventory(Ctx());
+void DisasterManager::OpenInventory(const CallInfo&) {
+    MatchLinks::OpenInventory(Ctx());
 }

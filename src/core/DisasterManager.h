@@ -99,7 +99,7 @@ private:
     void CheckLocalPlayerWon(const bs::net::CallInfo& info);
     void RewardPlayersWithDisasterEnd(const bs::net::CallInfo& info);
     void SetBlockWall(const bs::net::CallInfo& info, bool b);
-    void SetCanBuildRPC(bool b);
+    void SetCanBuildRPC(const bs::net::CallInfo& info, bool b);
     void SetCanSpawnPropRPC(bool b);
     void SetScreenColorRPC(const bs::net::CallInfo& info, const bs::net::ByteArray& color);
     void DisableScreenColorRPC(const bs::net::CallInfo& info);

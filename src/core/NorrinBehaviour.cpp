@@ -52,13 +52,6 @@ std::optional<bs::net::PlayerInfo> NorrinBehaviour::N_GetNetPlayerFromID(int id)
     return net->FindPlayer(id);
 }
 
-bool NorrinBehaviour::FromMaster(const bs::net::CallInfo& info, std::string_view call) const {
-    if (info.senderIsMaster) return true;
-    Ctx().log().Warn("refused " + std::string(call) + " from actor " + std::to_string(info.senderActor) +
-                     ": only the master client sends it");
-    return false;
-}
-
 void NorrinBehaviour::SendShared(const std::string& method, Target target, bs::net::Args args) {
     if (auto* rpcs = GetRPCs()) rpcs->RPC(method, target, std::move(args));
 }

@@ -89,9 +89,6 @@ protected:
     bs::net::Network* Net() const;
     // The network identity on this component's own object, or nullptr.
     bs::net::NetworkIdentity* OwnIdentity() const;
-    // True when a call that only the master client sends came from the current
-    // master client; otherwise logs the refusal in one line.
-    bool FromMaster(const bs::net::CallInfo& info, std::string_view call) const;
 
 private:
     void SendShared(const std::string& method, bs::net::Target target, bs::net::Args args);

@@ -27,20 +27,20 @@ void RPCs_NorrinBehaviour::OnCreate() {
         return;
     }
     using Self = RPCs_NorrinBehaviour;
-    id->HandleFrom("SetTimeText", this, &Self::SetTimeText);
-    id->Handle("ShowTopAlert", this, &Self::ShowTopAlert);
-    id->Handle("ShowAlert", this, &Self::ShowAlert);
-    id->Handle("StartIconSortingRPC", this, &Self::StartIconSortingRPC);
-    id->Handle("SetIconSortingRPC", this, &Self::SetIconSortingRPC);
-    id->Handle("SpawnAsPlayer", this, &Self::SpawnAsPlayer);
-    id->Handle("SpawnAsProp", this, &Self::SpawnAsProp);
-    id->Handle("SetHunterDoor", this, &Self::SetHunterDoor);
-    id->HandleFrom("TeleportTo", this, &Self::TeleportTo);
-    id->Handle("TeleportObjectRPC", this, &Self::TeleportObjectRPC);
+    id->HandleFrom("SetTimeText", bs::net::MaySend::Master, this, &Self::SetTimeText);
+    id->Handle("ShowTopAlert", bs::net::MaySend::MasterOrItself, this, &Self::ShowTopAlert);
+    id->Handle("ShowAlert", bs::net::MaySend::Master, this, &Self::ShowAlert);
+    id->Handle("StartIconSortingRPC", bs::net::MaySend::Master, this, &Self::StartIconSortingRPC);
+    id->Handle("SetIconSortingRPC", bs::net::MaySend::Master, this, &Self::SetIconSortingRPC);
+    id->Handle("SpawnAsPlayer", bs::net::MaySend::Master, this, &Self::SpawnAsPlayer);
+    id->Handle("SpawnAsProp", bs::net::MaySend::Master, this, &Self::SpawnAsProp);
+    id->Handle("SetHunterDoor", bs::net::MaySend::Master, this, &Self::SetHunterDoor);
+    id->HandleFrom("TeleportTo", bs::net::MaySend::Master, this, &Self::TeleportTo);
+    id->Handle("TeleportObjectRPC", bs::net::MaySend::Master, this, &Self::TeleportObjectRPC);
 }
 
-void RPCs_NorrinBehaviour::SetTimeText(const bs::net::CallInfo& info, int minutes, int seconds) {
-    if (FromMaster(info, "SetTimeText")) MatchLinks::SetTime(Ctx(), minutes, seconds);
+void RPCs_NorrinBehaviour::SetTimeText(const bs::net::CallInfo&, int minutes, int seconds) {
+    MatchLinks::SetTime(Ctx(), minutes, seconds);
 }
 
 void RPCs_NorrinBehaviour::ShowTopAlert(const std::string& str) {
@@ -74,8 +74,7 @@ void RPCs_NorrinBehaviour::SetHunterDoor(bool b) {
         Ctx().log().Debug("SetHunterDoor: no hunter door in this scene");
 }
 
-void RPCs_NorrinBehaviour::TeleportTo(const bs::net::CallInfo& info, const std::vector<float>& f_vector3) {
-    if (!FromMaster(info, "TeleportTo")) return;
+void RPCs_NorrinBehaviour::TeleportTo(const bs::net::CallInfo&, const std::vector<float>& f_vector3) {
     if (auto p = PositionOf(Ctx(), "TeleportTo", f_vector3)) MatchLinks::TeleportLocalCharacter(Ctx(), *p);
 }
 

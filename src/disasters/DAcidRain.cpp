@@ -19,8 +19,8 @@ void DAcidRain::OnCreate() {
         Ctx().log().Warn("DAcidRain has no network identity: the rain calls cannot arrive");
         return;
     }
-    id->HandleFrom("SpawnRainRPC", this, &DAcidRain::SpawnRainRPC);
-    id->HandleFrom("ClearRPC", this, &DAcidRain::ClearRPC);
+    id->HandleFrom("SpawnRainRPC", bs::net::MaySend::Master, this, &DAcidRain::SpawnRainRPC);
+    id->HandleFrom("ClearRPC", bs::net::MaySend::Master, this, &DAcidRain::ClearRPC);
 }
 
 void DAcidRain::OnFrame() {
@@ -63,8 +63,7 @@ void DAcidRain::OnHostLeft() {
     StopDisaster();
 }
 
-void DAcidRain::SpawnRainRPC(const bs::net::CallInfo& info, const std::vector<float>& position) {
-    if (!FromMaster(info, "SpawnRainRPC")) return;
+void DAcidRain::SpawnRainRPC(const bs::net::CallInfo&, const std::vector<float>& position) {
     const auto p = FloatVector::Parse(position);
     if (!p) {
         Ctx().log().Warn("SpawnRainRPC refused: a position is three finite floats");
@@ -74,8 +73,7 @@ void DAcidRain::SpawnRainRPC(const bs::net::CallInfo& info, const std::vector<fl
         drop->AddComponent<MultiTag>()->AddTag(kRainTag);
 }
 
-void DAcidRain::ClearRPC(const bs::net::CallInfo& info) {
-    if (!FromMaster(info, "ClearRPC")) return;
+void DAcidRain::ClearRPC(const bs::net::CallInfo&) {
     // Puddles are networked: the master that made them removes them from the room as well,
     // or every later joiner would receive all of them as live hazards that nobody clears.
     MultiTag::DestroyContainingTagNetwork(Ctx(), kPuddleTag);

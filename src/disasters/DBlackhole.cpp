@@ -12,7 +12,7 @@ BS_COMPONENT(DBlackhole, [](bs::TypeBuilder<DBlackhole>& t) {
 
 void DBlackhole::OnCreate() {
     if (auto* id = OwnIdentity())
-        id->HandleFrom("SetBlackholeRPC", this, &DBlackhole::SetBlackholeRPC);
+        id->HandleFrom("SetBlackholeRPC", bs::net::MaySend::Master, this, &DBlackhole::SetBlackholeRPC);
     else
         Ctx().log().Warn("DBlackhole has no network identity: the hole cannot be switched");
 }
@@ -37,8 +37,7 @@ void DBlackhole::SetBlackhole(bool b) {
     if (auto* id = OwnIdentity()) id->RPC("SetBlackholeRPC", bs::net::Target::All, {b});
 }
 
-void DBlackhole::SetBlackholeRPC(const bs::net::CallInfo& info, bool b) {
-    if (!FromMaster(info, "SetBlackholeRPC")) return;
+void DBlackhole::SetBlackholeRPC(const bs::net::CallInfo&, bool b) {
     BlackHole* hole = blackHole.Get();
     if (!hole) {
         Ctx().log().Warn("DBlackhole: no hole object in the scene");

@@ -32,8 +32,8 @@ void DBlizzard::OnCreate() {
         Ctx().log().Warn("DBlizzard has no network identity: the wind calls cannot arrive");
         return;
     }
-    id->HandleFrom("SpawnWindRPC", this, &DBlizzard::SpawnWindRPC);
-    id->HandleFrom("ClearRPC", this, &DBlizzard::ClearRPC);
+    id->HandleFrom("SpawnWindRPC", bs::net::MaySend::Master, this, &DBlizzard::SpawnWindRPC);
+    id->HandleFrom("ClearRPC", bs::net::MaySend::Master, this, &DBlizzard::ClearRPC);
 }
 
 void DBlizzard::OnFrame() {
@@ -107,9 +107,8 @@ void DBlizzard::StopDisaster() {
     SetSoundActive(false);
 }
 
-void DBlizzard::SpawnWindRPC(const bs::net::CallInfo& info, const std::vector<float>& start,
+void DBlizzard::SpawnWindRPC(const bs::net::CallInfo&, const std::vector<float>& start,
                              const std::vector<float>& end) {
-    if (!FromMaster(info, "SpawnWindRPC")) return;
     const auto from = FloatVector::Parse(start);
     const auto to = FloatVector::Parse(end);
     if (!from || !to) {
@@ -129,7 +128,6 @@ void DBlizzard::SpawnWindRPC(const bs::net::CallInfo& info, const std::vector<fl
     mover->StartMoving();
 }
 
-void DBlizzard::ClearRPC(const bs::net::CallInfo& info) {
-    if (!FromMaster(info, "ClearRPC")) return;
+void DBlizzard::ClearRPC(const bs::net::CallInfo&) {
     MultiTag::DestroyContainingTag(Ctx(), kWindTag);
 }

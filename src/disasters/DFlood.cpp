@@ -19,8 +19,8 @@ void DFlood::OnCreate() {
         Ctx().log().Warn("DFlood has no network identity: the flood calls cannot arrive");
         return;
     }
-    id->HandleFrom("InitDisaster", this, &DFlood::InitDisaster);
-    id->HandleFrom("StopDisaster", this, &DFlood::StopDisaster);
+    id->HandleFrom("InitDisaster", bs::net::MaySend::Master, this, &DFlood::InitDisaster);
+    id->HandleFrom("StopDisaster", bs::net::MaySend::Master, this, &DFlood::StopDisaster);
 }
 
 // A flood added by code gets its water after creation; it takes the rest height then.
@@ -46,8 +46,7 @@ void DFlood::SendOwn(const char* method) {
     if (auto* id = OwnIdentity()) id->RPC(method, bs::net::Target::All);
 }
 
-void DFlood::InitDisaster(const bs::net::CallInfo& info) {
-    if (!FromMaster(info, "InitDisaster")) return;
+void DFlood::InitDisaster(const bs::net::CallInfo&) {
     floodStarted = true;
     // Every client sends the same change of build permission; only the master client times the flood.
     if (N_IsMaster())
@@ -64,8 +63,7 @@ void DFlood::OnPhysicsStep() {
     w->transform().SetPosition(p + (targetPosition - p) * k);
 }
 
-void DFlood::StopDisaster(const bs::net::CallInfo& info) {
-    if (!FromMaster(info, "StopDisaster")) return;
+void DFlood::StopDisaster(const bs::net::CallInfo&) {
     PutWaterAtRest();
     floodStarted = false;
     cycle_.Finish();

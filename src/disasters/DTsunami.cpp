@@ -27,8 +27,8 @@ void DTsunami::OnCreate() {
         Ctx().log().Warn("DTsunami has no network identity: the wave calls cannot arrive");
         return;
     }
-    id->HandleFrom("SetTsunamiActive", this, &DTsunami::SetTsunamiActive);
-    id->HandleFrom("RestoreRPC", this, &DTsunami::RestoreRPC);
+    id->HandleFrom("SetTsunamiActive", bs::net::MaySend::Master, this, &DTsunami::SetTsunamiActive);
+    id->HandleFrom("RestoreRPC", bs::net::MaySend::Master, this, &DTsunami::RestoreRPC);
 }
 
 void DTsunami::OnStart() {
@@ -88,13 +88,11 @@ void DTsunami::MoveWave(bs::GameObject& wave) {
     if (auto* id = OwnIdentity()) id->RPC("RestoreRPC", bs::net::Target::AllBuffered);
 }
 
-void DTsunami::SetTsunamiActive(const bs::net::CallInfo& info, bool active) {
-    if (!FromMaster(info, "SetTsunamiActive")) return;
+void DTsunami::SetTsunamiActive(const bs::net::CallInfo&, bool active) {
     if (auto* wave = tsunamiInstance.Get()) wave->SetActive(active);
 }
 
-void DTsunami::RestoreRPC(const bs::net::CallInfo& info) {
-    if (!FromMaster(info, "RestoreRPC")) return;
+void DTsunami::RestoreRPC(const bs::net::CallInfo&) {
     bs::GameObject* wave = tsunamiInstance.Get();
     if (!wave) return;
     wave->transform().SetPosition(defaultTsunamiPosition(Ctx()));

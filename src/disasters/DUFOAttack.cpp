@@ -54,8 +54,8 @@ void DUFOAttack::OnCreate() {
         Ctx().log().Warn("DUFOAttack has no network identity: the saucer calls cannot arrive");
         return;
     }
-    id->HandleFrom("SpawnUFOCustomRPC", this, &DUFOAttack::SpawnUFOCustomRPC);
-    id->HandleFrom("ClearUFOsRPC", this, &DUFOAttack::ClearUFOsRPC);
+    id->HandleFrom("SpawnUFOCustomRPC", bs::net::MaySend::Master, this, &DUFOAttack::SpawnUFOCustomRPC);
+    id->HandleFrom("ClearUFOsRPC", bs::net::MaySend::Master, this, &DUFOAttack::ClearUFOsRPC);
 }
 
 void DUFOAttack::OnStart() {
@@ -116,8 +116,7 @@ void DUFOAttack::SpawnUFO() {
     id->RPC("SpawnUFOCustomRPC", Target::All, {FloatVector::ToFloatArray(position)});
 }
 
-void DUFOAttack::SpawnUFOCustomRPC(const bs::net::CallInfo& info, const std::vector<float>& position) {
-    if (!FromMaster(info, "SpawnUFOCustomRPC")) return;
+void DUFOAttack::SpawnUFOCustomRPC(const bs::net::CallInfo&, const std::vector<float>& position) {
     const auto at = FloatVector::Parse(position);
     if (!at) {
         Ctx().log().Warn("SpawnUFOCustomRPC: the position is not three finite numbers");
@@ -150,7 +149,6 @@ bs::GameObject* DUFOAttack::CreateUFO(const glm::vec3& position) {
     return ufo;
 }
 
-void DUFOAttack::ClearUFOsRPC(const bs::net::CallInfo& info) {
-    if (!FromMaster(info, "ClearUFOsRPC")) return;
+void DUFOAttack::ClearUFOsRPC(const bs::net::CallInfo&) {
     MultiTag::DestroyContainingTag(Ctx(), kUfoTag);
 }

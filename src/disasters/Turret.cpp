@@ -25,7 +25,8 @@ BS_COMPONENT(Turret, [](bs::TypeBuilder<Turret>& t) {
 });
 
 void Turret::OnCreate() {
-    if (auto* id = OwnIdentity()) id->Handle("SpawnBullet", this, &Turret::SpawnBulletRPC);
+    if (auto* id = OwnIdentity())
+        id->Handle("SpawnBullet", bs::net::MaySend::Anyone, this, &Turret::SpawnBulletRPC);
 }
 
 void Turret::OnStart() {

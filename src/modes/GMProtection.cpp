@@ -30,7 +30,8 @@ bool GMProtection::IsModeActive() const {
 
 void GMProtection::OnCreate() {
     // At creation: a joiner's replayed restore must find its handler.
-    if (auto* id = OwnIdentity()) id->HandleFrom("RestoreObjectRPC", this, &GMProtection::RestoreObjectRPC);
+    if (auto* id = OwnIdentity())
+        id->HandleFrom("RestoreObjectRPC", bs::net::MaySend::Master, this, &GMProtection::RestoreObjectRPC);
 }
 
 void GMProtection::OnStart() {
@@ -151,8 +152,8 @@ void GMProtection::SendRestore() {
         RestoreObject();
 }
 
-void GMProtection::RestoreObjectRPC(const bs::net::CallInfo& info) {
-    if (FromMaster(info, "RestoreObjectRPC")) RestoreObject();
+void GMProtection::RestoreObjectRPC(const bs::net::CallInfo&) {
+    RestoreObject();
 }
 
 void GMProtection::RestoreObject() {

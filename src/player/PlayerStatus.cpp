@@ -9,12 +9,14 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
+#include "platform/net/Network.h"
 #include "platform/net/NetworkIdentity.h"
 #include "platform/ui/Bar.h"
 #include "platform/ui/Button.h"
 #include "player/CameraController.h"
 #include "player/PlayerController.h"
 #include "player/PlayerLinks.h"
+#include "player/ShotRules.h"
 
 BS_COMPONENT(PlayerStatus, [](bs::TypeBuilder<PlayerStatus>& t) {
     t.Field("maxHealth", &PlayerStatus::maxHealth)
@@ -52,7 +54,7 @@ bool PlayerStatus::IsOwned() const {
 void PlayerStatus::OnCreate() {
     // Registered at creation: a shot may arrive in the same batch as the character itself.
     if (bs::net::NetworkIdentity* id = OwnIdentity())
-        id->HandleFrom("TakeDamageRpc", this, &PlayerStatus::TakeDamageRpc);
+        id->HandleFrom("TakeDamageRpc", bs::net::MaySend::Anyone, this, &PlayerStatus::TakeDamageRpc);
 }
 
 void PlayerStatus::OnStart() {
@@ -90,13 +92,17 @@ void PlayerStatus::DecreaseHealth(int amount) {
 }
 
 void PlayerStatus::TakeDamageRpc(const bs::net::CallInfo& info, int damage, int attackerID) {
-    if (info.senderActor != attackerID) {
-        Ctx().log().Warn("TakeDamageRpc on \"" + object().Name() + "\" names attacker " +
-                         std::to_string(attackerID) + " but came from actor " +
-                         std::to_string(info.senderActor) + "; ignored");
-        return;
-    }
+    auto refuse = [&](const std::string& why) {
+        const std::string line = "TakeDamageRpc on \"" + object().Name() + "\" from actor " +
+                                 std::to_string(info.senderActor) + " ignored: " + why;
+        if (auto* net = Net())
+            net->WarnAbout(info.senderActor, line);
+        else
+            Ctx().log().Warn(line);
+    };
+    if (info.senderActor != attackerID) return refuse("it names attacker " + std::to_string(attackerID));
     if (!IsOwned()) return;
+    if (auto why = ShotRules::Refusal(Ctx(), attackerID, damage)) return refuse(*why);
     lastAttackerPlayerID = attackerID;
     DecreaseHealth(damage);
 }

@@ -284,6 +284,14 @@ void CoreState::OnCreateObject(Peer& peer, const proto::CreateObject& m) {
     if (room.HasObject(s.viewId))
         return Refuse(peer, m.kType, ErrorCode::BadMessage, View(s.viewId) + " is in use");
     if (s.templateName.empty()) return Refuse(peer, m.kType, ErrorCode::BadMessage, "empty template name");
+    if (peer.actor != room.Master()) {
+        if (s.roomObject)
+            return Refuse(peer, m.kType, ErrorCode::NotMaster, "only the master client creates room objects");
+        if (config.reservedTemplates.contains(s.templateName)) {
+            return Refuse(peer, m.kType, ErrorCode::NotMaster,
+                          "only the master client creates '" + Printable(s.templateName) + "'");
+        }
+    }
     if (room.ObjectCount() >= config.maxObjectsPerRoom) {
         return Refuse(peer, m.kType, ErrorCode::LimitExceeded, "the room holds no more networked objects");
     }

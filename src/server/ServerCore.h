@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ struct ServerConfig {
     // Error replies (and their log lines) per peer and second; the rest are only counted.
     int maxErrorsPerSecond = 10;
     uint32_t randomSeed = 1;
+    // Templates that only the master client may create (match controllers, disasters, the scene's
+    // parts); see ReadReservedTemplates.
+    std::set<std::string> reservedTemplates;
 };
 
 struct ServerStats {

@@ -124,12 +124,21 @@ TEST_F(RemoteCallPolicyTest, MatchCallsActOnlyFromTheirRightfulSenderAndOnlyWith
         {true, "SetTimeText", {3, 5}, kMaster, true, nullptr},
         {true, "TeleportTo", {std::vector<float>{1, 2, 3}}, kOtherPlayer, false, "refused TeleportTo"},
         {true, "TeleportTo", {std::vector<float>{1, 2}}, kMaster, false, "three finite floats"},
-        {true, "SpawnAsPlayer", {std::vector<float>{kNaN, 0, 0}}, kOtherPlayer, false, "three finite floats"},
-        {true, "TeleportObjectRPC", {2, std::vector<float>{1, 2, 3, 4}}, kOtherPlayer, false, "three finite"},
+        {true, "SpawnAsPlayer", {std::vector<float>{kNaN, 0, 0}}, kMaster, false, "three finite floats"},
+        {true, "SpawnAsPlayer", {std::vector<float>{1, 2, 3}}, kOtherPlayer, false, "refused SpawnAsPlayer"},
+        {true, "TeleportObjectRPC", {2, std::vector<float>{1, 2, 3, 4}}, kMaster, false, "three finite"},
+        {true,
+         "ShowAlert",
+         {std::string("Survivors"), std::string("x")},
+         kOtherPlayer,
+         false,
+         "refused ShowAlert"},
+        {true, "ShowTopAlert", {std::string("x")}, kOtherPlayer, false, "refused ShowTopAlert"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.call) +
                      (c.from.senderIsMaster ? " from the master" : " from another player"));
+        client.ctx().RunFor(1.0, 0.25f);  // warnings about one player come at most once a second
         Baseline();
         const std::string before = State();
         const size_t warnings = client.warnings.size();

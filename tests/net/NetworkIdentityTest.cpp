@@ -21,9 +21,11 @@ public:
     int state = 0;
     void OnCreate() override {
         auto* id = object().GetComponent<bs::net::NetworkIdentity>();
-        id->HandleFrom("Say", this, &Echo::Say);
+        id->HandleFrom("Say", bs::net::MaySend::Anyone, this, &Echo::Say);
         id->onStreamWrite = [this](bs::net::StreamWriter& w) { w.Send(state); };
-        id->onStreamRead = [this](bs::net::StreamReader& r, const bs::net::CallInfo&) { r.Receive(streamed); };
+        id->onStreamRead = [this](bs::net::StreamReader& r, const bs::net::CallInfo&) {
+            r.Receive(streamed);
+        };
     }
     void Say(const bs::net::CallInfo& from, std::string text) {
         heard.push_back(text);

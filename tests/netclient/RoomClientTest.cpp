@@ -215,7 +215,7 @@ TEST_F(RoomClientTest, ALeavingPlayersObjectsVanishEverywhereBeforeTheLeaveIsRep
         RoomClient& c = InRoom(room);
         const int one = b.Instantiate("Box", {}, {0, 0, 0, 1}, 0, {});
         const int two = b.Instantiate("Box", {}, {0, 0, 0, 1}, 0, {});
-        const int kept = b.Instantiate("Door", {}, {0, 0, 0, 1}, 0, {}, /*roomObject=*/true);
+        const int kept = a.Instantiate("Door", {}, {0, 0, 0, 1}, 0, {}, /*roomObject=*/true);
         Settle();
         ClearEvents();
         if (timeout) {
@@ -231,7 +231,7 @@ TEST_F(RoomClientTest, ALeavingPlayersObjectsVanishEverywhereBeforeTheLeaveIsRep
             EXPECT_EQ(std::get<event::ObjectDestroyed>(evs[1]).viewId, two);
             EXPECT_EQ(std::get<event::PlayerLeft>(evs[2]).player.actor, 2);
             EXPECT_EQ(x->OwnerOf(one), 0);
-            EXPECT_EQ(x->OwnerOf(kept), 1);  // a room object stays, under the master client
+            EXPECT_EQ(x->OwnerOf(kept), 1);  // the room's object stays, under the master client
         }
         EXPECT_FALSE(b.InRoom());
         EXPECT_EQ(EventsOf<event::RoomLeft>(b).size(), 1u);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/client/ClientSystems.h"
+#include "platform/net/EmbeddedServer.h"
 #include "platform/net/LoopbackTransport.h"
 #include "platform/net/Network.h"
 #include "platform/net/RoomClient.h"
@@ -13,7 +14,7 @@ namespace bs {
 LoopbackWorld::LoopbackWorld(std::string assetsDir, std::string gameVersion)
     : assetsDir_(std::move(assetsDir)),
       gameVersion_(std::move(gameVersion)),
-      server_(std::make_unique<net::LoopbackServer>()) {}
+      server_(std::make_unique<net::LoopbackServer>(net::GameServerConfig(assetsDir_))) {}
 
 LoopbackWorld::~LoopbackWorld() {
     clients_.clear();
@@ -26,14 +27,17 @@ Context& LoopbackWorld::AddClient(const std::string& name, uint64_t seed) {
     setup.assetsDir = assetsDir_;
     setup.seed = seed ? seed : clients_.size() + 1;
     setup.gameVersion = gameVersion_;
-    setup.session = std::make_unique<net::ServerSession>(std::make_unique<net::RoomClient>(server_->NewTransport()));
+    setup.session =
+        std::make_unique<net::ServerSession>(std::make_unique<net::RoomClient>(server_->NewTransport()));
     clients_.push_back(MakeClient(std::move(setup)));
     Context& ctx = *clients_.back();
     Net(ctx).ConnectUsingSettings();
     return ctx;
 }
 
-net::Network& LoopbackWorld::Net(Context& client) { return *net::Network::Of(client); }
+net::Network& LoopbackWorld::Net(Context& client) {
+    return *net::Network::Of(client);
+}
 
 bool LoopbackWorld::JoinRoom(Context& client, const std::string& room, const net::Properties& properties,
                              double timeoutSeconds) {

@@ -58,7 +58,7 @@ public:
         : ctx_(ctx), scope_(scope), sceneRoots_(sceneRoots) {}
 
     GameObject* Resolve(const std::string& path) override {
-        if (path == "." ) return scope_;
+        if (path == ".") return scope_;
         if (!path.empty() && path.front() == '/') return FromRoots(path.substr(1), ctx_.Roots());
         if (scope_) return path.rfind("./", 0) == 0 ? scope_->Find(path.substr(2)) : scope_->Find(path);
         if (GameObject* o = FromRoots(path, sceneRoots_)) return o;
@@ -109,7 +109,16 @@ void Resources::IndexTemplates() {
     }
 }
 
-bool Resources::HasTemplate(std::string_view name) const { return templateFiles_.find(name) != templateFiles_.end(); }
+bool Resources::HasTemplate(std::string_view name) const {
+    return templateFiles_.find(name) != templateFiles_.end();
+}
+
+std::vector<std::string> Resources::TemplateNames() const {
+    std::vector<std::string> names;
+    names.reserve(templateFiles_.size());
+    for (const auto& [name, file] : templateFiles_) names.push_back(name);
+    return names;
+}
 
 bool Resources::ReadJson(const std::string& path, Value& out, std::string& error) const {
     std::ifstream in(path, std::ios::binary);
@@ -156,7 +165,8 @@ const ObjectDesc* Resources::Template(std::string_view name, std::string& error)
     return desc.get();
 }
 
-bool Resources::ParseComponent(const Value& v, const std::string& where, ComponentDesc& out, std::string& error) {
+bool Resources::ParseComponent(const Value& v, const std::string& where, ComponentDesc& out,
+                               std::string& error) {
     if (!v.IsObject()) {
         error = where + ": a component entry must be an object";
         return false;
@@ -255,7 +265,7 @@ bool Resources::ParseObject(const Value& v, const std::string& file, const std::
                 const Value& c = value.Items()[i];
                 const Value* n = c.IsObject() ? c.Find("name") : nullptr;
                 const Value* tn = c.IsObject() ? c.Find("template") : nullptr;
-                std::string childName = n && n->IsString()    ? n->AsString()
+                std::string childName = n && n->IsString()     ? n->AsString()
                                         : tn && tn->IsString() ? tn->AsString()
                                                                : "#" + std::to_string(i);
                 ObjectDesc child;
@@ -313,8 +323,8 @@ bool Resources::ApplyFields(Built& built, const std::string& file, std::string& 
             std::string err;
             if (!setter(*p.component, resolver, err)) {
                 GameObject* top = built.objects.empty() ? nullptr : built.objects.front()->Parent();
-                error = Where(file, PathOf(&p.component->object(), top)) + ", component " + p.desc->type->name +
-                        ", field \"" + field + "\": " + err;
+                error = Where(file, PathOf(&p.component->object(), top)) + ", component " +
+                        p.desc->type->name + ", field \"" + field + "\": " + err;
                 return false;
             }
         }
@@ -335,8 +345,8 @@ GameObject* Resources::Build(const ObjectDesc& desc, GameObject* parent, const s
     return root;
 }
 
-GameObject* Resources::Instantiate(std::string_view name, const glm::vec3& position, const glm::quat& rotation,
-                                   GameObject* parent) {
+GameObject* Resources::Instantiate(std::string_view name, const glm::vec3& position,
+                                   const glm::quat& rotation, GameObject* parent) {
     std::string error;
     const ObjectDesc* desc = Template(name, error);
     if (!desc) {
@@ -382,7 +392,9 @@ std::shared_ptr<const SceneDesc> Resources::LoadSceneDesc(std::string_view name,
             const Value& o = value.Items()[i];
             const Value* n = o.IsObject() ? o.Find("name") : nullptr;
             const Value* tn = o.IsObject() ? o.Find("template") : nullptr;
-            std::string label = n && n->IsString() ? n->AsString() : tn && tn->IsString() ? tn->AsString() : "#" + std::to_string(i);
+            std::string label = n && n->IsString()     ? n->AsString()
+                                : tn && tn->IsString() ? tn->AsString()
+                                                       : "#" + std::to_string(i);
             ObjectDesc d;
             if (!ParseObject(o, file, label, d, error, 1)) return nullptr;
             scene->roots.push_back(std::move(d));

@@ -67,10 +67,13 @@ public:
     // The parsed template, or nullptr with error set (file, object path, field).
     const ObjectDesc* Template(std::string_view name, std::string& error);
     bool HasTemplate(std::string_view name) const;
+    // Every template name under assets/templates/, sorted.
+    std::vector<std::string> TemplateNames() const;
     GameObject* Instantiate(std::string_view name, const glm::vec3& position, const glm::quat& rotation,
                             GameObject* parent);
     // Builds a parsed tree; nullptr with error set when a reference cannot be resolved.
-    GameObject* Build(const ObjectDesc& desc, GameObject* parent, const std::string& file, std::string& error);
+    GameObject* Build(const ObjectDesc& desc, GameObject* parent, const std::string& file,
+                      std::string& error);
 
     std::shared_ptr<const SceneDesc> LoadSceneDesc(std::string_view name, std::string& error);
     bool BuildScene(const SceneDesc& scene, std::string& error);
@@ -85,7 +88,8 @@ private:
     struct Built;
     bool ReadJson(const std::string& path, Value& out, std::string& error) const;
     bool ParseComponent(const Value& v, const std::string& where, ComponentDesc& out, std::string& error);
-    GameObject* BuildTree(const ObjectDesc& d, GameObject* parent, std::vector<GameObject*>& scopes, Built& built);
+    GameObject* BuildTree(const ObjectDesc& d, GameObject* parent, std::vector<GameObject*>& scopes,
+                          Built& built);
     bool ApplyFields(Built& built, const std::string& file, std::string& error);
     void IndexTemplates();
 

@@ -3,8 +3,17 @@
 #include <chrono>
 
 #include "server/EnetServer.h"
+#include "server/ReservedTemplates.h"
 
 namespace bs::net {
+
+server::ServerConfig GameServerConfig(const std::string& assetsDir) {
+    server::ServerConfig config;
+    std::string error;
+    if (auto reserved = server::ReadReservedTemplates(assetsDir + "/server/reserved-templates.txt", error))
+        config.reservedTemplates = std::move(*reserved);
+    return config;
+}
 
 EmbeddedServer::EmbeddedServer(server::ServerConfig config, proto::LogSink log)
     : core_(std::move(config), log), enet_(std::make_unique<server::EnetServer>(core_, log)) {}

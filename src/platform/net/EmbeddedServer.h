@@ -14,6 +14,10 @@ class EnetServer;
 
 namespace bs::net {
 
+// The settings of the servers a game client runs itself (embedded, or in-process in tests): the
+// reserved templates listed in the game's assets under server/ (none when there is no list).
+server::ServerConfig GameServerConfig(const std::string& assetsDir);
+
 class EmbeddedServer {
 public:
     explicit EmbeddedServer(server::ServerConfig config = {}, proto::LogSink log = {});

@@ -54,6 +54,15 @@ struct RoomOptions {
     std::vector<std::string> customRoomPropertiesForLobby;
 };
 
+// Who may send a remote call. Declared where its handler is registered and checked in the one
+// place that dispatches calls, before any handler runs (also when the sender runs it itself).
+enum class MaySend : uint8_t {
+    Anyone,          // any member of the room: the handler checks what the arguments claim
+    Master,          // the master client
+    MasterOrItself,  // the master client, or a client telling itself (the "You die" banner)
+    Owner,           // whoever controls the object: its creator, or the master for scene and room objects
+};
+
 // Who sent a remote call or stream record, as the server tells it.
 struct CallInfo {
     int senderActor = 0;

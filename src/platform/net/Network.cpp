@@ -283,6 +283,21 @@ void Network::SendRpc(NetworkIdentity& id, const std::string& method, Target tar
     }
 }
 
+void Network::WarnAbout(int actor, const std::string& line) {
+    const double now = ctx_.time().UnscaledNow();
+    WarningWindow& w = warnings_[actor];
+    if (now - w.start < 1.0) {
+        ++w.heldBack;
+        return;
+    }
+    w.start = now;
+    std::string more;
+    if (w.heldBack > 0)
+        more = " (" + std::to_string(w.heldBack) + " more warnings about this player held back)";
+    w.heldBack = 0;
+    ctx_.log().Warn(line + more);
+}
+
 // ---------------------------------------------------------------- scenes and dispatch
 
 void Network::LoadLevel(const std::string& scene) {
@@ -372,6 +387,7 @@ void Network::Dispatch(const SessionEvent& e) {
         case K::PlayerEntered:
             return Notify([&](NetworkCallbacks& c) { c.OnPlayerEnteredRoom(e.player); });
         case K::PlayerLeft:
+            warnings_.erase(e.player.actorNumber);
             return Notify([&](NetworkCallbacks& c) { c.OnPlayerLeftRoom(e.player); });
         case K::MasterSwitched:
             return Notify([&](NetworkCallbacks& c) { c.OnMasterClientSwitched(e.player); });

@@ -107,6 +107,9 @@ public:
     void Register(NetworkIdentity& id);
     void Unregister(NetworkIdentity& id);
     void SendRpc(NetworkIdentity& id, const std::string& method, Target target, int targetActor, Args args);
+    // A warning about what one player sent. At most one line a second per player reaches the log
+    // (the next one counts those held back), so a flood of bad calls cannot flood it.
+    void WarnAbout(int actor, const std::string& line);
 
     // ---- System ----
     void BeginFrame() override;
@@ -137,6 +140,11 @@ private:
     std::optional<Pending> pending_;
     std::unordered_map<int, NetworkIdentity*> identities_;  // registered while alive
     std::vector<NetworkCallbacks*> callbacks_;
+    struct WarningWindow {
+        double start = -1e9;
+        int heldBack = 0;
+    };
+    std::unordered_map<int, WarningWindow> warnings_;  // by actor
 };
 
 }  // namespace bs::net

@@ -52,21 +52,50 @@ void NetworkIdentity::RPCToActor(const std::string& method, int actor, Args args
     network_->SendRpc(*this, method, Target::All, actor, std::move(args));
 }
 
+bool NetworkIdentity::Admits(MaySend sender, const CallInfo& info) const {
+    switch (sender) {
+        case MaySend::Anyone:
+            return true;
+        case MaySend::Master:
+            return info.senderIsMaster;
+        case MaySend::MasterOrItself:
+            return info.senderIsMaster || info.local;
+        case MaySend::Owner:
+            return info.senderActor == OwnerActorNr();
+    }
+    return false;
+}
+
 void NetworkIdentity::Receive(const std::string& method, const CallInfo& info, const Args& args) {
     auto it = handlers_.find(method);
     if (it == handlers_.end()) {
-        Ctx().log().Warn("remote call " + method + " on \"" + object().Name() + "\" has no handler; dropped");
-        return;
+        return WarnAboutSender(
+            *this, info, "remote call " + method + " on \"" + object().Name() + "\" has no handler; dropped");
     }
-    auto handler = it->second;  // the handler may replace itself
+    if (!Admits(it->second.sender, info)) {
+        const char* who = it->second.sender == MaySend::Owner ? "the object's owner" : "the master client";
+        return WarnAboutSender(*this, info,
+                               "refused " + method + " from actor " + std::to_string(info.senderActor) +
+                                   " on \"" + object().Name() + "\": only " + who + " may send it");
+    }
+    auto handler = it->second.run;  // the handler may replace itself
     handler(info, args);
 }
 
-void NetworkIdentity::BadArgs(Component& self, const std::string& method, const Args& args) {
+void NetworkIdentity::BadArgs(Component& self, const std::string& method, const CallInfo& info,
+                              const Args& args) {
     std::string types;
     for (const Arg& a : args) types += std::string(types.empty() ? "" : ", ") + ArgTypeName(a);
-    self.Ctx().log().Warn("remote call " + method + " on \"" + self.object().Name() + "\" with arguments (" + types +
-                          ") that do not match its handler; dropped");
+    WarnAboutSender(self, info,
+                    "remote call " + method + " on \"" + self.object().Name() + "\" with arguments (" +
+                        types + ") that do not match its handler; dropped");
+}
+
+void NetworkIdentity::WarnAboutSender(Component& self, const CallInfo& info, const std::string& line) {
+    if (Network* net = Network::Of(self.Ctx()))
+        net->WarnAbout(info.senderActor, line);
+    else
+        self.Ctx().log().Warn(line);
 }
 
 }  // namespace bs::net

@@ -2,11 +2,12 @@
 // The network identity of a scene object: its view id and owner, remote calls
 // by name, and its state stream.
 //
-//   identity->Handle("SetStage", this, &DisasterManager::SetStage);           // void SetStage(int)
-//   identity->HandleFrom("LeaveList", this, &DisasterManager::LeaveList);     // void LeaveList(const CallInfo&, int)
-//   identity->RPC("SetStage", Target::AllBuffered, {stage});
+//   identity->Handle("SetStage", MaySend::Master, this, &DisasterManager::SetStage);         // void
+//   SetStage(int) identity->HandleFrom("LeaveList", MaySend::Anyone, this, &DisasterManager::LeaveList);  //
+//   (const CallInfo&, int) identity->RPC("SetStage", Target::AllBuffered, {stage});
 //
-// A call whose arguments do not match the handler (count or types) is logged and dropped.
+// A call from a sender its handler does not admit, or whose arguments do not match the handler
+// (count or types), is logged and dropped.
 
 #include <functional>
 #include <string>
@@ -43,34 +44,40 @@ public:
     void RPCToActor(const std::string& method, int actor, Args args = {});
 
     using RawHandler = std::function<void(const CallInfo&, const Args&)>;
-    void HandleRaw(const std::string& method, RawHandler handler) { handlers_[method] = std::move(handler); }
+    void HandleRaw(const std::string& method, MaySend sender, RawHandler handler) {
+        handlers_[method] = Handler{sender, std::move(handler)};
+    }
 
     template <class C, class... A>
-    void Handle(const std::string& method, C* self, void (C::*fn)(A...)) {
+    void Handle(const std::string& method, MaySend sender, C* self, void (C::*fn)(A...)) {
         bs::Ref<C> ref(self);
         Component* me = this;
-        HandleRaw(method, [ref, fn, method, me](const CallInfo&, const Args& args) {
+        HandleRaw(method, sender, [ref, fn, method, me](const CallInfo& info, const Args& args) {
             C* target = ref.Get();
             if (!target) return;
             std::tuple<std::decay_t<A>...> values;
-            if (!Unpack(args, values, std::index_sequence_for<A...>{})) return BadArgs(*me, method, args);
+            if (!Unpack(args, values, std::index_sequence_for<A...>{}))
+                return BadArgs(*me, method, info, args);
             std::apply([&](auto&... v) { (target->*fn)(v...); }, values);
         });
     }
     template <class C, class... A>
-    void HandleFrom(const std::string& method, C* self, void (C::*fn)(const CallInfo&, A...)) {
+    void HandleFrom(const std::string& method, MaySend sender, C* self,
+                    void (C::*fn)(const CallInfo&, A...)) {
         bs::Ref<C> ref(self);
         Component* me = this;
-        HandleRaw(method, [ref, fn, method, me](const CallInfo& info, const Args& args) {
+        HandleRaw(method, sender, [ref, fn, method, me](const CallInfo& info, const Args& args) {
             C* target = ref.Get();
             if (!target) return;
             std::tuple<std::decay_t<A>...> values;
-            if (!Unpack(args, values, std::index_sequence_for<A...>{})) return BadArgs(*me, method, args);
+            if (!Unpack(args, values, std::index_sequence_for<A...>{}))
+                return BadArgs(*me, method, info, args);
             std::apply([&](auto&... v) { (target->*fn)(info, v...); }, values);
         });
     }
 
-    // Runs a received call; unknown methods and bad arguments are logged and dropped.
+    // Runs a received call; unknown methods, senders the handler does not admit and bad
+    // arguments are logged and dropped.
     void Receive(const std::string& method, const CallInfo& info, const Args& args);
 
     // State stream: the owner's writer runs at sendRate, the others' reader on every record.
@@ -94,14 +101,21 @@ private:
         out = *v;
         return true;
     }
-    static void BadArgs(Component& self, const std::string& method, const Args& args);
+    static void BadArgs(Component& self, const std::string& method, const CallInfo& info, const Args& args);
+    bool Admits(MaySend sender, const CallInfo& info) const;
+    static void WarnAboutSender(Component& self, const CallInfo& info, const std::string& line);
+
+    struct Handler {
+        MaySend sender = MaySend::Master;
+        RawHandler run;
+    };
 
     Network* network_ = nullptr;
-    int ownerActor_ = 0;    // 0: the room (scene objects belong to the master client)
+    int ownerActor_ = 0;  // 0: the room (scene objects belong to the master client)
     int creatorActor_ = 0;
     Args instantiationData_;
     double nextSend_ = 0;
-    std::unordered_map<std::string, RawHandler> handlers_;
+    std::unordered_map<std::string, Handler> handlers_;
 };
 
 }  // namespace bs::net

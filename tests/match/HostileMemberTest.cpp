@@ -1,0 +1,169 @@
+// A hostile room member, a bare client of our protocol that skips every check of the game,
+// against honest players on the in-process room server: what it may not send changes nothing.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MatchFixture.h"
+#include "core/GameResources.h"
+#include "core/RPCs_NorrinBehaviour.h"
+#include "platform/client/LoopbackWorld.h"
+#include "platform/net/LoopbackTransport.h"
+#include "platform/net/NetworkCallbacks.h"
+#include "platform/net/NetworkIdentity.h"
+#include "platform/net/RoomClient.h"
+#include "player/PlayerStatus.h"
+#include "player/ShotRules.h"
+
+namespace {
+
+using bs::net::RoomClient;
+using bs::proto::Target;
+using bs::proto::Value;
+using bs::proto::ValueList;
+
+struct LoadOnJoin : bs::net::NetworkCallbacks {
+    explicit LoadOnJoin(bs::net::Network& n) : net(n) {}
+    void OnJoinedRoom() override { net.LoadLevel("Gameplay"); }
+    bs::net::Network& net;
+};
+
+bool Mentions(const std::vector<std::string>& lines, const std::string& part) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(part) != l.npos; });
+}
+
+class HostileMemberTest : public ::testing::Test {
+protected:
+    std::vector<std::unique_ptr<MatchView>> views;
+    std::vector<std::unique_ptr<LoadOnJoin>> loaders;
+    bs::LoopbackWorld world{BRICKSTORM_ASSETS};
+    std::unique_ptr<RoomClient> hostile;
+    std::vector<bs::net::RoomEvent> hostileEvents;
+
+    MatchView& Join(const std::string& nickname) {
+        bs::Context& c = world.AddClient(nickname);
+        views.push_back(std::make_unique<MatchView>(c));
+        c.OnSceneLoaded([&c](const std::string& scene) {
+            if (scene == "Gameplay") CompleteMatchScene(c);
+        });
+        bs::net::Network& net = bs::LoopbackWorld::Net(c);
+        net.SetNickName(nickname);
+        loaders.push_back(std::make_unique<LoadOnJoin>(net));
+        net.AddCallbacks(loaders.back().get());
+        EXPECT_TRUE(
+            world.JoinRoom(c, "match", {{GameResources::Keys::KEY_GAME_MODE, GameResources::Game::Classic}}));
+        world.Step();
+        return *views.back();
+    }
+    void JoinHostile() {
+        hostile = std::make_unique<RoomClient>(world.Server().NewTransport());
+        hostile->Connect("1.0", "Mallory");
+        hostile->JoinRoom("match");
+        Run(0.2);
+        ASSERT_TRUE(hostile->InRoom());
+    }
+    void Run(double seconds) {
+        for (double t = 0; t < seconds; t += MatchView::kDt) {
+            if (hostile) hostile->Service();
+            world.Step();
+            if (!hostile) continue;
+            hostile->Service();
+            while (auto e = hostile->NextEvent()) hostileEvents.push_back(std::move(*e));
+        }
+    }
+    size_t Refusals() const {
+        return std::count_if(hostileEvents.begin(), hostileEvents.end(), [](const bs::net::RoomEvent& e) {
+            return std::holds_alternative<bs::net::event::RequestRefused>(e);
+        });
+    }
+    static int ViewOf(bs::Component& c) {
+        return c.object().GetComponent<bs::net::NetworkIdentity>()->viewId;
+    }
+    static PlayerStatus& Body(MatchView& v) { return *PlayerStatus::currentPlayerStatus(v.ctx()).Get(); }
+    void Call(int viewId, const std::string& method, ValueList args, Target target = Target::All,
+              int targetActor = 0) {
+        ASSERT_TRUE(hostile->SendRemoteCall(viewId, method, target, std::move(args), targetActor));
+    }
+};
+
+TEST_F(HostileMemberTest, CallsFromTheWrongMemberCreationsOfReservedTemplatesAndForgedDamageChangeNothing) {
+    MatchView& ann = Join("Ann");
+    MatchView& bob = Join("Bob");
+    JoinHostile();
+    world.RunUntil([&] { return ann.Manager().stage == 1; }, 30);
+    Run(1.0);
+    const int mallory = hostile->LocalActor();
+    const int shared = ViewOf(*ann.ctx().FindObjectOfType<RPCs_NorrinBehaviour>());
+    const int driver = ViewOf(ann.Manager());
+    const int annBody = ViewOf(Body(ann));
+    const int stage = ann.Manager().stage;
+    const std::vector<float> abyss{0, -1000, 0};
+
+    Call(shared, "ShowAlert", {std::string("Survivors"), std::string("[HOST] Mallory\n")});
+    Call(shared, "ShowTopAlert", {std::string("forged banner")});
+    Call(shared, "SetTimeText", {7, 7});
+    Call(shared, "SpawnAsPlayer", {abyss});
+    Call(shared, "TeleportTo", {abyss});
+    Call(shared, "TeleportObjectRPC", {annBody, abyss});
+    Call(shared, "StartIconSortingRPC", {});
+    Call(driver, "SetStage", {99}, Target::AllBuffered);
+    Call(driver, "RespawnRPC", {});
+    Call(driver, "SetBlockWall", {true});
+    Call(driver, "SetCanBuildRPC", {true});
+    Call(driver, "CheckLocalPlayerWon", {});
+    Call(annBody, "TakeDamageRpc", {1'000'000, mallory}, Target::Player, ann.net().LocalActorNumber());
+    Call(annBody, "TakeDamageRpc", {10, bob.net().LocalActorNumber()}, Target::Player,
+         ann.net().LocalActorNumber());
+    const int matchesBefore = static_cast<int>(bob.ctx().FindObjectsOfType<DisasterManager>().size());
+    EXPECT_NE(hostile->Instantiate("GameplayMatch", {0, 0, 0}, {0, 0, 0, 1}, 0, {}), 0);
+    EXPECT_NE(hostile->Instantiate("prop_box1", {0, 5, 0}, {0, 0, 0, 1}, 0, {}, true), 0);
+    Run(0.5);
+
+    for (MatchView* v : {&ann, &bob}) {
+        SCOPED_TRACE(v->ctx().Name());
+        EXPECT_FALSE(std::any_of(v->dialogsShown.begin(), v->dialogsShown.end(), [](const Alert& a) {
+            return a.message.find("Mallory") != std::string::npos;
+        }));
+        EXPECT_FALSE(Mentions(v->bannersShown, "forged banner"));
+        EXPECT_NE(v->TimeText(), "07:07");
+        EXPECT_EQ(v->Manager().stage, stage);
+        EXPECT_GT(Body(*v).transform().Position().y, -100.0f);
+        EXPECT_GT(v->net().FindIdentity(annBody)->transform().Position().y, -100.0f);
+        EXPECT_EQ(static_cast<int>(v->ctx().FindObjectsOfType<DisasterManager>().size()), matchesBefore);
+        EXPECT_TRUE(Mentions(v->warnings, "refused ShowAlert from actor " + std::to_string(mallory)));
+    }
+    EXPECT_EQ(Body(ann).health.Get(), 100)
+        << "a forged amount and a shot in another's name count for nothing";
+    EXPECT_EQ(Refusals(), 2u) << "the reserved template and the room object";
+
+    // An honest amount still hits.
+    Run(1.0);
+    Call(annBody, "TakeDamageRpc", {10, mallory}, Target::Player, ann.net().LocalActorNumber());
+    Run(0.2);
+    EXPECT_EQ(Body(ann).health.Get(), 90);
+    EXPECT_EQ(Body(ann).lastAttackerPlayerID, mallory);
+}
+
+}  // namespace
+
+TEST(ShotRules, AHitCountsWithAWeaponsDamageAtMostAsFastAsThatWeaponFires) {
+    MatchClient client("shots", 3);
+    bs::Context& ctx = client.ctx();
+    ctx.RunFor(2.0);
+    EXPECT_EQ(ShotRules::RateOf(ctx, 10), ShotRules::kPressShotsPerSecond);  // the revolver
+    EXPECT_EQ(ShotRules::RateOf(ctx, 6), ShotRules::kHoldShotsPerSecond);    // the pistol, held
+    for (int damage : {0, 11, -10, 1'000'000}) EXPECT_TRUE(ShotRules::Refusal(ctx, 2, damage)) << damage;
+    int counted = 0;
+    while (!ShotRules::Refusal(ctx, 2, 10)) ++counted;
+    EXPECT_EQ(counted, 15) << "a second's worth of shots arriving together still counts";
+    EXPECT_FALSE(ShotRules::Refusal(ctx, 3, 10)) << "each attacker has a budget of their own";
+    ctx.RunFor(0.2);
+    counted = 0;
+    while (!ShotRules::Refusal(ctx, 2, 10)) ++counted;
+    EXPECT_EQ(counted, 3);
+}

@@ -12,7 +12,6 @@
 #include "core/DisasterBehaviour.h"
 #include "core/GameResources.h"
 #include "economy/LocalProfile.h"
-#include "economy/SharedPrefsManager.h"
 #include "economy/TermsManager.h"
 #include "lobby/CompanionBots.h"
 #include "platform/audio/AudioSystem.h"
@@ -139,14 +138,6 @@ std::unique_ptr<bs::Context> NewContext(const ClientOptions& o, const std::strin
     return ctx;
 }
 
-void OpenProfile(bs::Context& ctx, const fs::path& folder, const std::string& nickname) {
-    LocalProfile::Start(ctx, folder);
-    if (!nickname.empty()) {
-        SharedPrefsManager::Nickname(ctx, nickname);
-        bs::net::Network::Of(ctx)->SetNickName(nickname);
-    }
-}
-
 bool AttachDisplay(bs::Context& ctx, const ClientOptions& o) {
     if (o.headless) {
         bs::audio::CreateAudioSystem(ctx, false);
@@ -247,7 +238,7 @@ public:
                 NewContext(o_, "bot" + std::to_string(i), ConnectTo(host_, port_), o_.seed ? o_.seed + i : 0);
             bs::audio::CreateAudioSystem(*bot, false);
             BotInput::Attach(*bot);
-            OpenProfile(*bot, BotProfile(i), "Bot " + std::to_string(i));
+            LocalProfile::Start(*bot, BotProfile(i), "Bot " + std::to_string(i));
             bots_.push_back(std::make_unique<MatchClient>(std::move(bot), room, mode));
             bots_.back()->Net().ConnectUsingSettings();
         }
@@ -309,8 +300,8 @@ int RunClient(const ClientOptions& o) {
     const bool menu = windowed && o.room.empty() && !o.bot;
     ConfigureApplication(*playerCtx, o, windowed);
     if (o.bot) BotInput::Attach(*playerCtx);
-    OpenProfile(*playerCtx, o.profile.empty() ? bs::store::DefaultProfileDir() : fs::path(o.profile),
-                o.nickname);
+    LocalProfile::Start(*playerCtx, o.profile.empty() ? bs::store::DefaultProfileDir() : fs::path(o.profile),
+                        o.nickname);
     playerCtx->log().Info(std::string("room server ") + host + ":" + std::to_string(port) +
                           (embedded ? " (embedded)" : "") + (windowed ? "" : ", headless"));
 

@@ -126,6 +126,11 @@ glm::vec3 PropSpawner::MarkerPosition(const std::optional<bs::RaycastHit>& hit, 
     return point.value_or(kParked);
 }
 
+bool PropSpawner::MarkerOnSurface() const {
+    const bs::GameObject* marker = markCube.Get();
+    return marker && marker->transform().Position() != kParked;
+}
+
 void PropSpawner::PlaceMarker(const glm::vec3& position) {
     if (!markCube && !markerFailed_) {
         markCube = Ctx().Instantiate(kMarkerTemplate, position);

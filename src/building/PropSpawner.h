@@ -47,6 +47,8 @@ public:
 
     static PropSpawner* GetPropSpawner(bs::Context& ctx);
     bs::GameObject* GetMarkCube() const { return markCube.Get(); }
+    // The marker stands on an aimed surface (it is parked while the aim meets nothing).
+    bool MarkerOnSurface() const;
 
     void Switch();
     void SwitchBuildingPanel();

@@ -55,6 +55,11 @@ void SpecialPropButton::Place() {
         Ctx().log().Debug("no placement marker yet; \"" + resource + "\" not placed");
         return;
     }
+    // Aiming at the sky parks the marker far out of sight: a block there would only count.
+    if (!tool->MarkerOnSurface()) {
+        Ctx().log().Debug("nothing aimed at; \"" + resource + "\" not placed");
+        return;
+    }
     N_SpawnProp(resource, marker->transform().Position(), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     BuildingLinks::PlayOnPlayerCamera(Ctx(), kPlaceSound);
 }

@@ -3,6 +3,7 @@
 #include <climits>
 #include <memory>
 
+#include "core/LogText.h"
 #include "economy/SharedPrefsManager.h"
 #include "frontend/Dialog.h"
 #include "platform/engine/Context.h"
@@ -54,8 +55,13 @@ bool LocalProfile::Open(bs::Context& ctx, const std::filesystem::path& folder) {
     return s.store != nullptr;
 }
 
-bool LocalProfile::Start(bs::Context& ctx, const std::filesystem::path& folder) {
+bool LocalProfile::Start(bs::Context& ctx, const std::filesystem::path& folder, const std::string& nickname) {
     const bool opened = Open(ctx, folder);
+    if (!nickname.empty()) {
+        SharedPrefsManager::Nickname(ctx, nickname);
+        if (GetString(ctx, SharedPrefsManager::PROPERTY_NICKNAME, "") != nickname)
+            ctx.log().Warn("profile: the nickname \"" + LogText::OneLine(nickname) + "\" was refused");
+    }
     SharedPrefsManager::Init(ctx);
     return opened;
 }

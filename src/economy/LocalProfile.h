@@ -21,7 +21,10 @@ public:
     // exists. False when no store could be opened at all.
     static bool Open(bs::Context& ctx, const std::filesystem::path& folder);
     // Open, then the profile's start-up (SharedPrefsManager::Init): the client main calls this once.
-    static bool Start(bs::Context& ctx, const std::filesystem::path& folder);
+    // A nickname asked for (empty: none) is set first, so the player starts under it; a name the
+    // profile refuses is neither stored nor published, and the player keeps the one it had.
+    static bool Start(bs::Context& ctx, const std::filesystem::path& folder,
+                      const std::string& nickname = "");
     // Releases the store (its folder can then be opened again).
     static void Close(bs::Context& ctx);
     // The open store, or nullptr.

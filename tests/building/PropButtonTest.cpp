@@ -75,14 +75,18 @@ TEST_F(PropButtonTest, WithoutOwnedBlocksThePlaceButtonStillPlacesTheDefaultBloc
     EXPECT_EQ(CountObjectsNamed("FX_SmokePuff"), 0) << "puffs leave the room again";
 }
 
-TEST_F(PropButtonTest, APlacementWhileParkedGoesToTheParkingPointWithoutCameraSound) {
+TEST_F(PropButtonTest, APlacementWhileAimingAtTheSkyPlacesNothing) {
     Build();
+    CameraController::currentCamera(ctx) = camera;
+    tool->Switch();
+    Aim(glm::vec3(0, 5, 0), glm::vec3(0, 30, 1));
+    Frames(2);
+    ASSERT_EQ(tool->GetMarkCube()->transform().Position(), PropSpawner::kParked);
     Click(Place());
     Frames();
-    const auto blocks = ctx.FindObjectsOfType<Prop>();
-    ASSERT_EQ(blocks.size(), 1u);
-    EXPECT_EQ(blocks[0]->transform().Position(), PropSpawner::kParked);
-    EXPECT_TRUE(ctx.FindObjectsOfType<bs::audio::AudioSource>().empty()) << "no player camera: no sound";
+    EXPECT_TRUE(ctx.FindObjectsOfType<Prop>().empty()) << "a block nobody sees";
+    EXPECT_EQ(CountObjectsNamed("FX_SmokePuff"), 0);
+    EXPECT_TRUE(camera->object().GetComponents<bs::audio::AudioSource>().empty()) << "no placing sound";
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Process.h"
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,48 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A child process with its output in a file; killed when it goes out of scope.
-class Process {
-public:
-    Process(const std::vector<std::string>& argv, const fs::path& output) {
-        pid_ = fork();
-        if (pid_ == 0) {
-            FILE* f = std::fopen(output.c_str(), "w");
-            if (f) {
-                dup2(fileno(f), 1);
-                dup2(fileno(f), 2);
-            }
-            std::vector<char*> args;
-            for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-            args.push_back(nullptr);
-            execv(args[0], args.data());
-            _exit(127);
-        }
-    }
-    ~Process() {
-        if (pid_ > 0 && !done_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    // Waits for the process to end by itself; false when it has not within the time.
-    bool Wait(std::chrono::seconds limit, int& status) {
-        auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                done_ = true;
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-private:
-    pid_t pid_ = -1;
-    bool done_ = false;
-};
 
 std::vector<std::string> Lines(const fs::path& file, const std::string& marker) {
     std::ifstream in(file);
@@ -89,8 +49,9 @@ TEST(MatchEndToEnd, ThreeClientsSeeTheSameStagesAndDisasters) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
     // Enough game time for three full cycles whatever the draw, at a time scale that keeps it short.
-    const std::vector<std::string> common = {"--headless",   "--server",  "127.0.0.1:" + port, "--room", "e2e",
-                                             "--time-scale", "20",        "--seconds",         "900",   "--seed"};
+    const std::vector<std::string> common = {
+        "--headless",   "--server", "127.0.0.1:" + port, "--room", "e2e",
+        "--time-scale", "20",       "--seconds",         "900",    "--seed"};
     std::vector<std::unique_ptr<Process>> clients;
     for (int i = 1; i <= 3; ++i) {
         std::vector<std::string> argv = {bin + "/brickstorm"};

@@ -1,0 +1,276 @@
+// The game in a real window on a display of its own (Xvfb, software rendering), driven with real
+// mouse and keyboard events (xdotool): terms, logo, loading, the menu with its nickname dialog,
+// creating a room, the match, leaving it, the loading scene and the menu again. Each screen is
+// grabbed from the display and checked for what a player must see on it.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stb_image_write.h>
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "Process.h"
+#include "platform/client/ClientSystems.h"
+#include "platform/net/Session.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/UIRect.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+bool OnPath(const std::string& tool) {
+    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Where a widget of a scene is drawn, in X coordinates (origin top-left), and the colour it is
+// drawn in: read from the real scene data, laid out as the game lays it out.
+struct Widget {
+    int x = 0;
+    int y = 0;
+    glm::vec4 color{0.0f};
+};
+
+class Layout {
+public:
+    explicit Layout(const std::string& scene) : ctx_(bs::MakeClient(Setup())) {
+        ctx_->screen().width = kWidth;
+        ctx_->screen().height = kHeight;
+        if (scene == "GameplayHUD") {
+            ctx_->Instantiate(scene);
+        } else {
+            ctx_->LoadSceneNow(scene);
+        }
+        ctx_->Frame(0.02f);  // the menu opens its nickname dialog on its first frame
+    }
+    // The widget's centre, or a point inset from its left edge (inside the widget, off its label).
+    Widget At(const std::string& path, bool nearLeftEdge = false) {
+        Widget w;
+        // Panels that open later are found while still hidden.
+        const size_t slash = path.find('/');
+        bs::GameObject* root = ctx_->Find(path.substr(0, slash));
+        bs::GameObject* o = root && slash != std::string::npos ? root->Find(path.substr(slash + 1)) : root;
+        EXPECT_NE(o, nullptr) << path;
+        if (!o) return w;
+        bs::Rect r = o->GetComponent<bs::UIRect>()->ScreenRect();
+        glm::vec2 c = r.Center();
+        if (nearLeftEdge) c.x = r.min.x + 6;
+        w.x = static_cast<int>(c.x);
+        w.y = kHeight - static_cast<int>(c.y);
+        if (auto* g = o->GetComponent<bs::Graphic>()) w.color = g->color;
+        return w;
+    }
+
+private:
+    static bs::ClientSetup Setup() {
+        bs::ClientSetup s;
+        s.assetsDir = BRICKSTORM_ASSETS;
+        return s;
+    }
+    std::unique_ptr<bs::Context> ctx_;
+};
+
+// A grab of the whole display (xwd's format: a header, then 32-bit pixels).
+class Screen {
+public:
+    bool Grab(const std::string& display, const fs::path& png) {
+        const fs::path raw = png.string() + ".xwd";
+        const std::string cmd = "DISPLAY=" + display + " xwd -root -silent > '" + raw.string() + "'";
+        if (std::system(cmd.c_str()) != 0) return false;
+        std::ifstream in(raw, std::ios::binary);
+        std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), {});
+        fs::remove(raw);
+        if (d.size() < 100) return false;
+        auto word = [&](int i) {
+            const uint8_t* p = d.data() + i * 4;
+            return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+        };
+        const uint32_t header = word(0), w = word(4), h = word(5), bpp = word(11), line = word(12);
+        const size_t start = header + word(19) * 12;
+        if (bpp != 32 || start + static_cast<size_t>(line) * h > d.size()) return false;
+        width_ = static_cast<int>(w);
+        height_ = static_cast<int>(h);
+        rgb_.assign(static_cast<size_t>(width_) * height_ * 3, 0);
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x)
+                for (int c = 0; c < 3; ++c)  // stored blue, green, red
+                    rgb_[(static_cast<size_t>(y) * width_ + x) * 3 + c] =
+                        d[start + y * line + x * 4 + (2 - c)];
+        stbi_write_png(png.c_str(), width_, height_, 3, rgb_.data(), width_ * 3);
+        return true;
+    }
+    glm::vec3 At(int x, int y) const {
+        const size_t i = (static_cast<size_t>(y) * width_ + x) * 3;
+        return glm::vec3(rgb_[i], rgb_[i + 1], rgb_[i + 2]) / 255.0f;
+    }
+    // Whether the pixel shows the colour (drawn opaque), within a small tolerance.
+    bool Shows(const Widget& w, float tolerance = 0.04f) const {
+        return glm::all(glm::lessThan(glm::abs(At(w.x, w.y) - glm::vec3(w.color)), glm::vec3(tolerance)));
+    }
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<uint8_t> rgb_;
+};
+
+class FrontDoorWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xdotool", "xwd"})
+            if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
+        dir = fs::temp_directory_path() / ("brickstorm-window-" + std::to_string(getpid()));
+        fs::create_directories(dir);
+        // Xvfb picks a free display itself and writes its number to the pipe.
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        xvfb = std::make_unique<Process>(
+            std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                     std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24",
+                                     "-nolisten", "tcp"},
+            dir / "xvfb.log");
+        close(fds[1]);
+        char buffer[16] = {};
+        std::string number;
+        for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
+            number.append(buffer, static_cast<size_t>(n));
+            if (number.find('\n') != std::string::npos) break;
+        }
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start; see " << dir;
+        display = ":" + number.substr(0, number.find('\n'));
+    }
+    void TearDown() override {
+        client.reset();
+        xvfb.reset();
+        std::error_code ec;
+        // BRICKSTORM_KEEP_SHOTS=1 keeps the screenshots and logs of a passing run to look at.
+        if (HasFailure() || std::getenv("BRICKSTORM_KEEP_SHOTS")) {
+            std::printf("screenshots and logs in %s\n", dir.c_str());
+        } else {
+            fs::remove_all(dir, ec);
+        }
+    }
+
+    std::string Log() const {
+        std::ifstream in(dir / "client.log");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // Waits until the log holds `text` for the n-th time (1 = the first).
+    bool WaitFor(const std::string& text, int n = 1, std::chrono::seconds limit = 20s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            const std::string log = Log();
+            int found = 0;
+            for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++found;
+            if (found >= n) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+    void Xdo(const std::string& args) {
+        ASSERT_EQ(std::system(("DISPLAY=" + display + " xdotool " + args).c_str()), 0) << args;
+        std::this_thread::sleep_for(150ms);
+    }
+    void Click(const Widget& w) {
+        Xdo("mousemove " + std::to_string(w.x) + " " + std::to_string(w.y) + " click 1");
+    }
+    Screen Grab(const std::string& name) {
+        Screen s;
+        EXPECT_TRUE(s.Grab(display, dir / (name + ".png"))) << name;
+        return s;
+    }
+
+    fs::path dir;
+    std::string display;
+    std::unique_ptr<Process> xvfb;
+    std::unique_ptr<Process> client;
+};
+
+TEST_F(FrontDoorWindow, TermsLogoLoadingMenuMatchAndBackWithRealInput) {
+    Layout terms("Terms"), logo("Logo"), loading("LoadingTest"), menu("MainMenu"), hud("GameplayHUD");
+    const std::string bin = std::string(BRICKSTORM_BIN_DIR) + "/brickstorm";
+    client = std::make_unique<Process>(std::vector<std::string>{bin, "--profile", (dir / "profile").string(),
+                                                                "--time-scale", "4", "--seed", "5"},
+                                       dir / "client.log", std::vector<std::string>{"DISPLAY=" + display});
+
+    ASSERT_TRUE(WaitFor("scene: Terms")) << "no window; logs in " << dir;
+    std::this_thread::sleep_for(700ms);
+    Screen s = Grab("1-terms");
+    EXPECT_TRUE(s.Shows(terms.At("Canvas/AgreeButton", true))) << "the Agree button is drawn";
+    EXPECT_TRUE(s.Shows(terms.At("Canvas/DeclineButton", true))) << "the Decline button is drawn";
+    Click(terms.At("Canvas/AgreeButton"));
+
+    ASSERT_TRUE(WaitFor("scene: Logo")) << dir;
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(Grab("2-logo").Shows(logo.At("Canvas/Background", true))) << "the logo's colours";
+
+    ASSERT_TRUE(WaitFor("scene: LoadingTest")) << dir;
+    std::this_thread::sleep_for(300ms);
+    s = Grab("3-loading");
+    int screens = 0;
+    for (int i = 1; i <= 3; ++i) {
+        Widget sky = loading.At("Canvas/Screen" + std::to_string(i) + "/Background");
+        sky.y = 40;
+        screens += s.Shows(sky, 0.06f) ? 1 : 0;
+    }
+    EXPECT_EQ(screens, 1) << "one loading screen is shown";
+
+    ASSERT_TRUE(WaitFor("scene: MainMenu")) << dir;
+    ASSERT_TRUE(WaitFor("Players: ")) << "the menu reached the lobby; " << dir;
+    std::this_thread::sleep_for(500ms);
+    s = Grab("4-nickname");
+    // The dialog is laid out when it opens; the menu of a fresh profile opens it at once.
+    const Widget ok = menu.At("Canvas/FieldDialog/Buttons/OkButton", true);
+    EXPECT_TRUE(s.Shows(ok)) << "the nickname dialog asks for a name";
+    Click(menu.At("Canvas/FieldDialog/InputField"));
+    Xdo("type --delay 20 Tester");
+    Click(ok);
+    std::this_thread::sleep_for(300ms);
+    s = Grab("5-menu");
+    EXPECT_TRUE(s.Shows(menu.At("Canvas/GameOptions/PlayButton", true))) << "the menu's Play button";
+    EXPECT_TRUE(s.Shows(menu.At("Canvas/GameOptions/BotsButton", true))) << "Play with bots";
+    EXPECT_FALSE(s.Shows(ok)) << "the dialog closed";
+
+    Click(menu.At("Canvas/GameOptions/PlayButton"));
+    std::this_thread::sleep_for(400ms);  // the panel pops in
+    Click(menu.At("Canvas/MatchPanel/RoomName"));
+    Xdo("type --delay 20 'Window room'");
+    Click(menu.At("Canvas/MatchPanel/CreateButton"));
+    ASSERT_TRUE(WaitFor("scene: Gameplay")) << dir;
+    std::this_thread::sleep_for(1500ms);
+    s = Grab("6-gameplay");
+    EXPECT_FALSE(s.Shows(menu.At("Canvas/GameOptions/PlayButton", true))) << "the menu is gone";
+    EXPECT_TRUE(s.Shows(hud.At("Canvas/WaitingPlayers/Dialog/HideButton", true)))
+        << "the host waits for players";
+
+    Click(hud.At("Canvas/WaitingPlayers/Dialog/HideButton"));
+    Click(hud.At("Canvas/MenuButton"));
+    Click(hud.At("Canvas/Menu/Panel/LeaveButton"));
+    ASSERT_TRUE(WaitFor("scene: LoadingTest", 2)) << "leaving goes through the loading scene; " << dir;
+    std::this_thread::sleep_for(300ms);
+    s = Grab("7-loading");
+    EXPECT_FALSE(s.Shows(menu.At("Canvas/GameOptions/PlayButton", true)));
+    ASSERT_TRUE(WaitFor("scene: MainMenu", 3)) << dir;
+    ASSERT_TRUE(WaitFor("Players: ", 2)) << "back in the lobby; " << dir;
+    std::this_thread::sleep_for(500ms);
+    s = Grab("8-menu-again");
+    EXPECT_TRUE(s.Shows(menu.At("Canvas/GameOptions/PlayButton", true))) << "the menu again";
+    EXPECT_FALSE(s.Shows(ok)) << "the nickname is kept";
+    const std::string log = Log();
+    EXPECT_NE(log.find("Event: Joined Room"), std::string::npos);
+    EXPECT_NE(log.find("Left room"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+// The main menu on the real scene, played through its widgets against the in-process room server.
+
+#include <gtest/gtest.h>
+
+#include "MenuFixture.h"
+#include "core/GameResources.h"
+#include "economy/SharedPrefsManager.h"
+#include "frontend/Dialog.h"
+#include "frontend/DialogAnimation.h"
+#include "platform/engine/Application.h"
+#include "platform/ui/Dropdown.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Text.h"
+
+namespace {
+
+constexpr const char* kRoomName = "Canvas/MatchPanel/RoomName";
+
+class MainMenuTest : public MenuTest {
+protected:
+    // A player in the menu, inside the lobby.
+    Player& InLobby(const std::string& nickname) {
+        Player& p = Start(nickname);
+        EXPECT_TRUE(RunUntil([&] { return Net(p).InLobby(); })) << "the menu never reached the lobby";
+        return p;
+    }
+    void CreateRoom(Player& p, const std::string& name, int mode = 0) {
+        Tap(p, "Canvas/GameOptions/PlayButton");
+        p.ctx->Find(kRoomName)->GetComponent<bs::InputField>()->SetText("");
+        Type(p, kRoomName, name);
+        if (mode > 0) {
+            Tap(p, "Canvas/MatchPanel/Mode");
+            auto* list = p.ctx->Find("Canvas/MatchPanel/Mode")->GetComponent<bs::Dropdown>();
+            const glm::vec2 at = list->OptionScreenRect(mode).Center();
+            p.ctx->input().TouchDown(0, at);
+            Step();
+            p.ctx->input().TouchUp(0, at);
+            Step();
+        }
+        Tap(p, "Canvas/MatchPanel/CreateButton");
+    }
+    bool InGameplay(Player& p) { return p.ctx->SceneName() == "Gameplay" && Net(p).InRoom(); }
+};
+
+TEST_F(MainMenuTest, FirstStartAsksForANicknameUntilAValidOneIsTyped) {
+    Player& p = Start("");
+    Step();
+    EXPECT_TRUE(Logged(p, "False")) << "the menu logs that no nickname is stored";
+    ASSERT_EQ(DialogTitle(p), "Type your nickname");
+    const std::string shown =
+        p.ctx->Find("Canvas/GameOptions/Profile/Nickname")->GetComponent<bs::Text>()->text;
+    EXPECT_EQ(shown.rfind("Player", 0), 0u) << "a random name while none is stored: " << shown;
+
+    for (const char* refused : {"", "abc", "    "}) {
+        ConfirmDialog(p, refused);
+        EXPECT_EQ(DialogTitle(p), "Hey") << "\"" << refused << "\"";
+        EXPECT_EQ(DialogMessage(p), "please use a valid name. Min: 4 characters.");
+        ConfirmDialog(p);
+        EXPECT_EQ(DialogTitle(p), "Type your nickname") << "the dialog opens again";
+    }
+    ConfirmDialog(p, "Tess");
+    EXPECT_EQ(DialogTitle(p), "");
+    EXPECT_EQ(SharedPrefsManager::Nickname(*p.ctx), "Tess");
+    Run(0.4);
+    EXPECT_EQ(p.ctx->Find("Canvas/GameOptions/Profile/Nickname")->GetComponent<bs::Text>()->text, "Tess");
+    EXPECT_EQ(Net(p).NickName().value_or(""), "Tess") << "published on the room service";
+
+    Player& again = Start("Tess");  // a later start with the nickname stored
+    Step();
+    EXPECT_EQ(DialogTitle(again), "");
+}
+
+TEST_F(MainMenuTest, NicknamesTheRoomServiceCannotCarryAreRefusedWithAReason) {
+    Player& p = Start("");
+    Step();
+    // Typed text never holds control characters; pasted or stored text may.
+    for (const std::string& bad : {std::string("Ann\x01y"), std::string("Ann\xC3y"), std::string(80, 'n')}) {
+        ASSERT_EQ(DialogTitle(p), "Type your nickname");
+        auto* d = p.ctx->FindObjectOfType<Dialog>();
+        d->object().Find("InputField")->GetComponent<bs::InputField>()->text = bad;
+        Tap(p, "Canvas/FieldDialog/Buttons/OkButton");
+        EXPECT_EQ(DialogTitle(p), "Hey");
+        EXPECT_FALSE(DialogMessage(p).empty());
+        EXPECT_FALSE(SharedPrefsManager::HasNickname(*p.ctx)) << "nothing stored for a refused name";
+        EXPECT_NE(Net(p).NickName().value_or(""), bad) << "nothing sent for a refused name";
+        ConfirmDialog(p);
+    }
+}
+
+TEST_F(MainMenuTest, RoomNamesAreCheckedBeforeAnythingIsSent) {
+    Player& p = InLobby("Tess");
+    Player& watcher = InLobby("Watcher");
+    struct Case {
+        std::string name;
+        std::string message;  // "" : any reason
+    };
+    const std::vector<Case> refused = {{"", "You must use a valid name for your room"},
+                                       {"   ", "You must use a valid name for your room"},
+                                       {[] {  // 40 letters fit the field, but not the service's 64 bytes
+                                            std::string name;
+                                            for (int i = 0; i < 40; ++i) name += "\u00e9";
+                                            return name;
+                                        }(),
+                                        ""}};
+    for (const Case& c : refused) {
+        CreateRoom(p, c.name);
+        EXPECT_EQ(DialogTitle(p), "Info") << "\"" << c.name << "\"";
+        if (!c.message.empty()) {
+            EXPECT_EQ(DialogMessage(p), c.message);
+        }
+        ConfirmDialog(p);
+    }
+    // A control character cannot be typed; it can arrive with pasted text.
+    p.ctx->Find(kRoomName)->GetComponent<bs::InputField>()->text = "Bad\x07room";
+    Tap(p, "Canvas/MatchPanel/CreateButton");
+    EXPECT_EQ(DialogTitle(p), "Info");
+    ConfirmDialog(p);
+    Run(2.5);
+    EXPECT_FALSE(Net(p).InRoom());
+    EXPECT_TRUE(RoomRows(watcher).empty()) << "no room was created";
+}
+
+TEST_F(MainMenuTest, ACreatedRoomIsListedWithItsModeAndItsRowJoinsIt) {
+    Player& host = InLobby("Host");
+    Player& guest = InLobby("Guest");
+    Tap(guest, "Canvas/GameOptions/PlayButton");
+    CreateRoom(host, "  Storm room ", GameResources::Game::Protector);
+    ASSERT_TRUE(RunUntil([&] { return InGameplay(host); }));
+    EXPECT_EQ(Net(host).RoomName(), "  Storm room ") << "the name as typed, spaces and all";
+    EXPECT_TRUE(Logged(host, "Event: Joined Room"));
+
+    ASSERT_TRUE(RunUntil([&] { return !RoomRows(guest).empty(); }, 3.0)) << "the list refreshes every 2 s";
+    EXPECT_EQ(RoomRows(guest), std::vector<std::string>{"  Storm room  | Protector | 1/4"});
+    Tap(guest, "Canvas/MatchPanel/Rooms/ServerList/NServerButton2");
+    ASSERT_TRUE(RunUntil([&] { return InGameplay(guest); }));
+    EXPECT_EQ(Net(guest).RoomName(), "  Storm room ");
+    EXPECT_EQ(Net(guest).PlayerList().size(), 2u);
+}
+
+TEST_F(MainMenuTest, ARoomWithoutAModeReadsClassicAndClosedRoomsLeaveTheList) {
+    Player& p = InLobby("Tess");
+    Tap(p, "Canvas/GameOptions/PlayButton");
+    Player& other = Client("Other");
+    Net(other).ConnectUsingSettings();
+    ASSERT_TRUE(RunUntil([&] { return Net(other).IsConnected(); }));
+    Net(other).JoinOrCreateRoom("bare", bs::net::RoomOptions{});
+    ASSERT_TRUE(RunUntil([&] { return RoomRows(p).size() == 1; }, 3.0));
+    EXPECT_EQ(RoomRows(p)[0], "bare | Classic | 1/4");
+
+    Net(other).LeaveRoom();
+    ASSERT_TRUE(RunUntil([&] { return RoomRows(p).empty(); }, 3.0)) << "the old row goes";
+    EXPECT_TRUE(Active(p, "Canvas/MatchPanel/Rooms/ServerList"));
+}
+
+TEST_F(MainMenuTest, TheSearchScreenJoinsARoomThatAppearsLaterAndClosingItStopsTheSearch) {
+    Player& seeker = InLobby("Seeker");
+    Player& quitter = InLobby("Quitter");
+    Tap(seeker, "Canvas/GameOptions/QuickMatchButton");
+    Tap(quitter, "Canvas/GameOptions/QuickMatchButton");
+    ASSERT_TRUE(Active(seeker, "Canvas/SearchMatch"));
+    Run(1.0);
+    Tap(quitter, "Canvas/SearchMatch/CancelButton");
+    EXPECT_FALSE(Active(quitter, "Canvas/SearchMatch"));
+    Run(7.0);
+    EXPECT_FALSE(Net(seeker).InRoom()) << "no room yet: the search goes on";
+
+    Player& host = InLobby("Host");
+    CreateRoom(host, "Later");
+    ASSERT_TRUE(RunUntil([&] { return InGameplay(host); }));
+    ASSERT_TRUE(RunUntil([&] { return InGameplay(seeker); }, 3.0)) << "a random join every second";
+    EXPECT_EQ(Net(seeker).RoomName(), "Later");
+    Run(3.0);
+    EXPECT_FALSE(Net(quitter).InRoom()) << "a closed search never asks again";
+}
+
+TEST_F(MainMenuTest, LeavingAMatchReturnsToTheMenuThroughTheLoadingScene) {
+    Player& p = InLobby("Tess");
+    CreateRoom(p, "Round trip");
+    ASSERT_TRUE(RunUntil([&] { return InGameplay(p); }));
+    Run(1.0);
+    Tap(p, "Canvas/WaitingPlayers/Dialog/HideButton");  // the host is told to wait for players first
+    Tap(p, "Canvas/MenuButton");
+    Tap(p, "Canvas/Menu/Panel/LeaveButton");
+    ASSERT_TRUE(RunUntil([&] { return p.scenes.size() >= 5 && Net(p).InLobby(); }, 15.0));
+    EXPECT_EQ(p.scenes,
+              (std::vector<std::string>{"MainMenu", "Gameplay", "MainMenu", "LoadingTest", "MainMenu"}));
+    EXPECT_TRUE(Logged(p, "Left room"));
+    EXPECT_FALSE(Net(p).InRoom());
+    EXPECT_EQ(DialogTitle(p), "") << "the nickname is kept";
+}
+
+TEST_F(MainMenuTest, TheStoragePermissionGateAsksFirstAndJoinsOnTheNextPress) {
+    Player& host = InLobby("Host");
+    CreateRoom(host, "Gated");
+    ASSERT_TRUE(RunUntil([&] { return InGameplay(host); }));
+    Player& p = InLobby("Tess");
+    bs::Application::Of(*p.ctx).permissionPolicy = bs::PermissionPolicy::GrantedOnRequest;
+    Tap(p, "Canvas/GameOptions/PlayButton");
+    ASSERT_TRUE(RunUntil([&] { return RoomRows(p).size() == 1; }, 3.0));
+    Tap(p, "Canvas/MatchPanel/Rooms/ServerList/NServerButton2");
+    Run(1.0);
+    EXPECT_FALSE(Net(p).InRoom()) << "the first press only asks for the permission";
+    EXPECT_EQ(bs::Application::Of(*p.ctx).permissionRequests, 1);
+    Tap(p, "Canvas/MatchPanel/Rooms/ServerList/NServerButton2");
+    EXPECT_TRUE(RunUntil([&] { return InGameplay(p); }));
+}
+
+TEST_F(MainMenuTest, PanelsOpenAndCloseWithTheirButtonsAndTheBackKey) {
+    Player& p = InLobby("Tess");
+    Tap(p, "Canvas/GameOptions/PlayButton");
+    Tap(p, "Canvas/GameOptions/PlayButton");  // under the open panel: the panel takes the touch
+    ASSERT_TRUE(Active(p, "Canvas/MatchPanel"));
+    EXPECT_EQ(p.ctx->Find("Canvas/MatchPanel")->GetComponents<DialogAnimation>().size(), 1u);
+    PressBack(p);
+    EXPECT_FALSE(Active(p, "Canvas/MatchPanel"));
+
+    Tap(p, "Canvas/GameOptions/DisastersButton");
+    EXPECT_TRUE(Active(p, "Canvas/DisasterPanel"));
+    EXPECT_FALSE(Active(p, "Canvas/GameOptions"));
+    PressBack(p);
+    EXPECT_FALSE(Active(p, "Canvas/DisasterPanel"));
+    Tap(p, "Canvas/GameOptions/ShopButton");
+    EXPECT_TRUE(Active(p, "Canvas/ShopPanel"));
+    Tap(p, "Canvas/ShopPanel/BackButton");
+    EXPECT_TRUE(Active(p, "Canvas/GameOptions"));
+
+    Tap(p, "Canvas/GameOptions/SettingsButton");
+    EXPECT_EQ(DialogMessage(p), "Coming soon settings");
+    ConfirmDialog(p);
+    Tap(p, "Canvas/GameOptions/LoginButton");
+    EXPECT_EQ(DialogMessage(p), "Coming soon login");
+}
+
+}  // namespace

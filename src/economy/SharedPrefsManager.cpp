@@ -9,7 +9,7 @@
 #include "platform/engine/Context.h"
 #include "platform/net/Network.h"
 #include "platform/ui/Utf8.h"
-#include "protocol/Limits.h"
+#include "protocol/Names.h"
 
 namespace {
 
@@ -58,9 +58,10 @@ void SharedPrefsManager::Nickname(bs::Context& ctx, const std::string& value) {
         RefuseNickname(ctx, "please use a valid name. Min: 4 characters.");
         return;
     }
-    // The room service carries names of limited length; a longer one would never reach the others.
-    if (value.size() > bs::proto::kMaxNameBytes) {
-        RefuseNickname(ctx, "please use a shorter name.");
+    // What the room service would refuse (too long, control characters, broken text) is refused
+    // here with its reason, before anything is stored or sent.
+    if (auto why = bs::proto::NameRefusal(bs::proto::NameKind::Nickname, value)) {
+        RefuseNickname(ctx, *why);
         return;
     }
     LocalProfile::SetString(ctx, PROPERTY_NICKNAME, value);

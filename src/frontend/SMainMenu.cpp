@@ -3,7 +3,6 @@
 #include "economy/SharedPrefsManager.h"
 #include "frontend/Dialog.h"
 #include "frontend/DialogAnimation.h"
-#include "lobby/RoomNameCheck.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
@@ -57,17 +56,7 @@ void SMainMenu::OnStart() {
 void SMainMenu::SetNick() {
     bs::Ref<SMainMenu> self(this);
     Dialog::ShowFieldAlert(Ctx(), "Type your nickname", "Nickname:", [self](Dialog&, bs::InputField& field) {
-        SMainMenu* menu = self.Get();
-        if (!menu) return;
-        bs::Context& ctx = menu->Ctx();
-        // What the room service could not carry is refused here, with the reason, before anything is stored.
-        if (const std::string problem = RoomNameCheck::Problem(field.text); !problem.empty()) {
-            Dialog::ShowAlert(ctx, "Hey", problem, [self](Dialog&) {
-                if (SMainMenu* again = self.Get()) again->SetNick();
-            });
-            return;
-        }
-        SharedPrefsManager::Nickname(ctx, field.text);
+        if (SMainMenu* menu = self.Get()) SharedPrefsManager::Nickname(menu->Ctx(), field.text);
     });
 }
 

@@ -12,9 +12,6 @@ BS_COMPONENT(PlayerList, [](bs::TypeBuilder<PlayerList>& t) {
         .Method("ClearList", &PlayerList::ClearList)
         .Method("BeginRefresh", &PlayerList::BeginRefresh);
 });
-BS_COMPONENT(SimplePlayerList, [](bs::TypeBuilder<SimplePlayerList>& t) {
-    t.Field("playerButtonResource", &SimplePlayerList::playerButtonResource);
-});
 
 namespace {
 
@@ -26,22 +23,6 @@ bool SameList(const std::vector<bs::net::PlayerInfo>& a, const std::vector<bs::n
             return false;
     }
     return true;
-}
-
-std::vector<bs::net::PlayerInfo> RoomPlayers(bs::Context& ctx) {
-    auto* net = bs::net::Network::Of(ctx);
-    return net && net->InRoom() ? net->PlayerList() : std::vector<bs::net::PlayerInfo>{};
-}
-
-// A row from the template under parent, showing text as child 0, tagged for the next rebuild.
-void AddRow(bs::Context& ctx, const std::string& templateName, bs::GameObject* parent,
-            const std::string& text, const char* tag) {
-    bs::GameObject* row = ctx.Instantiate(templateName, glm::vec3(0.0f), glm::quat(1, 0, 0, 0), parent);
-    if (!row)
-        return ctx.log().Error("player list: the row template \"" + templateName + "\" cannot be built");
-    bs::Transform* first = row->transform().Child(0);
-    if (auto* label = first ? first->Object().GetComponent<bs::Text>() : nullptr) label->text = text;
-    row->AddComponent<MultiTag>()->AddTag(tag);
 }
 
 }  // namespace
@@ -75,17 +56,17 @@ void PlayerList::BeginRefresh() {
     updateInterval = StartOwnedInterval(*this, &PlayerList::UpdateList, 1.0f);
 }
 
-void SimplePlayerList::OnStart() {
-    StartRoutine(Rebuild());
+std::vector<bs::net::PlayerInfo> PlayerList::RoomPlayers(bs::Context& ctx) {
+    auto* net = bs::net::Network::Of(ctx);
+    return net && net->InRoom() ? net->PlayerList() : std::vector<bs::net::PlayerInfo>{};
 }
 
-bs::Routine SimplePlayerList::Rebuild() {
-    while (true) {
-        co_await bs::Wait(2.0);
-        bs::Context& ctx = Ctx();
-        MultiTag::DestroyContainingTag(ctx, kRowTag);
-        bs::GameObject* parent = object().Parent();
-        for (const bs::net::PlayerInfo& player : RoomPlayers(ctx))
-            AddRow(ctx, playerButtonResource, parent, player.nickname.value_or(""), kRowTag);
-    }
+void PlayerList::AddRow(bs::Context& ctx, const std::string& templateName, bs::GameObject* parent,
+                        const std::string& text, const char* tag) {
+    bs::GameObject* row = ctx.Instantiate(templateName, glm::vec3(0.0f), glm::quat(1, 0, 0, 0), parent);
+    if (!row)
+        return ctx.log().Error("player list: the row template \"" + templateName + "\" cannot be built");
+    bs::Transform* first = row->transform().Child(0);
+    if (auto* label = first ? first->Object().GetComponent<bs::Text>() : nullptr) label->text = text;
+    row->AddComponent<MultiTag>()->AddTag(tag);
 }

@@ -2,6 +2,7 @@
 // The room's players with the host marked "[HOST] ", rebuilt once a second when someone has
 // joined or left since the last refresh.
 
+#include <string>
 #include <vector>
 
 #include "core/Interval.h"
@@ -18,25 +19,18 @@ public:
     std::vector<bs::net::PlayerInfo> currentPlayers;
     float count = 0;
 
+    void OnStart() override { UpdateList(); }
     void OnFrame() override;
     void UpdateList();
     void ClearList();
     void BeginRefresh();
 
+    // The room's players, none outside a room.
+    static std::vector<bs::net::PlayerInfo> RoomPlayers(bs::Context& ctx);
+    // A row from the template under parent, showing text as child 0, tagged for the next rebuild.
+    static void AddRow(bs::Context& ctx, const std::string& templateName, bs::GameObject* parent,
+                       const std::string& text, const char* tag);
+
 private:
     bool listed_ = false;  // currentPlayers holds a refresh
-};
-
-// The room's players by nickname, rebuilt every 2 s whether or not the room changed; the rows go
-// under the parent of the list's own object.
-class SimplePlayerList : public bs::Component {
-public:
-    static constexpr const char* kRowTag = "UserButton";
-
-    std::string playerButtonResource = "NUserButton";
-
-    void OnStart() override;
-
-private:
-    bs::Routine Rebuild();
 };

@@ -3,13 +3,13 @@
 #include "core/GameResources.h"
 #include "frontend/Dialog.h"
 #include "lobby/CompanionBots.h"
-#include "lobby/RoomNameCheck.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
 #include "platform/net/Network.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/InputField.h"
+#include "protocol/Names.h"
 
 BS_COMPONENT(ServerManager, [](bs::TypeBuilder<ServerManager>& t) {
     t.Field("levelRequestCode", &ServerManager::levelRequestCode)
@@ -147,10 +147,10 @@ bool ServerManager::IsValidRoomNameBro(const std::string& name) {
 }
 
 bool ServerManager::AcceptRoomName(const std::string& name) {
-    const std::string problem = RoomNameCheck::Problem(name);
-    if (problem.empty()) return true;
-    Ctx().log().Info("room name refused: " + problem);
-    Inform(Ctx(), problem);
+    const std::optional<std::string> why = bs::proto::NameRefusal(bs::proto::NameKind::RoomName, name);
+    if (!why) return true;
+    Ctx().log().Info("room name refused: " + *why);
+    Inform(Ctx(), *why);
     return false;
 }
 

@@ -4,6 +4,7 @@
 
 #include "MenuFixture.h"
 #include "core/GameResources.h"
+#include "core/MultiTag.h"
 #include "economy/SharedPrefsManager.h"
 #include "frontend/Dialog.h"
 #include "frontend/DialogAnimation.h"
@@ -229,6 +230,45 @@ TEST_F(MainMenuTest, PanelsOpenAndCloseWithTheirButtonsAndTheBackKey) {
     ConfirmDialog(p);
     Tap(p, "Canvas/GameOptions/LoginButton");
     EXPECT_EQ(DialogMessage(p), "Coming soon login");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainMenuTest, ThePauseMenuShowsTheRoomAndItsPlayersWithTheHostMarked) {
+    Player& host = InLobby("Host");
+    CreateRoom(host, "Shelter");
+    ASSERT_TRUE(RunUntil([&] { return InGameplay(host); }));
+    Player& guest = InLobby("Guest");
+    Tap(guest, "Canvas/GameOptions/PlayButton");
+    ASSERT_TRUE(RunUntil([&] { return RoomRows(guest).size() == 1; }, 3.0));
+    Tap(guest, "Canvas/MatchPanel/Rooms/ServerList/NServerButton2");
+    ASSERT_TRUE(RunUntil([&] { return InGameplay(guest); }));
+
+    Tap(host, "Canvas/WaitingPlayers/Dialog/HideButton");
+    Tap(host, "Canvas/MenuButton");
+    Run(1.5);
+    auto text = [&](const std::string& path) { return host.ctx->Find(path)->GetComponent<bs::Text>()->text; };
+    EXPECT_EQ(text("Canvas/Menu/RoomPanel/RoomName"), "Shelter");
+    EXPECT_EQ(text("Canvas/Menu/RoomPanel/Players"), "2/4");
+    auto rows = [&] {
+        std::vector<std::string> out;
+        for (MultiTag* tag : MultiTag::FindMultiTagsContainingTag(*host.ctx, "PlayerButton"))
+            out.push_back(tag->object().transform().Child(0)->Object().GetComponent<bs::Text>()->text);
+        return out;
+    };
+    EXPECT_EQ(rows(), (std::vector<std::string>{"[HOST] Host", "Guest"}));
+    bs::GameObject* first = MultiTag::FindFirst(*host.ctx, "PlayerButton");
+    Run(3.0);
+    EXPECT_EQ(MultiTag::FindFirst(*host.ctx, "PlayerButton"), first)
+        << "not rebuilt while nobody comes or goes";
+
+    Tap(guest, "Canvas/MenuButton");  // only the host is asked to wait
+    Tap(guest, "Canvas/Menu/Panel/LeaveButton");
+    Run(2.0);
+    EXPECT_EQ(rows(), std::vector<std::string>{"[HOST] Host"});
+    EXPECT_EQ(text("Canvas/Menu/RoomPanel/Players"), "1/4");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "lobby/RoomTexts.h"
+#include "lobby/RoomPlayersText.h"
 
 #include "core/OwnedInterval.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -7,7 +7,6 @@
 #include "platform/ui/Text.h"
 
 BS_COMPONENT(RoomPlayersText);
-BS_COMPONENT(RoomnameText);
 
 void RoomPlayersText::OnStart() {
     updateInterval = StartOwnedInterval(*this, &RoomPlayersText::Refresh, 1.0f);
@@ -22,9 +21,4 @@ void RoomPlayersText::Refresh() {
     auto* text = object().GetComponent<bs::Text>();
     if (!net || !text) return;
     text->text = std::to_string(net->PlayerList().size()) + "/" + std::to_string(net->RoomMaxPlayers());
-}
-
-void RoomnameText::OnStart() {
-    auto* net = bs::net::Network::Of(Ctx());
-    if (auto* text = object().GetComponent<bs::Text>(); text && net) text->text = net->RoomName();
 }

@@ -14,6 +14,8 @@
 #include "economy/LocalProfile.h"
 #include "economy/TermsManager.h"
 #include "lobby/CompanionBots.h"
+#include "platform/ads/AdsSettings.h"
+#include "platform/ads/LocalAdService.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/client/ClientSystems.h"
 #include "platform/engine/Application.h"
@@ -155,6 +157,16 @@ bool AttachDisplay(bs::Context& ctx, const ClientOptions& o) {
     return true;
 }
 
+// The player's client shows advertisements; companion bots do not.
+void AttachAds(bs::Context& ctx, const ClientOptions& o) {
+    bs::ads::AdsSettings& settings = bs::ads::Settings(ctx);
+    if (!o.adsKey.empty()) settings.applicationKey = o.adsKey;
+    settings.testMode = o.adsTest;
+    if (!bs::ads::FillPlan::Parse(o.adsFill, settings.fill))
+        ctx.log().Warn("--ads-fill not understood; always");
+    bs::ads::CreateLocalAdService(ctx);
+}
+
 // The scenes a player sees before entering a room.
 bool BeforeAnyRoom(const std::string& scene) {
     return scene == "Terms" || scene == "Logo" || scene == "LoadingTest" || scene == "MainMenu";
@@ -171,6 +183,7 @@ void EnterOfflineRoom(bs::Context& ctx, int mode, const std::string& scene) {
 
 int Screenshot(const ClientOptions& o) {
     auto ctx = NewContext(o, "screenshot", nullptr, o.seed ? o.seed : 1);
+    AttachAds(*ctx, o);
     const std::string scene = o.scene.empty() ? "Gameplay" : o.scene;
     EnterOfflineRoom(*ctx, ModeIndex(o.mode), scene);
     if (!ctx->LoadSceneNow(scene)) return 1;
@@ -181,6 +194,7 @@ int Screenshot(const ClientOptions& o) {
 int RunSceneAlone(const ClientOptions& o) {
     auto ctx = NewContext(o, "brickstorm", nullptr, o.seed);
     AttachDisplay(*ctx, o);
+    AttachAds(*ctx, o);
     EnterOfflineRoom(*ctx, ModeIndex(o.mode), o.scene);
     if (!ctx->LoadSceneNow(o.scene)) return 1;
     ctx->log().Info("scene \"" + o.scene + "\" running" + (o.headless ? " headless" : ""));
@@ -299,7 +313,10 @@ int RunClient(const ClientOptions& o) {
     // With a window and no room to go to, the player takes the way in: terms, logo, loading, menu.
     const bool menu = windowed && o.room.empty() && !o.bot;
     ConfigureApplication(*playerCtx, o, windowed);
-    if (o.bot) BotInput::Attach(*playerCtx);
+    if (o.bot)
+        BotInput::Attach(*playerCtx);
+    else
+        AttachAds(*playerCtx, o);
     LocalProfile::Start(*playerCtx, o.profile.empty() ? bs::store::DefaultProfileDir() : fs::path(o.profile),
                         o.nickname);
     playerCtx->log().Info(std::string("room server ") + host + ":" + std::to_string(port) +

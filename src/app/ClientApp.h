@@ -26,6 +26,10 @@ struct ClientOptions {
     uint64_t seed = 0;
     std::string assets;
     std::string storagePermission = "granted";  // granted, ask (granted on request) or refused
+    // Advertising: the application key setting, how the local layer fills requests, its test mode.
+    std::string adsKey;  // empty: the documented default key
+    std::string adsFill = "always";
+    bool adsTest = false;
 };
 
 inline constexpr const char* kDefaultRoom = "Brickstorm";

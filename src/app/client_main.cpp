@@ -8,6 +8,7 @@
 
 #include "app/ClientApp.h"
 #include "core/GameResources.h"
+#include "platform/ads/AdsSettings.h"
 #include "platform/engine/Log.h"
 
 int main(int argc, char** argv) {
@@ -42,6 +43,16 @@ int main(int argc, char** argv) {
     app.add_option("--storage-permission", o.storagePermission,
                    "how the storage permission answers: granted, ask (granted once asked) or refused")
         ->check(CLI::IsMember({"granted", "ask", "refused"}));
+    app.add_option("--ads-key", o.adsKey, "advertising application key, 48 hexadecimal characters")
+        ->envname("BRICKSTORM_ADS_KEY");
+    app.add_option("--ads-fill", o.adsFill,
+                   "advertisements the local layer loads: always, never, or a 0/1 sequence")
+        ->check([](const std::string& v) {
+            bs::ads::FillPlan plan;
+            return bs::ads::FillPlan::Parse(v, plan) ? std::string()
+                                                     : std::string("always, never, or 0s and 1s");
+        });
+    app.add_flag("--ads-test", o.adsTest, "advertisements say they are test advertisements");
     CLI11_PARSE(app, argc, argv);
 
     if (!size.empty() && std::sscanf(size.c_str(), "%dx%d", &o.width, &o.height) != 2) {

@@ -2,6 +2,7 @@
 
 #include "building/PropSpawner.h"
 #include "core/DisasterManager.h"
+#include "economy/AdsManager.h"
 #include "economy/N_LocalPlayer.h"
 #include "economy/SharedPrefsManager.h"
 #include "platform/engine/Camera.h"
@@ -46,7 +47,12 @@ void CountDeath(bs::Context& ctx) {
 }
 
 void ShowInterstitial(bs::Context& ctx) {
-    ctx.log().Debug("no advertising layer yet; interstitial not shown");
+    AdsManager* ads = AdsManager::GetAdsManager(ctx);
+    if (!ads) {
+        ctx.log().Debug("no AdsManager in the scene; interstitial not shown");
+        return;
+    }
+    ads->ShowInterstitial();
 }
 
 void SetBuildToolCamera(bs::Context& ctx, bs::Camera* camera) {

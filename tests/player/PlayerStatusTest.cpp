@@ -2,7 +2,9 @@
 
 #include "PlayerFixture.h"
 #include "core/MultiTag.h"
+#include "economy/AdsManager.h"
 #include "economy/SharedPrefsManager.h"
+#include "platform/ads/LocalAdService.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Camera.h"
 #include "platform/ui/Bar.h"
@@ -98,6 +100,22 @@ TEST_F(PlayerStatusTest, HazardsTouchingAnotherPlayersCopyChangeNothingHere) {
     EXPECT_EQ(SharedPrefsManager::Deaths(ctx), 0);
     EXPECT_EQ(PlayerStatus::currentPlayerStatus(ctx).Get(), &Status());
     EXPECT_EQ(HealthBar()->value, 100.0f);
+}
+
+TEST_F(PlayerStatusTest, OnlyTheLocalPlayersDeathShowsAnInterstitial) {
+    auto* ads = bs::ads::CreateLocalAdService(ctx);
+    ctx.Instantiate("AdsManager");
+    Start();
+    Frames(2);
+    bs::GameObject* other = RemoteCharacter(2, {5, 0, 5});
+    ASSERT_NE(other, nullptr);
+    other->GetComponent<PlayerStatus>()->Die();
+    Frames(2);
+    EXPECT_EQ(ads->Overlay(), nullptr) << "another player's death is not ours";
+    Status().DecreaseHealth(150);
+    Frames(2);
+    ASSERT_NE(ads->Overlay(), nullptr);
+    EXPECT_EQ(ads->ShownCount(bs::ads::AdFormat::Interstitial), 1);
 }
 
 TEST_F(PlayerStatusTest, ShotsCountOnlyWhenTheNamedAttackerSentThem) {

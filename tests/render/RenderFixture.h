@@ -17,21 +17,24 @@
 #include "platform/ui/UIEventSystem.h"
 #include "platform/ui/UIRect.h"
 
+// A client of the given screen size that draws offscreen, only when asked; nullptr without EGL.
+inline bs::render::RenderSystem* DrawOffscreen(bs::Context& ctx, int width, int height) {
+    ctx.screen().width = width;
+    ctx.screen().height = height;
+    ctx.AddSystem<bs::UIEventSystem>(ctx);
+    bs::render::RenderOptions options;
+    options.mode = bs::render::RenderMode::Offscreen;
+    options.drawEveryFrame = false;
+    return bs::render::CreateRenderSystem(ctx, options);
+}
+
 class RenderTest : public ::testing::Test {
 protected:
     static constexpr int kW = 640, kH = 360;
     static constexpr float kDt = 1.0f / 60.0f;
     const glm::vec4 kBackground{0.1f, 0.1f, 0.1f, 1.0f};
 
-    RenderTest() {
-        ctx.screen().width = kW;
-        ctx.screen().height = kH;
-        ctx.AddSystem<bs::UIEventSystem>(ctx);
-        bs::render::RenderOptions options;
-        options.mode = bs::render::RenderMode::Offscreen;
-        options.drawEveryFrame = false;
-        system = bs::render::CreateRenderSystem(ctx, options);
-    }
+    RenderTest() { system = DrawOffscreen(ctx, kW, kH); }
     void SetUp() override {
         ASSERT_NE(system, nullptr) << "offscreen drawing needs EGL (try EGL_PLATFORM=surfaceless)";
     }

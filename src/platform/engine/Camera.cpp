@@ -4,6 +4,7 @@
 
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
+#include "platform/engine/GameObject.h"
 
 namespace bs {
 
@@ -15,10 +16,13 @@ BS_COMPONENT(Camera, [](TypeBuilder<Camera>& t) {
         .Field("clearFlags", &Camera::clearFlags)
         .Field("backgroundColor", &Camera::backgroundColor)
         .Field("depth", &Camera::depth)
-        .Field("viewport", &Camera::viewport);
+        .Field("viewport", &Camera::viewport)
+        .Field("targetImage", &Camera::targetImage)
+        .Field("targetSize", &Camera::targetSize);
 });
 
 float Camera::Aspect() const {
+    if (targetImage.Get()) return 1.0f;  // its image is square
     const Screen& s = Ctx().screen();
     float w = static_cast<float>(s.width) * viewport.z;
     float h = static_cast<float>(s.height) * viewport.w;
@@ -27,7 +31,8 @@ float Camera::Aspect() const {
 
 glm::mat4 Camera::ViewMatrix() const {
     // Looking down +z with +x right is a left-handed view; flip z for GL's right-handed clip space.
-    glm::mat4 world = glm::translate(glm::mat4(1.0f), transform().Position()) * glm::mat4_cast(transform().Rotation());
+    glm::mat4 world =
+        glm::translate(glm::mat4(1.0f), transform().Position()) * glm::mat4_cast(transform().Rotation());
     glm::mat4 flip = glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1));
     return flip * glm::inverse(world);
 }

@@ -4,6 +4,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
 
 namespace bs {
 
@@ -15,16 +16,22 @@ struct Ray {
 
 enum class CameraClear { Sky = 0, SolidColor = 1, DepthOnly = 2, Nothing = 3 };
 
+class GameObject;
+
 class Camera : public Component {
 public:
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClip = 0.1f;
     float farClip = 1000.0f;
-    int cullingMask = -1;       // bit n set: layer n is drawn
+    int cullingMask = -1;  // bit n set: layer n is drawn
     CameraClear clearFlags = CameraClear::Sky;
     glm::vec4 backgroundColor{0.45f, 0.65f, 0.9f, 1.0f};
-    float depth = 0;            // cameras draw in increasing depth
+    float depth = 0;                 // cameras draw in increasing depth
     glm::vec4 viewport{0, 0, 1, 1};  // normalised x, y, width, height
+    // Set: the camera draws into the raw image on this object (a square of targetSize pixels,
+    // while the object is active) instead of onto the screen.
+    Ref<GameObject> targetImage;
+    int targetSize = 256;
 
     bool DrawsLayer(int layer) const { return (cullingMask >> (layer & 31)) & 1; }
     float Aspect() const;

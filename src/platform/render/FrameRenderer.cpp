@@ -7,9 +7,11 @@
 
 #include "platform/engine/Camera.h"
 #include "platform/engine/Context.h"
+#include "platform/engine/GameObject.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleEmitter.h"
 #include "platform/render/Primitives.h"
+#include "platform/ui/RawImage.h"
 #include "platform/ui/Texture.h"
 
 namespace bs::render {
@@ -113,23 +115,44 @@ void FrameRenderer::DrawCamera(Context& ctx, Camera& camera, int width, int heig
 void FrameRenderer::Render(Context& ctx, GLuint framebuffer, int width, int height) {
     auto start = std::chrono::steady_clock::now();
     stats_ = RenderStats{};
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glViewport(0, 0, width, height);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
     std::vector<Camera*> cameras;
     for (Camera* c : ctx.FindObjectsOfType<Camera>())
         if (c->IsActiveAndEnabled()) cameras.push_back(c);
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     const Lighting light = SceneLight(ctx);
-    for (Camera* c : cameras) DrawCamera(ctx, *c, width, height, light);
+    DrawCameraImages(ctx, cameras, light);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (Camera* c : cameras)
+        if (c->targetImage.Missing()) DrawCamera(ctx, *c, width, height, light);
 
     glViewport(0, 0, width, height);
     ui_.Draw(ctx, width, height, stats_);
     stats_.cpuMilliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void FrameRenderer::DrawCameraImages(Context& ctx, const std::vector<Camera*>& cameras,
+                                     const Lighting& light) {
+    for (Camera* c : cameras) {
+        GameObject* target = c->targetImage.Get();
+        auto* raw = target && target->ActiveInHierarchy() ? target->GetComponent<RawImage>() : nullptr;
+        if (!raw) continue;
+        const int size = std::clamp(c->targetSize, 16, 2048);
+        if (!imageTarget_.Resize(size, size)) continue;
+        glBindFramebuffer(GL_FRAMEBUFFER, imageTarget_.fbo);
+        glViewport(0, 0, size, size);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        DrawCamera(ctx, *c, size, size, light);
+        auto image = std::make_shared<Texture>();
+        ReadPixels(size, size, *image);
+        raw->texture = std::move(image);
+    }
 }
 
 void FrameRenderer::RenderItems(std::vector<DrawItem>& items, const ViewSetup& view, glm::vec4 background,

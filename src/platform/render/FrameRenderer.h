@@ -9,6 +9,7 @@
 #include <glm/vec4.hpp>
 
 #include "platform/render/Gl.h"
+#include "platform/render/GlUtil.h"
 #include "platform/render/RenderStats.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/UiRenderer.h"
@@ -37,12 +38,15 @@ public:
 
 private:
     void DrawCamera(Context& ctx, Camera& camera, int width, int height, const Lighting& light);
+    // Cameras with a target image draw into it before the frame itself is drawn.
+    void DrawCameraImages(Context& ctx, const std::vector<Camera*>& cameras, const Lighting& light);
 
     SceneRenderer scene_;
     UiRenderer ui_;
     RenderStats stats_;
     std::vector<DrawItem> items_;
     std::vector<ParticleBatch> particles_;
+    Framebuffer imageTarget_;
 };
 
 // The rendering result in memory: pixels of the bound framebuffer, row 0 on top.

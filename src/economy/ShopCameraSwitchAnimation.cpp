@@ -1,0 +1,7 @@
+#include "economy/ShopCameraSwitchAnimation.h"
+
+#include "platform/engine/ComponentRegistry.h"
+
+BS_COMPONENT(ShopCameraSwitchAnimation, [](bs::TypeBuilder<ShopCameraSwitchAnimation>& t) {
+    t.Method("StartAnimation", &ShopCameraSwitchAnimation::StartAnimation);
+});

@@ -65,10 +65,10 @@ int main(int argc, char** argv) {
         const uint16_t ourPort = bs::bench::FreeUdpPort();
         bs::bench::LoadResult ours, raw;
         {
-            ServerProcess server(
-                BRICKSTORM_BIN_DIR "/brickstorm-server",
-                {"--bind", "127.0.0.1", "--port", std::to_string(ourPort), "--max-peers", "4095",
-                 "--max-rooms", "100000", "--tick-ms", tickMs, "--log-level", "warn"});
+            ServerProcess server(BRICKSTORM_BIN_DIR "/brickstorm-server",
+                                 {"--bind", "127.0.0.1", "--port", std::to_string(ourPort), "--max-peers",
+                                  "4095", "--max-peers-per-address", "4095", "--max-rooms", "100000",
+                                  "--tick-ms", tickMs, "--log-level", "warn"});
             ours = bs::bench::RunLoad("brickstorm-server", o, ourPort, server, bs::bench::MakeRoomFleet);
         }
         const uint16_t rawPort = bs::bench::FreeUdpPort();

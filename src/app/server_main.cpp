@@ -58,6 +58,9 @@ int main(int argc, char** argv) {
     app.add_option("--max-peers", config.maxPeers, "most players per loop (one ENet host holds 4095 peers)")
         ->check(CLI::Range(1, 4079))
         ->capture_default_str();
+    app.add_option("--max-peers-per-address", net.peersPerAddress, "most connections from one IP address")
+        ->check(CLI::Range(1, 4095))
+        ->capture_default_str();
     app.add_option("--tick-ms", loops.tickMs,
                    "shortest service tick; what arrives within one is batched (0: none)")
         ->check(CLI::Range(0.0, 50.0))

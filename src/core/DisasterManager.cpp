@@ -102,7 +102,7 @@ void DisasterManager::RegisterHandlers() {
                    &Self::RewardPlayersWithDisasterEnd);
     id->HandleFrom("SetBlockWall", bs::net::MaySend::Master, this, &Self::SetBlockWall);
     id->HandleFrom("SetCanBuildRPC", bs::net::MaySend::Anyone, this, &Self::SetCanBuildRPC);
-    id->Handle("SetCanSpawnPropRPC", bs::net::MaySend::Master, this, &Self::SetCanSpawnPropRPC);
+    id->HandleFrom("SetCanSpawnPropRPC", bs::net::MaySend::Anyone, this, &Self::SetCanSpawnPropRPC);
     id->HandleFrom("SetScreenColorRPC", bs::net::MaySend::Master, this, &Self::SetScreenColorRPC);
     id->HandleFrom("DisableScreenColorRPC", bs::net::MaySend::Master, this, &Self::DisableScreenColorRPC);
     id->HandleFrom("OpenInventory", bs::net::MaySend::Master, this, &Self::OpenInventory);
@@ -333,20 +333,25 @@ void DisasterManager::SetBlockWall(const CallInfo&, bool b) {
     if (auto* wall = walls.Get()) wall->SetActive(b);
 }
 
+// Every client switches building off for all when its driver starts or a hazard begins there;
+// only the master client switches it on.
+bool DisasterManager::MaySwitch(const CallInfo& info, const char* call, bool b) {
+    if (!b || info.senderIsMaster) return true;
+    if (auto* net = Net())
+        net->WarnAbout(info.senderActor, std::string("refused ") + call + "(true) from actor " +
+                                             std::to_string(info.senderActor) +
+                                             ": only the master client switches it on");
+    return false;
+}
+
 void DisasterManager::SetCanBuildRPC(const CallInfo& info, bool b) {
-    // Every client switches building off for all when its driver starts; only the master turns it on.
-    if (b && !info.senderIsMaster) {
-        if (auto* net = Net())
-            net->WarnAbout(info.senderActor, "refused SetCanBuildRPC(true) from actor " +
-                                                 std::to_string(info.senderActor) +
-                                                 ": only the master client allows building");
-        return;
-    }
+    if (!MaySwitch(info, "SetCanBuildRPC", b)) return;
     canBuild = b;
     MatchLinks::SetCanBuild(Ctx(), b);
 }
 
-void DisasterManager::SetCanSpawnPropRPC(bool b) {
+void DisasterManager::SetCanSpawnPropRPC(const CallInfo& info, bool b) {
+    if (!MaySwitch(info, "SetCanSpawnPropRPC", b)) return;
     canSpawnProp = b;
     MatchLinks::SetEnabledProps(Ctx(), b);
 }

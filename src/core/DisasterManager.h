@@ -90,6 +90,8 @@ private:
     void AnnouncementTick();
     void PurgeAlivePlayers();
     bs::Routine BuildToEscape();
+    // False (logged) when a player other than the master client switches a permission on.
+    bool MaySwitch(const bs::net::CallInfo& info, const char* call, bool b);
 
     void SetStage(const bs::net::CallInfo& info, int stage);
     void RestorePlayerList(const bs::net::CallInfo& info, const std::vector<int>& actors);
@@ -100,7 +102,7 @@ private:
     void RewardPlayersWithDisasterEnd(const bs::net::CallInfo& info);
     void SetBlockWall(const bs::net::CallInfo& info, bool b);
     void SetCanBuildRPC(const bs::net::CallInfo& info, bool b);
-    void SetCanSpawnPropRPC(bool b);
+    void SetCanSpawnPropRPC(const bs::net::CallInfo& info, bool b);
     void SetScreenColorRPC(const bs::net::CallInfo& info, const bs::net::ByteArray& color);
     void DisableScreenColorRPC(const bs::net::CallInfo& info);
     void OpenInventory(const bs::net::CallInfo& info);

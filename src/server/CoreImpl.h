@@ -21,6 +21,13 @@ namespace bs::server {
 
 struct Space;
 
+// What is left of one second's worth of sending at a steady rate.
+struct SendBudget {
+    double left = -1;  // below 0: not used yet, a full second's worth
+    double at = 0;
+    bool Take(double now, double perSecond);
+};
+
 struct Peer {
     PeerId id = 0;
     bool greeted = false;  // Hello accepted
@@ -35,6 +42,10 @@ struct Peer {
     bool queued = false;
     double errorWindowStart = 0;
     int errorsInWindow = 0;
+    SendBudget calls;
+    SendBudget records;
+    double overBudgetWarnedAt = -1e9;
+    uint64_t overBudgetSinceWarning = 0;
     // Came by hand-over: what its token allows, until its next room request.
     std::optional<HandOverGrant> grant;
 };
@@ -95,6 +106,8 @@ struct CoreState {
         return SendEncodedToRoom(room, proto::ChannelOf(M::kType), scratch, except);
     }
     void Refuse(Peer& peer, proto::MsgType request, proto::ErrorCode code, const std::string& text);
+    // False (and the message dropped, the sender told once a second) past the peer's budget.
+    bool WithinBudget(Peer& peer, proto::MsgType request);
     // `text` tells the player more than the reason's own words.
     void Fail(Peer& peer, proto::MsgType request, proto::FailReason reason, std::string text = {});
     void Close(Peer& peer, const std::string& reason);

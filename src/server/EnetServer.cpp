@@ -13,6 +13,7 @@ namespace {
 // The kernel caps this at net.core.rmem_max; a burst of state streams from a thousand rooms
 // must not overflow the default buffer (unreliable packets would be lost wholesale).
 constexpr int kSocketBufferBytes = 4 * 1024 * 1024;
+constexpr size_t kMaxWaitingBytesPerPeer = 4 * proto::kMaxPacketBytes;
 
 bool InitialiseEnet() {
     static const bool ok = enet_initialize() == 0;
@@ -123,6 +124,11 @@ bool EnetServer::Start(const EnetServerOptions& options, std::string& error) {
         error = "cannot bind " + options.bindAddress + ":" + std::to_string(options.port) + " (in use?)";
         return false;
     }
+    // ENet reassembles a packet before a byte of it reaches the core: nothing over the protocol's
+    // limit is worth the memory, nor more than a few packets waiting per peer.
+    impl_->host->maximumPacketSize = proto::kMaxPacketBytes;
+    impl_->host->maximumWaitingData = kMaxWaitingBytesPerPeer;
+    impl_->host->duplicatePeers = options.peersPerAddress;
     enet_socket_set_option(impl_->host->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
     enet_socket_set_option(impl_->host->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
     impl_->Log(LogLevel::Info, "listening on " + options.bindAddress + ":" + std::to_string(Port()));

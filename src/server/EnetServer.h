@@ -15,6 +15,9 @@ struct EnetServerOptions {
     std::string bindAddress = "0.0.0.0";
     uint16_t port = 5055;    // 0: any free port (see Port())
     size_t maxPeers = 4095;  // ENet's own ceiling
+    // Connections from one IP address at once: a household or a school shares one, a flood of
+    // connections that never speak must not take every place.
+    size_t peersPerAddress = 32;
 };
 
 class EnetServer {

@@ -235,6 +235,7 @@ void CoreState::OnCloseConnection(Peer& peer, const proto::CloseConnection& m) {
 }
 
 void CoreState::OnRemoteCall(Peer& peer, const proto::RemoteCall& m) {
+    if (!WithinBudget(peer, m.kType)) return;
     Room& room = *peer.room;
     if (m.method.empty()) return Refuse(peer, m.kType, ErrorCode::BadMessage, "empty method name");
     if (!room.HasObject(m.viewId))
@@ -274,6 +275,7 @@ void CoreState::OnRemoteCall(Peer& peer, const proto::RemoteCall& m) {
 }
 
 void CoreState::OnCreateObject(Peer& peer, const proto::CreateObject& m) {
+    if (!WithinBudget(peer, m.kType)) return;
     Room& room = *peer.room;
     const proto::ObjectSpawn& s = m.spawn;
     int32_t first = peer.actor * proto::kViewIdsPerActor;
@@ -311,6 +313,7 @@ void CoreState::DestroyEverywhere(Room& room, int32_t viewId, int32_t except) {
 }
 
 void CoreState::OnDestroyObject(Peer& peer, const proto::DestroyObject& m) {
+    if (!WithinBudget(peer, m.kType)) return;
     Room& room = *peer.room;
     if (!room.HasObject(m.viewId))
         return Refuse(peer, m.kType, ErrorCode::NoSuchObject, "no " + View(m.viewId));
@@ -332,6 +335,7 @@ void CoreState::OnDestroyObject(Peer& peer, const proto::DestroyObject& m) {
 }
 
 void CoreState::OnStateStream(Peer& peer, const proto::StateStream& m) {
+    if (!WithinBudget(peer, m.kType)) return;
     Room& room = *peer.room;
     int32_t owner = room.OwnerOf(m.viewId);
     if (owner == 0) {

@@ -152,6 +152,31 @@ void CoreState::Refuse(Peer& peer, MsgType request, ErrorCode code, const std::s
     Send(peer, proto::ErrorReply{request, code, text});
 }
 
+bool SendBudget::Take(double now, double perSecond) {
+    left = left < 0 ? perSecond : std::min(perSecond, left + (now - at) * perSecond);
+    at = now;
+    if (left < 1.0) return false;
+    left -= 1.0;
+    return true;
+}
+
+bool CoreState::WithinBudget(Peer& peer, MsgType request) {
+    const bool stream = request == MsgType::StateStream;
+    const double perSecond = stream ? config.maxStreamRecordsPerSecond : config.maxCallsPerSecond;
+    if ((stream ? peer.records : peer.calls).Take(now, perSecond)) return true;
+    ++stats.droppedOverBudget;
+    ++peer.overBudgetSinceWarning;
+    if (now - peer.overBudgetWarnedAt < 1.0) return false;
+    const std::string text = std::string("more than ") + std::to_string(static_cast<int>(perSecond)) +
+                             (stream ? " state records" : " calls") +
+                             " a second: " + std::to_string(peer.overBudgetSinceWarning) + " dropped";
+    Log(LogLevel::Warn, Who(peer) + ": " + text);
+    Send(peer, proto::ErrorReply{request, ErrorCode::LimitExceeded, text});
+    peer.overBudgetWarnedAt = now;
+    peer.overBudgetSinceWarning = 0;
+    return false;
+}
+
 void CoreState::Fail(Peer& peer, MsgType request, proto::FailReason reason, std::string text) {
     if (text.empty()) text = proto::FailReasonText(reason);
     Log(LogLevel::Info, Who(peer) + ": " + proto::MessageName(request) + " failed: " + text);

@@ -27,8 +27,9 @@ struct ServerConfig {
     // Greeted players of this loop; beyond it Hello is answered "the server is full". Below the
     // ENet host's own ceiling (4,095), so a full loop says so instead of staying silent.
     size_t maxPeers = 4000;
-    // A connection that has not said Hello by then is closed.
-    double handshakeTimeout = 10.0;
+    // A connection that has not said Hello by then is closed: a client sends it as soon as it is
+    // connected, and connections that never do hold places that players need.
+    double handshakeTimeout = 3.0;
     // Lobby members get the room list changes at most this often.
     double roomListInterval = 1.0;
     // Per room: encoded creations and buffered calls kept for joiners, networked objects,
@@ -39,6 +40,11 @@ struct ServerConfig {
     size_t maxLobbyPropertyBytes = 512;
     // Error replies (and their log lines) per peer and second; the rest are only counted.
     int maxErrorsPerSecond = 10;
+    // What one member may send a second, well above honest play (a master in a storm of hazards
+    // with a held weapon); a second's worth may come at once. The excess is dropped and the
+    // sender told, once a second.
+    double maxCallsPerSecond = 500;  // remote calls, creations, destructions
+    double maxStreamRecordsPerSecond = 2000;
     uint32_t randomSeed = 1;
     // Templates that only the master client may create (match controllers, disasters, the scene's
     // parts); see ReadReservedTemplates.
@@ -51,7 +57,8 @@ struct ServerStats {
     // Copies of remote calls and state records delivered to peers.
     uint64_t relayedMessages = 0;
     uint64_t refusedRequests = 0;
-    uint64_t handOvers = 0;  // requests sent on to another loop
+    uint64_t droppedOverBudget = 0;  // calls and stream records past a member's budget
+    uint64_t handOvers = 0;          // requests sent on to another loop
 };
 
 struct CoreState;

@@ -11,6 +11,8 @@
 #include <functional>
 #include <regex>
 
+#include <enet/enet.h>
+
 #include "platform/net/EmbeddedServer.h"
 #include "platform/net/EnetTransport.h"
 #include "platform/net/RoomClient.h"
@@ -150,6 +152,52 @@ TEST(EndToEnd, EmbeddedServerPlaysAMatchOverUdp) {
     std::string error;
     ASSERT_TRUE(server.Start(0, error)) << error;
     PlayAMatch(server.Port(), [&] { server.Service(); });
+}
+
+// Raw ENet connections from one address that never say Hello, one sending a packet far over
+// the protocol's limit: the server takes a household's worth of them, never reassembles the big
+// one, and lets their places go after the short hello wait.
+TEST(EndToEnd, ConnectionsFromOneAddressAreCappedAndOversizedPacketsNeverReachTheServer) {
+    EmbeddedServer server;
+    std::string error;
+    ASSERT_TRUE(server.Start(0, error)) << error;
+    ENetHost* flood = enet_host_create(nullptr, 40, 2, 0, 0);
+    ASSERT_NE(flood, nullptr);
+    ENetAddress address{};
+    enet_address_set_host(&address, "127.0.0.1");
+    address.port = server.Port();
+    for (int i = 0; i < 40; ++i) enet_host_connect(flood, &address, 2, 0);
+    auto pump = [&](double seconds, const std::function<void()>& each) {
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Clock::now() < end) {
+            ENetEvent ev;
+            while (enet_host_service(flood, &ev, 1) > 0) {
+                if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+            }
+            server.Service();
+            if (each) each();
+        }
+    };
+    pump(1.0, nullptr);
+    EXPECT_EQ(server.Core().Stats().peers, 32u);
+    std::vector<uint8_t> big(1024 * 1024, 0);
+    for (size_t i = 0; i < flood->peerCount; ++i) {
+        ENetPeer& peer = flood->peers[i];
+        if (peer.state != ENET_PEER_STATE_CONNECTED) continue;
+        enet_peer_send(&peer, 0, enet_packet_create(big.data(), big.size(), ENET_PACKET_FLAG_RELIABLE));
+        break;
+    }
+    pump(1.0, nullptr);
+    EXPECT_EQ(server.Core().Stats().refusedRequests, 0u) << "the big packet reached the server's core";
+
+    // The silent ones are closed after the hello wait; a player then gets in.
+    Player p;
+    p.client = std::make_unique<RoomClient>(EnetTransport::Connect("127.0.0.1", server.Port()));
+    pump(server::ServerConfig{}.handshakeTimeout + 1.0, nullptr);
+    p.client->Connect("e2e", "p");
+    EXPECT_TRUE(RunUntil(
+        {&p}, [&] { server.Service(); }, [&] { return p.client->IsConnected(); }));
+    enet_host_destroy(flood);
 }
 
 TEST(EndToEnd, UnknownServerAddressEndsInDisconnected) {

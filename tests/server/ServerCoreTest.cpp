@@ -188,6 +188,32 @@ TEST_F(ServerCoreTest, AFloodOfBadRequestsGetsBoundedRepliesPerSecond) {
     EXPECT_EQ(Got<proto::ErrorReply>(1).size(), static_cast<size_t>(config.maxErrorsPerSecond) + 1);
 }
 
+TEST_F(ServerCoreTest, AMemberFloodingCallsAndStateRecordsIsCutToItsBudgetAndToldOnceASecond) {
+    Room(2);
+    Send(1, Spawn(1001, "Box"));
+    proto::RemoteCall call{1001, "Hit", proto::Target::Others, 0, {}};
+    proto::StateStream state{1001, {proto::Value(1)}};
+    for (int i = 0; i < 3000; ++i) Send(1, call);
+    for (int i = 0; i < 3000; ++i) Send(1, state);
+    Drain();
+    const auto calls = static_cast<size_t>(config.maxCallsPerSecond);
+    const auto records = static_cast<size_t>(config.maxStreamRecordsPerSecond);
+    EXPECT_EQ(Got<proto::RemoteCallEvent>(2).size() + 1, calls) << "the creation counts as a call";
+    EXPECT_EQ(Got<proto::StateStreamEvent>(2).size(), records);
+    ASSERT_EQ(Got<proto::ErrorReply>(1).size(), 1u) << "one word a second";
+    EXPECT_EQ(Got<proto::ErrorReply>(1)[0].code, ErrorCode::LimitExceeded);
+    EXPECT_EQ(core->Stats().droppedOverBudget, 6000u - calls + 1 - records);
+
+    // The budget refills at its rate; a steady honest sender never meets it.
+    got.clear();
+    now += 0.5;
+    core->Tick(now);
+    for (int i = 0; i < 100; ++i) Send(1, call);
+    Drain();
+    EXPECT_EQ(Got<proto::RemoteCallEvent>(2).size(), 100u);
+    EXPECT_TRUE(Got<proto::ErrorReply>(1).empty());
+}
+
 TEST_F(ServerCoreTest, ConnectionsThatCannotSpeakAreClosed) {
     core->OnConnect(1);
     Send(1, proto::Hello{proto::kProtocolVersion + 1, "1.0", std::nullopt});

@@ -2,6 +2,8 @@
 
 #include <enet/enet.h>
 
+#include "protocol/Limits.h"
+
 namespace bs::net {
 
 struct EnetHostState {
@@ -50,11 +52,20 @@ namespace {
 
 constexpr size_t kChannels = 2;
 constexpr int kSharedSocketBufferBytes = 4 * 1024 * 1024;
+// What may wait for the game between two services: well over a joiner's whole replay.
+constexpr size_t kMaxWaitingBytes = 4 * 1024 * 1024;
 
 std::shared_ptr<EnetHostState> MakeHost(size_t maxConnections) {
     auto state = std::make_shared<EnetHostState>();
     static const bool initialised = enet_initialize() == 0;
     if (initialised) state->host = enet_host_create(nullptr, maxConnections, kChannels, 0, 0);
+    if (state->host) {
+        // ENet would reassemble packets of up to 32 MB from a server before a byte of it is
+        // checked; ours never sends one over the protocol's limit, and a joiner's replay comes in
+        // packets of that size.
+        state->host->maximumPacketSize = proto::kMaxPacketBytes;
+        state->host->maximumWaitingData = kMaxWaitingBytes;
+    }
     // A socket shared by many connections takes many datagrams at once; ENet's own default
     // buffer then overflows and state streams are lost wholesale (the kernel caps this).
     if (state->host && maxConnections > 3) {

@@ -18,7 +18,9 @@
 #include "platform/engine/Context.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Joystick.h"
+#include "platform/ui/UIRect.h"
 
 BS_COMPONENT(PropSpawner, [](bs::TypeBuilder<PropSpawner>& t) {
     t.Field("targetCamera", &PropSpawner::targetCamera)
@@ -167,7 +169,25 @@ void PropSpawner::ShowBlockInfo(bs::GameObject* block, bs::Camera& camera) {
     if (!tools) return;
     const bool show = block && !HasNoTools(*block);
     tools->SetActive(show);
-    if (show) tools->transform().SetPosition(glm::vec3(screen.x, screen.y, 0.0f));
+    if (show) tools->transform().SetPosition(glm::vec3(screen.x, ToolsTop(*block, camera), 0.0f));
+}
+
+float PropSpawner::ToolsTop(const bs::GameObject& block, const bs::Camera& camera) const {
+    // The tools hang below the block's lowest corner on screen, so the block itself stays in view.
+    const bs::Transform& t = block.transform();
+    float lowest = camera.WorldToScreenPoint(t.Position()).y;
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec3 corner(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
+        const glm::vec3 p = camera.WorldToScreenPoint(t.TransformPoint(corner));
+        if (p.z > 0) lowest = std::min(lowest, p.y);
+    }
+    const bs::GameObject* tools = propTools.Get();
+    const bs::Canvas* canvas = tools ? bs::Canvas::Of(*tools) : nullptr;
+    const float scale = canvas ? canvas->ScaleFactor() : 1.0f;
+    const auto* rect = tools ? tools->GetComponent<bs::UIRect>() : nullptr;
+    const float height = (rect ? rect->sizeDelta.y : 0.0f) * scale;
+    // Never below the bottom of the screen.
+    return std::max(lowest - kToolsGap * scale, height);
 }
 
 // ---------------------------------------------------------------- the building panel

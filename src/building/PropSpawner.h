@@ -72,6 +72,9 @@ private:
     void PlaceMarker(const glm::vec3& position);
     void UpdateHeight(const bs::RaycastHit& hit, const bs::GameObject& hitObject);
     void ShowBlockInfo(bs::GameObject* block, bs::Camera& camera);
+    // Screen height (pixels) for the top of the block tools: just below the aimed block.
+    float ToolsTop(const bs::GameObject& block, const bs::Camera& camera) const;
+    static constexpr float kToolsGap = 10.0f;  // canvas units between the block and its tools
     void MoveJoystick(bool panelOpen);
     void Drop(bs::GameObject& anchor);
 

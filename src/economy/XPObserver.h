@@ -13,4 +13,9 @@ public:
     void OnFrame() override;
     // One level up with its dialog (the argument is not used).
     void LevelUp(int currentXp);
+
+private:
+    // The level-up panel waits while a dialog is showing (the survivors), then opens by itself.
+    void ShowPanel();
+    bool panelWaiting_ = false;
 };

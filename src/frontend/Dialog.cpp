@@ -1,5 +1,7 @@
 #include "frontend/Dialog.h"
 
+#include <deque>
+
 #include "core/LogText.h"
 #include "core/MultiTag.h"
 #include "frontend/DialogAnimation.h"
@@ -16,6 +18,14 @@ BS_COMPONENT(Dialog, [](bs::TypeBuilder<Dialog>& t) {
 
 namespace {
 
+struct WaitingDialogs {
+    std::deque<bs::Ref<Dialog>> waiting;
+};
+
+WaitingDialogs& Waiting(bs::Context& ctx) {
+    return ctx.Global<WaitingDialogs>();
+}
+
 template <class T>
 T* ChildComponent(const bs::GameObject& parent, int index) {
     bs::Transform* child = parent.transform().Child(index);
@@ -30,6 +40,30 @@ bs::Button* OkayButton(const bs::GameObject& dialog, int rowIndex) {
 
 }  // namespace
 
+// Lives on the canvas once a dialog had to wait, and shows the next one when the screen is free.
+class DialogQueue : public bs::Component {
+public:
+    void OnLateFrame() override { Dialog::ShowNextWaiting(Ctx()); }
+};
+BS_COMPONENT(DialogQueue, [](bs::TypeBuilder<DialogQueue>&) {});
+
+bool Dialog::AnyShowing(bs::Context& ctx) {
+    for (MultiTag* m : MultiTag::FindMultiTagsContainingTag(ctx, TAG_DIALOG)) {
+        const Dialog* d = m->object().GetComponent<Dialog>();
+        if (!d || !d->closed_) return true;
+    }
+    return MultiTag::FindFirst(ctx, TAG_MODAL_PANEL) != nullptr;
+}
+
+void Dialog::ShowNextWaiting(bs::Context& ctx) {
+    auto& queue = Waiting(ctx).waiting;
+    while (!queue.empty() && !queue.front()) queue.pop_front();
+    if (queue.empty() || AnyShowing(ctx)) return;
+    Dialog* next = queue.front().Get();
+    queue.pop_front();
+    next->object().SetActive(true);
+}
+
 Dialog* Dialog::Open(bs::Context& ctx, const char* resource, const std::string& title,
                      const std::string& message) {
     bs::GameObject* canvas = ctx.Find("Canvas");
@@ -37,6 +71,7 @@ Dialog* Dialog::Open(bs::Context& ctx, const char* resource, const std::string& 
         ctx.log().Warn("dialog: no \"Canvas\" to show \"" + LogText::OneLine(title) + "\" on");
         return nullptr;
     }
+    const bool wait = AnyShowing(ctx) || !Waiting(ctx).waiting.empty();
     bs::GameObject* root = ctx.Instantiate(resource, glm::vec3(0.0f), glm::quat(1, 0, 0, 0), canvas);
     if (!root) return nullptr;  // the engine logged why
     // A dialog sits above every heads-up canvas, so its button takes the tap before any
@@ -45,6 +80,8 @@ Dialog* Dialog::Open(bs::Context& ctx, const char* resource, const std::string& 
     if (!layer) layer = root->AddComponent<bs::Canvas>();
     layer->overrideSorting = true;
     layer->sortingOrder = kDialogSortingOrder;
+    // Hidden before its pop-in animation is added, so that it pops in when its turn comes.
+    if (wait) root->SetActive(false);
     auto* dialog = root->AddComponent<Dialog>();
     dialog->title = title;
     dialog->message = message;
@@ -54,12 +91,24 @@ Dialog* Dialog::Open(bs::Context& ctx, const char* resource, const std::string& 
     return dialog;
 }
 
-bs::Ref<Dialog> Dialog::Replace(Dialog& dialog) {
+bs::Ref<Dialog> Dialog::Present(Dialog& dialog) {
     bs::Context& ctx = dialog.Ctx();
-    DestroyOpenedDialogs(ctx);  // the new one carries no tag yet
     PutDialogTag(dialog);
     ctx.log().Info("dialog: " + LogText::OneLine(dialog.title) + " / " + LogText::OneLine(dialog.message));
-    return bs::Ref<Dialog>(&dialog);
+    bs::Ref<Dialog> ref(&dialog);
+    if (dialog.object().ActiveSelf()) return ref;
+    auto& queue = Waiting(ctx).waiting;
+    queue.push_back(ref);
+    if (bs::GameObject* canvas = dialog.object().Parent(); canvas && !canvas->GetComponent<DialogQueue>())
+        canvas->AddComponent<DialogQueue>();
+    while (queue.size() > kMaxWaiting) {
+        if (Dialog* oldest = queue.front().Get()) {
+            ctx.log().Info("dialog dropped unseen: " + LogText::OneLine(oldest->title));
+            ctx.Destroy(&oldest->object());
+        }
+        queue.pop_front();
+    }
+    return ref;
 }
 
 void Dialog::BindOkay(bs::Button& okay, std::function<void(Dialog&)> action) {
@@ -87,7 +136,7 @@ bs::Ref<Dialog> Dialog::ShowAlert(bs::Context& ctx, const std::string& title, co
         return {};
     }
     dialog->BindOkay(*okay, std::move(onDialogOkayClick));
-    return Replace(*dialog);
+    return Present(*dialog);
 }
 
 bs::Ref<Dialog> Dialog::ShowFieldAlert(bs::Context& ctx, const std::string& title, const std::string& message,
@@ -107,11 +156,14 @@ bs::Ref<Dialog> Dialog::ShowFieldAlert(bs::Context& ctx, const std::string& titl
     dialog->BindOkay(*okay, [fieldRef, callback](Dialog& d) {
         if (callback && fieldRef) callback(d, *fieldRef);
     });
-    return Replace(*dialog);
+    return Present(*dialog);
 }
 
 void Dialog::DestroyOpenedDialogs(bs::Context& ctx) {
     MultiTag::DestroyContainingTag(ctx, TAG_DIALOG);
+    for (bs::Ref<Dialog>& d : Waiting(ctx).waiting)
+        if (Dialog* waiting = d.Get()) ctx.Destroy(&waiting->object());
+    Waiting(ctx).waiting.clear();
 }
 
 void Dialog::PutDialogTag(Dialog& dialog) {

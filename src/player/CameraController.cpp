@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/GameResources.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -29,6 +30,9 @@ struct LookStatics {
 constexpr float kThirdViewHeight = 1.6f;
 constexpr float kThirdViewRadius = 4.0f;
 constexpr float kCompassOffset = 43.889f;
+constexpr float kDeathViewDistance = 3.5f;
+constexpr float kDeathViewHeight = 3.0f;
+constexpr float kDeathViewLookHeight = 0.6f;
 }  // namespace
 
 bs::Ref<CameraController>& CameraController::staticReference(bs::Context& ctx) {
@@ -70,6 +74,16 @@ void CameraController::OnCreate() {
 void CameraController::AssignPlayerBody(bs::GameObject* body) {
     playerBody = bs::Ref<bs::GameObject>(body);
     playerAnimator = bs::Ref<bs::Animator>(body ? body->GetComponent<bs::Animator>() : nullptr);
+    // A new body starts looking level and straight ahead, whatever the last one was looking at.
+    deltaX = deltaY = 0;
+    verticalLook = 0;
+    verticalLookCamera = 0;
+    if (body) {
+        const glm::vec3 angles = PlayerMath::EulerAngles(body->transform().Rotation());
+        currentRotation = {0.0f, angles.y, 0.0f};
+    }
+    if (bs::Animator* anim = playerAnimator.Get(); anim && !verticalFloat.empty())
+        anim->SetFloat(verticalFloat, 0);
 }
 
 void CameraController::OnDrag(glm::vec2 delta) {
@@ -115,16 +129,41 @@ void CameraController::ThirdViewStep(float dt) {
     t.LookAt(pivot);
 }
 
+bool CameraController::BodyIsDead() const {
+    const bs::Animator* anim = playerAnimator.Get();
+    return anim && anim->GetBool(GameResources::AnimatorWords::WORD_DEATH);
+}
+
+void CameraController::DeathViewStep(bs::Camera& cam) {
+    // Hands go with the life; the view leaves the falling body and looks down at it from behind.
+    for (bs::Transform* child : cam.transform().Children())
+        if (child->Object().GetComponent<bs::Camera>()) child->Object().SetActive(false);
+    bs::GameObject* body = playerBody.Get();
+    if (!body) return;
+    bs::Transform& t = cam.transform();
+    const glm::vec3 pivot = body->transform().Position() + glm::vec3(0, kDeathViewLookHeight, 0);
+    glm::vec3 back = -body->transform().Forward();
+    back.y = 0;
+    back = glm::length(back) > 1e-4f ? glm::normalize(back) : glm::vec3(0, 0, -1);
+    const glm::vec3 target = pivot + back * kDeathViewDistance + glm::vec3(0, kDeathViewHeight, 0);
+    t.SetPosition(target);
+    t.LookAt(pivot);
+}
+
 void CameraController::FirstPersonStep(float dt) {
     bs::Camera* cam = currentCamera(Ctx()).Get();
     if (!cam) return;
     const float rate = dt * 20.0f;
     bs::Transform& camera = cam->transform();
-    camera.SetRotation(PlayerMath::Slerp(
-        camera.Rotation(), PlayerMath::Euler({verticalLookCamera, currentRotation.y, currentRotation.z}),
-        rate));
-    if (bs::GameObject* positioner = cameraPositioner(Ctx()).Get())
-        camera.SetPosition(positioner->transform().Position());
+    if (BodyIsDead()) {
+        DeathViewStep(*cam);
+    } else {
+        camera.SetRotation(PlayerMath::Slerp(
+            camera.Rotation(), PlayerMath::Euler({verticalLookCamera, currentRotation.y, currentRotation.z}),
+            rate));
+        if (bs::GameObject* positioner = cameraPositioner(Ctx()).Get())
+            camera.SetPosition(positioner->transform().Position());
+    }
 
     if (bs::Animator* anim = playerAnimator.Get(); anim && !verticalFloat.empty()) {
         const float current = anim->GetFloat(verticalFloat);

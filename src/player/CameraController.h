@@ -63,5 +63,8 @@ private:
     // Degrees per pixel are sensibility / maximumSensibility, so a drag is divided by this.
     float Divisor() const { return maximumSensibility / sensibility; }
     void ThirdViewStep(float dt);
+    bool BodyIsDead() const;
+    // After death the first-person camera leaves the body until the spectator view takes over.
+    void DeathViewStep(bs::Camera& cam);
     void FirstPersonStep(float dt);
 };

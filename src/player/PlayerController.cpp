@@ -1,5 +1,6 @@
 #include "player/PlayerController.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/net/NetworkIdentity.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/MeshRenderer.h"
 #include "player/CameraController.h"
 #include "player/CharacterAnimation.h"
 #include "player/EulerAngles.h"
@@ -21,6 +23,7 @@
 #include "player/PlayerLinks.h"
 #include "player/PlayerSerialization.h"
 #include "player/PlayerStatus.h"
+#include "player/Weapon.h"
 #include "player/WeaponManager.h"
 
 BS_COMPONENT(PlayerController, [](bs::TypeBuilder<PlayerController>& t) {
@@ -38,12 +41,21 @@ using Words = GameResources::AnimatorWords;
 using Names = GameResources::ObjectNames;
 
 constexpr const char* kPlayerCameraTag = "PlayerCamera";
-constexpr float kFirstPersonArmScale = 0.4f;
+constexpr float kFirstPersonArmScale = 0.25f;
 constexpr const char* kIgnoreExplosionTag = "IgnoreExplosion";
 constexpr const char* kHipsJoint = "Hips_jnt";
 constexpr const char* kShoulderJoint = "Hips_jnt/Spine_jnt/Spine_jnt 1/Chest_jnt/Shoulder_Right_jnt";
 constexpr const char* kArmJoint = "Hips_jnt/Spine_jnt/Spine_jnt 1/Chest_jnt/Shoulder_Right_jnt/Arm_Right_jnt";
+constexpr const char* kForearmJoint =
+    "Hips_jnt/Spine_jnt/Spine_jnt 1/Chest_jnt/Shoulder_Right_jnt/Arm_Right_jnt/Forearm_Right_jnt";
+constexpr const char* kRightHandJoint =
+    "Hips_jnt/Spine_jnt/Spine_jnt "
+    "1/Chest_jnt/Shoulder_Right_jnt/Arm_Right_jnt/Forearm_Right_jnt/Hand_Right_jnt";
 constexpr const char* kHeadJoint = "Hips_jnt/Spine_jnt/Spine_jnt 1/Chest_jnt/Neck_jnt/Head_jnt";
+// Where the hand model's right hand rests in the depth camera's space, and how the gun sits in it.
+constexpr glm::vec3 kHeldHandPosition{0.27f, -0.26f, 0.75f};
+constexpr glm::vec3 kHeldWeaponAngles{-2.0f, -5.0f, 0.0f};
+constexpr float kHeldWeaponScale = 0.5f;
 constexpr float kSinkPerSecond = 10.0f;
 constexpr float kJumpFactor = 6.0f;
 constexpr float kFallDecay = 3.0f;
@@ -238,8 +250,11 @@ void PlayerController::PreparePlayer(bs::GameObject* playerObject) {
     depthObject->SetName("CAMERA_2");
     depthTags->AddTag(kPlayerCameraTag);
 
+    // The rule of one layer per direct child suits rigs whose meshes are siblings of the skeleton;
+    // ours hang every mesh on the joints below "Hips_jnt", so the whole body goes on the own-body
+    // layer, the skeleton included (its joints hold no colliders, so aiming is not affected).
     for (bs::Transform* child : playerObject->transform().Children())
-        if (child->Object().Name() != kHipsJoint) child->Object().SetLayer(LAYER_OWN_BODY);
+        child->Object().SetLayerRecursively(LAYER_OWN_BODY);
     if (bs::GameObject* head = playerObject->Find(Names::OBJECT_NAME_SPINE_HEAD)) ctx.Destroy(head);
     CreateHand(depthObject);
 }
@@ -274,7 +289,41 @@ void PlayerController::CreateHand(bs::GameObject* camera) {
     // Our blocky arm is thicker than the model those poses were made for: a
     // thinner arm keeps the view clear while the gun stays in the same hand.
     if (shoulder) shoulder->transform().SetLocalScale(glm::vec3(kFirstPersonArmScale));
+    // Only the right forearm and hand belong in the frame: the rest of the copy (legs, torso, the
+    // other arm, the upper arm right at the lens) would cross the view.
+    const bs::GameObject* forearm = hand->Find(kForearmJoint);
+    for (bs::render::MeshRenderer* r : hand->GetComponentsInChildren<bs::render::MeshRenderer>(true))
+        if (!forearm || !r->transform().IsChildOf(forearm->transform())) r->SetEnabled(false);
+    // The poses above put our rig's hand below and left of the frame: carry the whole copy so the
+    // right hand rests in the lower right of the view.
+    // The hand sway keeps only the copy's yaw, so it is measured without the tilt given above.
+    hand->transform().SetLocalRotation(glm::quat(1, 0, 0, 0));
+    if (bs::GameObject* palm = hand->Find(kRightHandJoint)) {
+        const glm::vec3 at = camera->transform().InverseTransformPoint(palm->transform().Position());
+        hand->transform().SetLocalPosition(hand->transform().LocalPosition() + (kHeldHandPosition - at));
+    }
+    HoldWeapon(*hand, *camera);
     hand->AddComponent<PlayerHands>();
+}
+
+void PlayerController::HoldWeapon(bs::GameObject& hand, const bs::GameObject& camera) {
+    bs::Context& ctx = Ctx();
+    bs::GameObject* palm = hand.Find(kRightHandJoint);
+    const std::string& gunName = PlayerLinks::CurrentWeapon(ctx);
+    if (!palm || gunName.empty()) return;
+    bs::GameObject* gun = ctx.Instantiate(gunName, glm::vec3(0.0f), glm::quat(1, 0, 0, 0), palm);
+    if (!gun) return;  // the engine log names the missing template
+    // Pointing where the camera looks, a little inwards, whatever the arm's pose.
+    gun->transform().SetPosition(palm->transform().Position());
+    // Full size in the thinned arm.
+    const glm::vec3 palmScale = palm->transform().LossyScale();
+    gun->transform().SetLocalScale(glm::vec3(kHeldWeaponScale / std::max(palmScale.x, 1e-3f)));
+    gun->transform().SetRotation(camera.transform().Rotation() * PlayerMath::Euler(kHeldWeaponAngles));
+    // Drawn only: the real weapon (with its numbers and fire point) stays with the body.
+    for (bs::Component* c : gun->GetComponents<Weapon>()) ctx.Destroy(c);
+    for (bs::Component* c : gun->GetComponents<ItemDetails>()) ctx.Destroy(c);
+    gun->SetName("HeldWeapon");
+    gun->SetLayerRecursively(LAYER_HANDS);
 }
 
 void PlayerController::OnFrame() {

@@ -69,4 +69,6 @@ public:
 
 private:
     void CreatePreviewCopy();
+    // A drawn copy of the equipped weapon in the hand model's right hand.
+    void HoldWeapon(bs::GameObject& hand, const bs::GameObject& camera);
 };

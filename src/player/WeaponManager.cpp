@@ -92,6 +92,7 @@ void WeaponManager::SwitchGun(const std::string& gunName) {
         ctx.Destroy(gun);
         return;
     }
+    gun->SetLayerRecursively(hand->Layer());  // the own body's gun stays out of the own camera too
     gun->transform().SetLocalPosition(weapon->localPosition);
     gun->transform().SetLocalEulerAngles(weapon->rotation);
     const glm::vec3 world = gun->transform().EulerAngles();

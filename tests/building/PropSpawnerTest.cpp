@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include "BuildingFixture.h"
 #include "building/Prop.h"
@@ -69,7 +70,15 @@ TEST_F(PropSpawnerTest, AimedBlockShowsItsHealthAndTools) {
     EXPECT_EQ(display->transform().Child(1)->Object().GetComponent<bs::Text>()->text, "400/400");
     ExpectNear(display->transform().Position(), {screen.x, screen.y + 80, 0}, "80 pixels above the block");
     EXPECT_TRUE(tools->ActiveSelf());
-    ExpectNear(tools->transform().Position(), {screen.x, screen.y, 0}, "tools at the block");
+    // The tools hang below the aimed block, not over it.
+    float lowest = screen.y;
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec3 corner(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
+        lowest = std::min(lowest, camera->WorldToScreenPoint(block->transform().TransformPoint(corner)).y);
+    }
+    EXPECT_NEAR(tools->transform().Position().x, screen.x, 1e-3f) << "tools under the block";
+    EXPECT_LT(tools->transform().Position().y, lowest) << "their top below the block's lowest corner";
+    EXPECT_GT(tools->transform().Position().y, lowest - 40);
 
     block->GetComponent<MultiTag>()->AddTag("NoTools");
     Frames();

@@ -73,7 +73,7 @@ TEST_F(DialogOverHudTest, TappingOkayOverTheBlockToolsClosesTheDialogAndLeavesTh
     auto* net = bs::net::Network::Of(*ctx);
     bs::GameObject* block = net->Instantiate("prop_box1", glm::vec3(0, -50, 0), glm::quat(1, 0, 0, 0));
     ASSERT_NE(block, nullptr);
-    block->transform().SetLocalScale(glm::vec3(4.0f));
+    block->transform().SetLocalScale(glm::vec3(2.0f));
     const glm::vec2 middle(ctx->screen().width / 2, ctx->screen().height / 2);
     Frames(30);  // the view settles after the spawn
     PlaceOnScreen(*block, middle);
@@ -84,8 +84,14 @@ TEST_F(DialogOverHudTest, TappingOkayOverTheBlockToolsClosesTheDialogAndLeavesTh
     Frames(60);  // the dialog has popped in and settled
     const glm::vec2 ok = Rect("Canvas/AlertDialog/Buttons/OkButton").ScreenCenter();
     // The player turns until the block's "Remove" lies right under "OK".
-    const glm::vec2 remove = Rect("BuildingHUD/PropTools/DestroyButton").ScreenCenter();
-    PlaceOnScreen(*block, middle + (ok - remove));
+    // (The tools hang below the block's lowest corner on screen, which moves with perspective:
+    // a few corrections bring them there.)
+    glm::vec2 aim = middle;
+    for (int i = 0; i < 6 && !Rect("BuildingHUD/PropTools/DestroyButton").ContainsScreenPoint(ok); ++i) {
+        aim += ok - Rect("BuildingHUD/PropTools/DestroyButton").ScreenCenter();
+        PlaceOnScreen(*block, aim);
+        ASSERT_TRUE(ctx->Find("BuildingHUD/PropTools")) << "the block is still aimed at";
+    }
     ASSERT_TRUE(Rect("BuildingHUD/PropTools/DestroyButton").ContainsScreenPoint(ok));
 
     Tap(ok);

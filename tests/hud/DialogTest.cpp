@@ -25,23 +25,50 @@ protected:
     std::vector<MultiTag*> Open() { return MultiTag::FindMultiTagsContainingTag(ctx, Dialog::TAG_DIALOG); }
 };
 
-TEST_F(DialogTest, TwoAlertsInOneFrameLeaveOnlyTheSecond) {
+TEST_F(DialogTest, ASecondDialogWaitsUntilTheFirstIsConfirmed) {
     auto first = Dialog::ShowAlert(ctx, "Survivors", "");
     auto second = Dialog::ShowAlert(ctx, "Info", "Ann\nBob\n");
     ASSERT_TRUE(first && second);
     ASSERT_EQ(Open().size(), 1u);  // at once, not only after the frame
-    EXPECT_EQ(&Open()[0]->object(), &second->object());
-    Frames();
-    EXPECT_TRUE(first.Missing());
-    ASSERT_TRUE(second);
-    EXPECT_EQ(second->title, "Info");
+    EXPECT_EQ(&Open()[0]->object(), &first->object());
+    EXPECT_FALSE(second->object().ActiveInHierarchy()) << "the second waits out of sight";
     EXPECT_EQ(ChildText(*second, 0), "Info");
     EXPECT_EQ(ChildText(*second, 1), "Ann\nBob\n");
-    // Every dialog is logged on one line, line breaks escaped.
+    // Every dialog is logged on one line when asked for, line breaks escaped.
     EXPECT_EQ(Logged("dialog: Survivors / "), 1);
     EXPECT_EQ(Logged("dialog: Info / Ann\\nBob\\n"), 1);
     ctx.RunFor(60.0);
-    EXPECT_TRUE(second) << "a dialog is never closed by time";
+    EXPECT_TRUE(first) << "a dialog is never closed by time";
+    EXPECT_FALSE(second->object().ActiveInHierarchy());
+
+    Okay(*first)->Click();
+    Frames();
+    EXPECT_TRUE(first.Missing());
+    ASSERT_TRUE(second);
+    ASSERT_EQ(Open().size(), 1u);
+    EXPECT_EQ(&Open()[0]->object(), &second->object());
+
+    // A player who confirms nothing keeps only the latest few waiting.
+    for (size_t i = 0; i < Dialog::kMaxWaiting + 2; ++i)
+        Dialog::ShowAlert(ctx, "Next Disaster", std::to_string(i));
+    Frames();
+    EXPECT_EQ(ctx.FindObjectsOfType<Dialog>(true).size(), Dialog::kMaxWaiting + 1);
+    Dialog::DestroyOpenedDialogs(ctx);
+    Frames();
+    EXPECT_TRUE(ctx.FindObjectsOfType<Dialog>(true).empty()) << "the waiting ones go too";
+}
+
+TEST_F(DialogTest, ADialogWaitsForTheLevelUpPanelAndTheLevelUpForADialog) {
+    bs::GameObject* panel = ctx.CreateObject("LevelUp", ctx.Find("Canvas"));
+    panel->AddComponent<MultiTag>()->AddTag(Dialog::TAG_MODAL_PANEL);
+    auto waiting = Dialog::ShowAlert(ctx, "Survivors", "Ann\n");
+    ASSERT_TRUE(waiting);
+    Frames(3);
+    EXPECT_FALSE(waiting->object().ActiveInHierarchy());
+    panel->SetActive(false);  // the player closed it
+    Frames();
+    EXPECT_TRUE(waiting->object().ActiveInHierarchy());
+    EXPECT_TRUE(Dialog::AnyShowing(ctx));
 }
 
 TEST_F(DialogTest, OkayRunsTheCallbackOnceAndADialogItOpensStaysOpen) {

@@ -69,6 +69,7 @@ TEST_F(OfflineMatchTest, ACycleCountsDownAnnouncesBuildsAndEndsWithTheSurvivors)
 
     RunUntil([&] { return !c().bannersShown.empty(); }, 6);
     EXPECT_EQ(c().bannersShown.back(), "Build to escape");
+    EXPECT_TRUE(c().ConfirmDialog()) << "the announcement, read";
 
     RunUntil([&] { return !manager().canBuild; });
     auto* overlay = manager().screenColorRawImage.Get();
@@ -122,8 +123,17 @@ TEST_F(OfflineMatchTest, WhenEveryoneDiesTheMatchRestartsAtStageOne) {
     ASSERT_GE(n, 2u);
     EXPECT_EQ(c().dialogsShown[n - 2], (Alert{"Survivors", ""}));
     EXPECT_EQ(c().dialogsShown[n - 1], (Alert{"Info", "No one survived. Restarting match..."}));
+    // One dialog at a time, each after the one before is confirmed.
     RunAlone(c(), 0.1);
-    EXPECT_EQ(c().OpenDialogs(), (std::vector<Alert>{{"Info", "No one survived. Restarting match..."}}));
+    ASSERT_EQ(c().OpenDialogs().size(), 1u);
+    EXPECT_EQ(c().OpenDialogs().front().title, "Next Disaster");
+    for (const char* next : {"Survivors", "Info"}) {
+        ASSERT_TRUE(c().ConfirmDialog());
+        RunAlone(c(), 0.1);
+        ASSERT_EQ(c().OpenDialogs().size(), 1u);
+        EXPECT_EQ(c().OpenDialogs().front().title, next);
+    }
+    EXPECT_EQ(c().OpenDialogs().front().message, "No one survived. Restarting match...");
     EXPECT_EQ(c().StageText(), "Stage: 0");
 
     RunUntil([&] { return Announced() && c().dialogsShown.size() > n; }, 20);

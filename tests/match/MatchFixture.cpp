@@ -11,6 +11,7 @@
 #include "frontend/Dialog.h"
 #include "platform/client/ClientSystems.h"
 #include "platform/engine/GameObject.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 
 std::ostream& operator<<(std::ostream& os, const Alert& a) {
@@ -70,6 +71,18 @@ std::vector<Alert> MatchView::OpenDialogs() {
     for (Dialog* d : ctx_->FindObjectsOfType<Dialog>())
         if (!d->Closed()) out.push_back({d->title, d->message});
     return out;
+}
+
+bool MatchView::ConfirmDialog() {
+    for (Dialog* d : ctx_->FindObjectsOfType<Dialog>()) {
+        if (d->Closed()) continue;
+        bs::Transform* row = d->object().transform().Child(d->object().transform().ChildCount() - 1);
+        auto* okay = row && row->Child(0) ? row->Child(0)->Object().GetComponent<bs::Button>() : nullptr;
+        if (!okay) return false;
+        okay->Click();
+        return true;
+    }
+    return false;
 }
 
 bool MatchView::Shown(const char* path) {

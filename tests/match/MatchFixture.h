@@ -50,6 +50,8 @@ public:
     std::string StageText();
     // The dialogs open now, oldest first.
     std::vector<Alert> OpenDialogs();
+    // Presses okay on the dialog showing now, as the player would; false when none is showing.
+    bool ConfirmDialog();
     bool Shown(const char* path);
 
     // Every dialog opened and every banner text shown so far, in order (line

@@ -5,6 +5,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/net/NetworkIdentity.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/render/MeshRenderer.h"
 #include "player/CameraController.h"
 #include "player/PlayerController.h"
 #include "player/PlayerHands.h"
@@ -71,11 +72,11 @@ TEST_F(PlayerControllerTest, OnlyTheLocalCharacterBecomesAFirstPersonBody) {
     EXPECT_NE(mine->GetComponent<WeaponManager>(), nullptr);
     EXPECT_EQ(other->GetComponent<bs::CharacterController>(), nullptr);
     EXPECT_EQ(other->GetComponent<WeaponManager>(), nullptr);
-    for (bs::Transform* child : mine->transform().Children())
-        EXPECT_EQ(child->Object().Layer(),
-                  child->Object().Name() == "Hips_jnt" ? 0 : PlayerController::LAYER_OWN_BODY)
-            << child->Object().Name();
-    for (bs::Transform* child : other->transform().Children()) EXPECT_EQ(child->Object().Layer(), 0);
+    // Our rig hangs its meshes on the joints: every one of them is kept from the player camera.
+    for (auto* r : mine->GetComponentsInChildren<bs::render::MeshRenderer>(true))
+        EXPECT_EQ(r->object().Layer(), PlayerController::LAYER_OWN_BODY) << r->object().Name();
+    for (auto* r : other->GetComponentsInChildren<bs::render::MeshRenderer>(true))
+        EXPECT_EQ(r->object().Layer(), 0) << r->object().Name();
 
     bs::Camera* main = CameraController::currentCamera(ctx).Get();
     ASSERT_NE(main, nullptr);

@@ -10,7 +10,8 @@ namespace {
 
 class EglDevice : public GlDevice {
 public:
-    EglDevice(EGLDisplay display, EGLContext context) : display_(display), context_(context) {}
+    EglDevice(EGLDisplay display, EGLContext context, EGLenum api)
+        : display_(display), context_(context), api_(api) {}
     ~EglDevice() override {
         if (eglGetCurrentContext() == context_)
             eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -19,12 +20,15 @@ public:
     }
     bool MakeCurrent() override {
         if (eglGetCurrentContext() == context_) return true;
+        // The bound API is per thread, and other clients of this thread may speak the other one.
+        eglBindAPI(api_);
         return eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_) == EGL_TRUE;
     }
 
 private:
     EGLDisplay display_;
     EGLContext context_;
+    EGLenum api_;
 };
 
 EGLDisplay SurfacelessDisplay() {
@@ -59,35 +63,39 @@ private:
 
 }  // namespace
 
-std::unique_ptr<GlDevice> CreateOffscreenDevice(std::string& error) {
+std::unique_ptr<GlDevice> CreateOffscreenDevice(std::string& error, GlApi api) {
     EGLDisplay display = SurfacelessDisplay();
     EGLint major = 0, minor = 0;
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) {
         error = "no EGL display for offscreen drawing";
         return nullptr;
     }
-    if (!eglBindAPI(EGL_OPENGL_API)) {
-        error = "EGL has no desktop OpenGL";
+    const bool es = api == GlApi::Gles;
+    const EGLenum eglApi = es ? EGL_OPENGL_ES_API : EGL_OPENGL_API;
+    if (!eglBindAPI(eglApi)) {
+        error = es ? "EGL has no OpenGL ES" : "EGL has no desktop OpenGL";
         return nullptr;
     }
-    const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+    const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, es ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT, EGL_NONE};
     EGLConfig config = EGL_NO_CONFIG_KHR;
     EGLint count = 0;
     if (!eglChooseConfig(display, configAttribs, &config, 1, &count) || count == 0)
         config = EGL_NO_CONFIG_KHR;
-    const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION,
+    const EGLint desktopAttribs[] = {EGL_CONTEXT_MAJOR_VERSION,
                                      3,
                                      EGL_CONTEXT_MINOR_VERSION,
                                      3,
                                      EGL_CONTEXT_OPENGL_PROFILE_MASK,
                                      EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
                                      EGL_NONE};
-    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttribs);
+    const EGLint esAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
+    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, es ? esAttribs : desktopAttribs);
     if (context == EGL_NO_CONTEXT) {
-        error = "cannot create an OpenGL 3.3 core context without a display";
+        error = es ? "cannot create an OpenGL ES 3.0 context without a display"
+                   : "cannot create an OpenGL 3.3 core context without a display";
         return nullptr;
     }
-    auto device = std::make_unique<EglDevice>(display, context);
+    auto device = std::make_unique<EglDevice>(display, context, eglApi);
     if (!device->MakeCurrent()) {
         error = "cannot use a context without a surface";
         return nullptr;
@@ -102,9 +110,11 @@ std::unique_ptr<GlDevice> CreateWindowDevice(const WindowSettings& settings, std
         error = std::string("no display: ") + SDL_GetError();
         return nullptr;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    const bool es = settings.api == GlApi::Gles;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -118,7 +128,9 @@ std::unique_ptr<GlDevice> CreateWindowDevice(const WindowSettings& settings, std
     }
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
-        error = std::string("cannot create an OpenGL 3.3 context: ") + SDL_GetError();
+        error = std::string(es ? "cannot create an OpenGL ES 3.0 context: "
+                               : "cannot create an OpenGL 3.3 context: ") +
+                SDL_GetError();
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;

@@ -25,16 +25,21 @@ public:
     }
 };
 
+// Which OpenGL the context speaks: desktop 3.3 core, or OpenGL ES 3.0 as phones have it.
+// The renderer's shaders and calls are the same on both.
+enum class GlApi { Desktop, Gles };
+
 struct WindowSettings {
     std::string title = "Brickstorm";
     int width = 1280;
     int height = 720;
     bool vsync = true;
     bool fullScreen = false;
+    GlApi api = GlApi::Desktop;
 };
 
 // nullptr with error set when no context can be made (no display, no driver).
-std::unique_ptr<GlDevice> CreateOffscreenDevice(std::string& error);
+std::unique_ptr<GlDevice> CreateOffscreenDevice(std::string& error, GlApi api = GlApi::Desktop);
 std::unique_ptr<GlDevice> CreateWindowDevice(const WindowSettings& settings, std::string& error);
 
 }  // namespace bs::render

@@ -110,8 +110,10 @@ bool RenderSystem::RenderItemsImage(std::vector<DrawItem>& items, const ViewSetu
 
 RenderSystem* CreateRenderSystem(Context& ctx, const RenderOptions& options) {
     std::string error;
-    auto device = options.mode == RenderMode::Window ? CreateWindowDevice(options.window, error)
-                                                     : CreateOffscreenDevice(error);
+    WindowSettings window = options.window;
+    window.api = options.api;
+    auto device = options.mode == RenderMode::Window ? CreateWindowDevice(window, error)
+                                                     : CreateOffscreenDevice(error, options.api);
     if (!device) {
         ctx.log().Error("rendering is off: " + error);
         return nullptr;

@@ -36,6 +36,8 @@ struct RenderOptions {
     WindowSettings window;
     // Offscreen only: draw at the end of every frame (false: only on request).
     bool drawEveryFrame = true;
+    // The context's API, offscreen and in a window alike.
+    GlApi api = GlApi::Desktop;
 };
 
 class RenderSystem : public System {

@@ -1,0 +1,86 @@
+#include "ViewFixture.h"
+
+#include "platform/engine/Camera.h"
+#include "platform/engine/GameObject.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/ui/Graphic.h"
+#include "player/AliveControls.h"
+#include "player/CameraController.h"
+#include "player/PlayerStatus.h"
+
+namespace {
+
+void SetRenderersEnabled(bs::GameObject& root, bool enabled) {
+    for (auto* r : root.GetComponentsInChildren<bs::render::MeshRenderer>(true)) r->SetEnabled(enabled);
+}
+
+}  // namespace
+
+VIEW_TEST(LookingDownShowsTheGroundNotTheOwnBody) {
+    LookDown(80);
+    ASSERT_GT(PlayerCamera()->transform().Forward().y, -1.0f);
+    EXPECT_LT(PlayerCamera()->transform().Forward().y, -0.9f) << "the camera looks steeply down";
+    bs::GameObject* hands = PlayerCamera()->object().Find("CAMERA_2");
+    ASSERT_NE(hands, nullptr);
+    hands->SetActive(false);  // the hands are drawn on purpose; this is about the body
+    const bs::Texture withBody = Shot("look-down");
+    SetRenderersEnabled(*Body(), false);
+    const bs::Texture without = Shot("look-down-no-body");
+    EXPECT_EQ(Differing(withBody, without, {0, 0}, {kW, kH}), 0) << "nothing of the own body is in view";
+}
+
+VIEW_TEST(TheHandAndGunAreInTheFrameAndTheAimingMarkAtTheCentre) {
+    const bs::Texture full = Shot("first-person");
+    bs::GameObject* hands = PlayerCamera()->object().Find("CAMERA_2");
+    ASSERT_NE(hands, nullptr);
+    hands->SetActive(false);
+    const bs::Texture noHands = Shot("first-person-no-hands");
+    hands->SetActive(true);
+    // The arm and the gun come in from the lower right and stay clear of the centre.
+    const int lowerRight = Differing(full, noHands, {kW / 2, kH / 2}, {kW, kH});
+    EXPECT_GT(lowerRight, kW * kH / 100) << "the hand model shows in the lower right quarter";
+    EXPECT_EQ(Differing(full, noHands, {kW / 2 - 30, kH / 2 - 30}, {kW / 2 + 30, kH / 2 + 30}), 0);
+
+    bs::GameObject* mark = ctx->Find("PlayerHUD/AimMark");
+    ASSERT_NE(mark, nullptr);
+    mark->SetActive(false);
+    const bs::Texture noMark = Shot("first-person-no-mark");
+    const int nearCentre = Differing(full, noMark, {kW / 2 - 20, kH / 2 - 20}, {kW / 2 + 20, kH / 2 + 20});
+    EXPECT_GT(nearCentre, 20) << "the aiming mark is drawn at the centre";
+    EXPECT_EQ(Differing(full, noMark, {0, 0}, {kW, kH}), nearCentre) << "and nowhere else";
+}
+
+VIEW_TEST(DeathLooksAtTheBodyFromOutsideHidesTheControlsAndRespawnLooksLevel) {
+    LookDown(60);
+    bs::GameObject* fire = ctx->Find("PlayerHUD/FireButton");
+    ASSERT_NE(fire, nullptr);
+    auto* fireImage = fire->GetComponent<bs::Graphic>();
+    ASSERT_NE(fireImage, nullptr);
+    EXPECT_TRUE(fireImage->IsActiveAndEnabled());
+
+    Status()->DecreaseHealth(1000);
+    Run(0.5);
+    bs::Camera* cam = PlayerCamera();
+    ASSERT_NE(cam, nullptr);
+    const glm::vec3 body = Body()->transform().Position();
+    const glm::vec3 eye = cam->transform().Position();
+    EXPECT_GT(glm::length(glm::vec2(eye.x - body.x, eye.z - body.z)), 1.5f) << "the view left the body";
+    EXPECT_GT(eye.y, body.y + 2.5f);
+    const glm::vec3 onScreen = cam->WorldToScreenPoint(body + glm::vec3(0, 0.6f, 0));
+    EXPECT_GT(onScreen.z, 0);
+    EXPECT_NEAR(onScreen.x, kW / 2.0f, kW / 4.0f) << "and looks at it";
+    EXPECT_FALSE(fireImage->IsActiveAndEnabled()) << "no fire button while dead";
+    EXPECT_FALSE(cam->object().Find("CAMERA_2")->ActiveSelf()) << "no hands while dead";
+    const bs::Texture dead = Shot("dead");
+
+    // Spectating after the delay, then the next life.
+    Run(PlayerStatus::PREVIEW_DELAY);
+    EXPECT_FALSE(fireImage->IsActiveAndEnabled());
+    Status()->Respawn();
+    Run(0.5);
+    EXPECT_TRUE(fireImage->IsActiveAndEnabled());
+    EXPECT_FLOAT_EQ(Look().verticalLookCamera, 0.0f);
+    ASSERT_NE(PlayerCamera(), nullptr);
+    EXPECT_NEAR(PlayerCamera()->transform().Forward().y, 0.0f, 0.05f) << "the new life looks level";
+    EXPECT_TRUE(AliveControls::PlayerCanAct(*ctx));
+}

@@ -1,0 +1,112 @@
+// The gameplay scene's heads-up display at the screen sizes of phones, laid
+// out without drawing: sizes of texts, rows that must not touch, the compass.
+
+#include <gtest/gtest.h>
+
+#include "ViewFixture.h"
+
+#include <memory>
+#include <string>
+
+#include "platform/engine/Camera.h"
+#include "platform/engine/Context.h"
+#include "platform/ui/Bar.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Dropdown.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UIRect.h"
+#include "player/CameraController.h"
+#include "player/EulerAngles.h"
+
+namespace {
+
+std::unique_ptr<bs::Context> Gameplay(int width, int height) {
+    auto ctx = OfflineClient(width, height);
+    EXPECT_TRUE(ctx->LoadSceneNow("Gameplay"));
+    ctx->RunFor(0.3);
+    return ctx;
+}
+
+bs::Rect ScreenRectOf(bs::Context& ctx, const char* path) {
+    bs::GameObject* o = ctx.Find(path);
+    EXPECT_NE(o, nullptr) << path;
+    auto* rect = o ? o->GetComponent<bs::UIRect>() : nullptr;
+    return rect ? rect->ScreenRect() : bs::Rect{};
+}
+
+bool Touch(const bs::Rect& a, const bs::Rect& b) {
+    const glm::vec2 amax = a.min + a.size, bmax = b.min + b.size;
+    return a.min.x <= bmax.x && b.min.x <= amax.x && a.min.y <= bmax.y && b.min.y <= amax.y;
+}
+
+}  // namespace
+
+TEST(HudLayout, EveryTextIsAtLeastFourteenPixelsHighAt960x540) {
+    auto ctx = Gameplay(960, 540);
+    // The dialogs are made on demand: one of each kind joins the scene for the count.
+    ASSERT_NE(ctx->Instantiate("AlertDialog", glm::vec3(0.0f), glm::quat(1, 0, 0, 0), ctx->Find("Canvas")),
+              nullptr);
+    ASSERT_NE(ctx->Instantiate("FieldDialog", glm::vec3(0.0f), glm::quat(1, 0, 0, 0), ctx->Find("Canvas")),
+              nullptr);
+    int checked = 0;
+    auto check = [&](bs::Component& c, int fontSize) {
+        const bs::Canvas* canvas = bs::Canvas::Of(c.object());
+        ASSERT_NE(canvas, nullptr) << c.object().Name();
+        EXPECT_GE(fontSize * canvas->ScaleFactor(), 14.0f)
+            << c.object().Name() << " under " << canvas->object().Name();
+        ++checked;
+    };
+    for (auto* t : ctx->FindObjectsOfType<bs::Text>(true)) check(*t, t->fontSize);
+    for (auto* b : ctx->FindObjectsOfType<bs::Bar>(true))
+        if (b->showText) check(*b, b->fontSize);
+    for (auto* f : ctx->FindObjectsOfType<bs::InputField>(true)) check(*f, f->fontSize);
+    for (auto* d : ctx->FindObjectsOfType<bs::Dropdown>(true)) check(*d, d->fontSize);
+    EXPECT_GT(checked, 30);
+}
+
+TEST(HudLayout, TheInformationLineNeverTouchesTheStageOrTheClock) {
+    struct Size {
+        int w, h;
+    };
+    // 16:9 small and large, 19.5:9 and 4:3 phones.
+    for (const Size s : {Size{640, 360}, Size{960, 540}, Size{1280, 720}, Size{1170, 540}, Size{720, 540}}) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        auto ctx = Gameplay(s.w, s.h);
+        const bs::Rect info = ScreenRectOf(*ctx, "Canvas/InformationPanel");
+        EXPECT_FALSE(Touch(info, ScreenRectOf(*ctx, "Canvas/Stage")));
+        EXPECT_FALSE(Touch(info, ScreenRectOf(*ctx, "Canvas/TimeText")));
+        EXPECT_FALSE(Touch(info, ScreenRectOf(*ctx, "PlayerHUD/HealthBar")));
+        auto* text = ctx->Find("Canvas/InformationPanel/Text")->GetComponent<bs::Text>();
+        EXPECT_FALSE(text->wrap) << "one line, whatever the counts";
+    }
+}
+
+TEST(HudLayout, TheCompassLettersTurnWithTheLook) {
+    auto ctx = Gameplay(960, 540);
+    bs::Camera* camera = CameraController::currentCamera(*ctx).Get();
+    ASSERT_NE(camera, nullptr);
+    auto top = [&] {
+        std::string best;
+        float y = -1e9f;
+        for (const char* l : {"N", "E", "S", "W"}) {
+            const float ly = ScreenRectOf(*ctx, (std::string("PlayerHUD/Compass/") + l).c_str()).Center().y;
+            if (ly > y) y = ly, best = l;
+        }
+        return best;
+    };
+    struct Case {
+        float yaw;
+        const char* facing;
+    };
+    for (const Case c : {Case{0, "N"}, Case{90, "E"}, Case{180, "S"}, Case{-90, "W"}}) {
+        CameraController::staticReference(*ctx)->currentRotation.y = c.yaw;
+        ctx->RunFor(1.0);
+        EXPECT_EQ(top(), c.facing) << "yaw " << c.yaw;
+    }
+    // Facing north, east is on the right of the dial.
+    CameraController::staticReference(*ctx)->currentRotation.y = 0;
+    ctx->RunFor(1.0);
+    EXPECT_GT(ScreenRectOf(*ctx, "PlayerHUD/Compass/E").Center().x,
+              ScreenRectOf(*ctx, "PlayerHUD/Compass/W").Center().x);
+}

@@ -1,0 +1,104 @@
+#include "ViewFixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <stb_image_write.h>
+
+#include "core/GameResources.h"
+#include "core/ModeManager.h"
+#include "platform/client/ClientSystems.h"
+#include "platform/engine/Camera.h"
+#include "platform/net/Network.h"
+#include "player/CameraController.h"
+#include "player/PlayerController.h"
+#include "player/PlayerStatus.h"
+
+std::unique_ptr<bs::Context> OfflineClient(int width, int height) {
+    bs::ClientSetup setup;
+    setup.name = "view";
+    setup.assetsDir = BRICKSTORM_ASSETS;
+    setup.seed = 7;
+    auto ctx = bs::MakeClient(std::move(setup));
+    ctx->screen().width = width;
+    ctx->screen().height = height;
+    bs::net::RoomOptions room;
+    room.customRoomProperties[GameResources::Keys::KEY_GAME_MODE] = GameResources::Game::Classic;
+    bs::net::Network::Of(*ctx)->CreateRoom("offline", room);
+    return ctx;
+}
+
+GameplayView::GameplayView() : ctx(OfflineClient(kW, kH)) {
+    bs::render::RenderOptions options;
+    options.mode = bs::render::RenderMode::Offscreen;
+    options.drawEveryFrame = false;
+    options.api = GetParam();
+    system = bs::render::CreateRenderSystem(*ctx, options);
+}
+
+void GameplayView::SetUp() {
+    ASSERT_NE(system, nullptr) << "offscreen drawing needs EGL (try EGL_PLATFORM=surfaceless)";
+    ASSERT_TRUE(ctx->LoadSceneNow("Gameplay"));
+    Run(0.5);
+    // Alone in the room this client is the host, who sees the waiting panel first.
+    if (auto* modes = ctx->FindObjectOfType<ModeManager>()) modes->HideWaitingPanel();
+    Run(0.2);
+    ASSERT_NE(Body(), nullptr);
+    ASSERT_NE(PlayerCamera(), nullptr);
+}
+
+void GameplayView::Run(double seconds) {
+    ctx->RunFor(seconds, kDt);
+}
+
+void GameplayView::LookDown(float degrees) {
+    Look().verticalLookCamera = degrees;
+    Run(0.5);
+}
+
+bs::Texture GameplayView::Shot(const std::string& name) {
+    bs::Texture image;
+    EXPECT_TRUE(bs::render::RenderToImage(*ctx, kW, kH, image));
+    if (const char* dir = std::getenv("BRICKSTORM_VIEW_SHOTS")) {
+        const std::string api = GetParam() == bs::render::GlApi::Gles ? "gles" : "gl";
+        const std::string path = (std::filesystem::path(dir) / (name + "-" + api + ".png")).string();
+        stbi_write_png(path.c_str(), image.width, image.height, 4, image.pixels.data(), image.width * 4);
+    }
+    return image;
+}
+
+bs::GameObject* GameplayView::Body() const {
+    PlayerController* c = PlayerController::GetPlayerController(*ctx);
+    return c ? c->CharacterObject() : nullptr;
+}
+
+bs::Camera* GameplayView::PlayerCamera() const {
+    return CameraController::currentCamera(*ctx).Get();
+}
+
+PlayerStatus* GameplayView::Status() const {
+    return PlayerStatus::currentPlayerStatus(*ctx).Get();
+}
+
+CameraController& GameplayView::Look() const {
+    return *CameraController::staticReference(*ctx).Get();
+}
+
+int GameplayView::Differing(const bs::Texture& a, const bs::Texture& b, glm::ivec2 lo, glm::ivec2 hi) {
+    int n = 0;
+    for (int y = lo.y; y < hi.y; ++y)
+        for (int x = lo.x; x < hi.x; ++x)
+            if (glm::length(a.Pixel(x, y) - b.Pixel(x, y)) > 0.08f) ++n;
+    return n;
+}
+
+float GameplayView::Luminance(glm::vec4 c) {
+    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
+
+INSTANTIATE_TEST_SUITE_P(Contexts, GameplayView,
+                         ::testing::Values(bs::render::GlApi::Desktop, bs::render::GlApi::Gles),
+                         [](const auto& info) {
+                             return info.param == bs::render::GlApi::Gles ? std::string("Gles30")
+                                                                          : std::string("Gl33");
+                         });

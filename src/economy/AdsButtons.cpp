@@ -8,7 +8,8 @@
 #include "platform/ui/Button.h"
 
 BS_COMPONENT(AdsButtons, [](bs::TypeBuilder<AdsButtons>& t) {
-    t.Method("Reward1Coin", &AdsButtons::Reward1Coin)
+    t.Field("showBanner", &AdsButtons::showBanner)
+        .Method("Reward1Coin", &AdsButtons::Reward1Coin)
         .Method("Reward1Gem", &AdsButtons::Reward1Gem)
         .Method("ShowBanner", &AdsButtons::ShowBanner)
         .Method("HideBanner", &AdsButtons::HideBanner);
@@ -19,6 +20,13 @@ void AdsButtons::OnFrame() {
     const bool ready = ads && ads->IsRewardedLoaded();
     for (bs::Transform* child : transform().Children())
         if (auto* button = child->Object().GetComponent<bs::Button>()) button->interactable = ready;
+    // The banner loads a moment after start-up: it goes up as soon as there is one.
+    if (showBanner && !bannerUp_ && ads) bannerUp_ = ads->ShowBanner();
+}
+
+void AdsButtons::OnDisable() {
+    if (bannerUp_) HideBanner();
+    bannerUp_ = false;
 }
 
 void AdsButtons::Reward1Coin() {

@@ -10,8 +10,7 @@
 using bs::ads::AdFormat;
 
 BS_COMPONENT(AdsManager, [](bs::TypeBuilder<AdsManager>& t) {
-    t.Method("ShowBanner", &AdsManager::ShowBanner)
-        .Method("HideBanner", &AdsManager::HideBanner)
+    t.Method("HideBanner", &AdsManager::HideBanner)
         .Method("ShowInterstitial", static_cast<void (AdsManager::*)()>(&AdsManager::ShowInterstitial))
         .Method("ShowRewarded", &AdsManager::ShowRewarded)
         .Method("Reward1Coin", &AdsManager::Reward1Coin)
@@ -78,9 +77,9 @@ void AdsManager::OnStart() {
     service->Cache(AdFormat::RewardedVideo);
 }
 
-void AdsManager::ShowBanner() {
-    if (auto* s = Service(); s && s->IsLoaded(AdFormat::Banner))
-        s->Show(AdFormat::Banner, bs::ads::BannerPosition::Top);
+bool AdsManager::ShowBanner() {
+    auto* s = Service();
+    return s && s->IsLoaded(AdFormat::Banner) && s->Show(AdFormat::Banner, bs::ads::BannerPosition::Top);
 }
 
 void AdsManager::HideBanner() {

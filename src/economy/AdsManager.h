@@ -32,7 +32,8 @@ public:
     void OnCreate() override;
     void OnStart() override;
 
-    void ShowBanner();
+    // True when a banner is on screen afterwards.
+    bool ShowBanner();
     void HideBanner();
     void ShowInterstitial();
     // Shows one only from the minTimesCounter-th request on (requests with none loaded count too).

@@ -11,6 +11,7 @@
 #include "economy/N_LocalPlayer.h"
 #include "economy/ShopInfoPanel.h"
 #include "frontend/ObjectShake.h"
+#include "frontend/SMainMenu.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
@@ -32,11 +33,13 @@ BS_COMPONENT(ShopManager, [](bs::TypeBuilder<ShopManager>& t) {
         .Field("buyButton", &ShopManager::buyButton)
         .Field("infoPanel", &ShopManager::infoPanel)
         .Field("padlock", &ShopManager::padlock)
+        .Field("panel", &ShopManager::panel)
         .Method("SetCategory", &ShopManager::SetCategory)
         .Method("NextProp", &ShopManager::NextProp)
         .Method("PreviousProp", &ShopManager::PreviousProp)
         .Method("SpawnCurrentPlayer", &ShopManager::SpawnCurrentPlayer)
-        .Method("CheckPrice", &ShopManager::CheckPrice);
+        .Method("CheckPrice", &ShopManager::CheckPrice)
+        .Method("CloseShop", &ShopManager::CloseShop);
 });
 
 namespace {
@@ -161,6 +164,15 @@ void ShopManager::Step(int delta) {
         ShowItem(currentPropIndex);
     }
     CheckPrice();
+}
+
+void ShopManager::CloseShop() {
+    if (SMainMenu* menu = SMainMenu::GetSMainMenu(Ctx())) {
+        menu->HideShop();  // shows the options again and calls SpawnCurrentPlayer
+        return;
+    }
+    if (bs::GameObject* p = panel.Get()) p->SetActive(false);
+    SpawnCurrentPlayer();
 }
 
 void ShopManager::ClearPreviews() {

@@ -38,6 +38,7 @@ public:
     bs::Ref<ItemDetails> selectedItem;
     bs::Ref<ShopInfoPanel> infoPanel;
     bs::Ref<bs::GameObject> padlock;  // its child 0 holds the level needed
+    bs::Ref<bs::GameObject> panel;    // what the player sees of the shop; closed until opened
     std::vector<std::string> availablePlayers = {"SP2_Character_Reporter_Brown"};
     std::vector<std::string> availableGuns = {"SP2_Character_Reporter_Brown", "SA_Wep_Pistol"};
     std::vector<std::string> availableProps;
@@ -53,6 +54,9 @@ public:
     void SpawnCurrentPlayer();
     void CheckPrice();
     void CheckAndShowPadlock();
+    // The panel's close button: back to the main menu's options, which puts the equipped
+    // character on display again; without a menu the panel just closes.
+    void CloseShop();
 
     static ShopManager* GetShopManager(bs::Context& ctx);
 

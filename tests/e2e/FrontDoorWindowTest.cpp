@@ -222,7 +222,7 @@ TEST_F(FrontDoorWindow, TermsLogoLoadingMenuMatchAndBackWithRealInput) {
     int screens = 0;
     for (int i = 1; i <= 3; ++i) {
         Widget sky = loading.At("Canvas/Screen" + std::to_string(i) + "/Background");
-        sky.y = 40;
+        sky.y = 120;  // below the advertising banner across the top
         screens += s.Shows(sky, 0.06f) ? 1 : 0;
     }
     EXPECT_EQ(screens, 1) << "one loading screen is shown";

@@ -221,8 +221,8 @@ TEST_F(MainMenuTest, PanelsOpenAndCloseWithTheirButtonsAndTheBackKey) {
     PressBack(p);
     EXPECT_FALSE(Active(p, "Canvas/DisasterPanel"));
     Tap(p, "Canvas/GameOptions/ShopButton");
-    EXPECT_TRUE(Active(p, "Canvas/ShopPanel"));
-    Tap(p, "Canvas/ShopPanel/BackButton");
+    EXPECT_TRUE(Active(p, "Shop/ShopPanel"));
+    Tap(p, "Shop/ShopPanel/Close");
     EXPECT_TRUE(Active(p, "Canvas/GameOptions"));
 
     Tap(p, "Canvas/GameOptions/SettingsButton");

@@ -12,7 +12,10 @@
 #include "core/GameResources.h"
 #include "economy/LocalProfile.h"
 #include "economy/N_LocalPlayer.h"
+#include "economy/SharedPrefsManager.h"
 #include "economy/ShopManager.h"
+#include "platform/ads/AdsSettings.h"
+#include "platform/ads/LocalAdService.h"
 #include "platform/client/LoopbackWorld.h"
 #include "platform/net/Network.h"
 #include "platform/net/NetworkCallbacks.h"
@@ -72,29 +75,46 @@ TEST_F(ShopCharacterTest, ABoughtCharacterIsWhatEveryClientSeesInTheNextMatch) {
     ASSERT_TRUE(LocalProfile::Open(b, folder / "b"));
     N_LocalPlayer::SetLocalCurrency(a, 100);
     N_LocalPlayer::SetLevel(a, 5);
+    SharedPrefsManager::Nickname(a, "Alice");
+    bs::ads::LocalAdService* ads = bs::ads::CreateLocalAdService(a);
 
-    // In the menu: open the shop, step to the character, buy it, equip it.
-    bs::GameObject* shopObject = a.Instantiate("Shop");
-    ASSERT_NE(shopObject, nullptr);
-    shopObject->Find("ShopPanel")->SetActive(true);
-    world.Run(0.2);
+    // In the main menu: open the shop, step to the character, buy it, equip it, back to the menu.
+    ASSERT_TRUE(a.LoadSceneNow("MainMenu"));
+    world.Run(0.5);
+    auto click = [&](const char* path) {
+        bs::GameObject* o = a.Find(path);
+        ASSERT_NE(o, nullptr) << path;
+        ASSERT_TRUE(o->ActiveInHierarchy()) << path;
+        o->GetComponent<bs::Button>()->Click();
+        world.Step();
+    };
+    click("Canvas/GameOptions/ShopButton");
     ShopManager* shop = ShopManager::GetShopManager(a);
     ASSERT_NE(shop, nullptr);
-    shop->SetCategory("Player");
+    click("Shop/ShopPanel/CategoryPlayer");
     while (shop->selectedItem.Get() && shop->selectedItem->itemID != kBought &&
            shop->currentPropIndex + 1 < static_cast<int>(shop->availablePlayers.size()))
-        shop->NextProp();
+        click("Shop/ShopPanel/Next");
     ASSERT_EQ(shop->selectedItem->itemID, kBought);
-    for (int press = 0; press < 2; ++press) {
-        shop->buyButton->Click();
-        world.Step();
-    }
+    click("Shop/ShopPanel/BuyButton");
     EXPECT_LT(N_LocalPlayer::GetLocalCurrency(a), 100);
+    ASSERT_NE(ads->Overlay(), nullptr) << "an advertisement follows a purchase";
+    world.Run(bs::ads::Settings(a).interstitialSeconds + 0.2);
+    ads->CloseButton()->Click();
+    world.Step();
+    click("Shop/ShopPanel/BuyButton");
     EXPECT_EQ(N_LocalPlayer::GetCharacter(a), kBought);
+    click("Shop/ShopPanel/Close");
+    bs::GameObject* options = a.Find("Canvas/GameOptions");
+    bs::GameObject* panel = shop->panel.Get();
+    ASSERT_TRUE(options && panel);
+    EXPECT_TRUE(options->ActiveSelf()) << "back to the menu's options";
+    EXPECT_FALSE(panel->ActiveSelf());
 
-    // Into the match: the menu goes, the gameplay scene comes.
-    LoadMatchOnJoin loadA(a), loadB(b);
+    // Into the match: the menu's room connection loads the gameplay scene once a is in the room.
+    LoadMatchOnJoin loadB(b);
     for (bs::Context* c : {&a, &b}) ASSERT_TRUE(world.JoinRoom(*c, "shop room"));
+    ASSERT_TRUE(world.RunUntil([&] { return a.SceneName() == "Gameplay" && b.SceneName() == "Gameplay"; }));
     world.Run(2.0);
     EXPECT_EQ(CharactersOf(a, Actor(a)), std::vector<std::string>{kBought});
     EXPECT_EQ(CharactersOf(b, Actor(a)), std::vector<std::string>{kBought});

@@ -124,8 +124,8 @@ void LocalAdService::HideBanner() {
 
 void LocalAdService::OpenOverlay(AdFormat format) {
     const bool rewarded = format == AdFormat::RewardedVideo;
-    const std::string label =
-        std::string(testing_ ? "Test " : "") + (rewarded ? "rewarded video" : "advertisement");
+    const char* label = testing_ ? (rewarded ? "Test rewarded video" : "Test advertisement")
+                                 : (rewarded ? "Rewarded video" : "Advertisement");
     OverlayParts parts = BuildOverlay(ctx_, label, rewarded);
     overlayFormat_ = format;
     overlay_ = Ref<GameObject>(parts.root);

@@ -1,10 +1,12 @@
 #include "building/BuildingLinks.h"
 
+#include "core/MatchLinks.h"
 #include "economy/N_LocalPlayer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Context.h"
 #include "platform/net/Network.h"
+#include "platform/net/NetworkIdentity.h"
 #include "player/CameraController.h"
 
 namespace BuildingLinks {
@@ -26,6 +28,16 @@ bool DestroyInRoom(bs::GameObject& object) {
     if (auto* net = bs::net::Network::Of(object.Ctx())) return net->Destroy(&object);
     object.Ctx().Destroy(&object);
     return true;
+}
+
+bool MayDestroyInRoom(bs::GameObject& object) {
+    auto* net = bs::net::Network::Of(object.Ctx());
+    auto* id = object.GetComponent<bs::net::NetworkIdentity>();
+    return !net || !id || id->viewId == 0 || id->IsMine() || net->IsMasterClient();
+}
+
+void ShowBanner(bs::Context& ctx, const std::string& text) {
+    MatchLinks::ShowTopAlert(ctx, text);
 }
 
 bool OwnsBlock(bs::Context& ctx, const std::string& resource) {

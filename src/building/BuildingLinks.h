@@ -19,6 +19,10 @@ void PlayOnPlayerCamera(bs::Context& ctx, const std::string& clip);
 // Networked destruction (owner or master client only; false when refused); a
 // plain local one for a client without a room service.
 bool DestroyInRoom(bs::GameObject& object);
+// Whether this client may remove the object from the room: its owner or the master client may.
+bool MayDestroyInRoom(bs::GameObject& object);
+// The top banner of the match heads-up display, on this client.
+void ShowBanner(bs::Context& ctx, const std::string& text);
 // Whether the local profile owns the block of that template.
 bool OwnsBlock(bs::Context& ctx, const std::string& resource);
 

@@ -241,6 +241,8 @@ void PropSpawner::DestroyObject() {
         Ctx().log().Debug("DestroyObject: the aimed object is no block; nothing removed");
         return;
     }
+    // The room refuses to remove another player's block; without a word the press would seem lost.
+    if (!BuildingLinks::MayDestroyInRoom(*block)) return BuildingLinks::ShowBanner(Ctx(), kNotYourBlock);
     if (BuildingLinks::DestroyInRoom(*block)) BuildingLinks::PlayOnPlayerCamera(Ctx(), kDestroySound);
 }
 

@@ -26,6 +26,7 @@ public:
     static constexpr float kPickDistance = 10.0f;
     static constexpr int kAimLayerMask = -5;  // every layer but 2
     static constexpr glm::vec3 kParked{9999.0f, 9999.0f, 9999.0f};
+    static constexpr const char* kNotYourBlock = "Only its builder can remove this block";
     static constexpr float kFaceOffset = 1.2f;  // out of an aimed block face
     static constexpr float kCarrySpeed = 8.0f;
     static constexpr const char* kMarkerTemplate = "mark_prop_box1";

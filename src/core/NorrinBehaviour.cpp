@@ -144,9 +144,10 @@ void NorrinBehaviour::N_SpawnProp(const std::string& resource, const glm::vec3& 
     }
     std::string error;
     const bs::ObjectDesc* puff = Ctx().resources().Template(kSmokePuffTemplate, error);
+    // The puff's template carries its scale of 15, so every client draws it alike (a scale set
+    // here would reach this client only).
     if (puff) {
-        if (bs::GameObject* smoke = net->Instantiate(kSmokePuffTemplate, pos, puff->rotation, 0))
-            smoke->transform().SetLocalScale(glm::vec3(15.0f));
+        net->Instantiate(kSmokePuffTemplate, pos, puff->rotation, 0);
     } else {
         Ctx().log().Debug("smoke puff not shown: " + error);
     }

@@ -22,8 +22,10 @@ public:
     static constexpr const char* kRainTag = "Rain";
     static constexpr const char* kPuddleTag = "Puddle";
 
-    float radius = 800.0f;  // horizontal spread of the drops
-    bool test = false;      // debug: run the disaster phase next frame
+    // Horizontal spread of the drops. Our arena is 140 units across inside its walls: a spread of
+    // hundreds would drop nearly all the rain outside it; this keeps it over the build area.
+    float radius = 16.0f;
+    bool test = false;  // debug: run the disaster phase next frame
     bs::Ref<Norrin::Timers::Clock> rainInterval;
     bs::Ref<Norrin::Timers::Interval> rainSpawnInterval;
 

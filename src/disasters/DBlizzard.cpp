@@ -82,7 +82,7 @@ std::optional<DBlizzard::Gust> DBlizzard::NextGust() {
     const glm::vec3 r = RandomPoint::InsideUnitSphere(Ctx().random());
     const glm::vec3 r2 = RandomPoint::InsideUnitSphere(Ctx().random());
     const int k = std::min(N_RandomInteger(0, 4), 2);
-    Ctx().log().Info("blizzard gust " + std::to_string(k));
+    Ctx().log().Debug("blizzard gust " + std::to_string(k));
     if (k == 0) return FreeGust(r, r2);
     const bs::net::NetworkIdentity* body = N_GetRandomPlayerBody();
     if (!body) {

@@ -6,6 +6,7 @@
 
 #include "building/Prop.h"
 #include "building/PropSpawner.h"
+#include "core/RPCs_NorrinBehaviour.h"
 #include "platform/client/LoopbackWorld.h"
 #include "platform/engine/Camera.h"
 #include "platform/net/LoopbackTransport.h"
@@ -13,6 +14,7 @@
 #include "platform/net/NetworkIdentity.h"
 #include "platform/physics/PlaneCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/ParticleEmitter.h"
 
 namespace {
 
@@ -64,6 +66,51 @@ void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolera
                 const std::string& what) {
     EXPECT_LT(glm::distance(actual, expected), tolerance)
         << what << ": (" << actual.x << ", " << actual.y << ", " << actual.z << ")";
+}
+
+TEST_F(PropNetworkTest, RemovingAnotherPlayersBlockTellsThePlayerWhyItStays) {
+    bs::Context& a = Join("a");
+    bs::Context& b = Join("b");
+    std::vector<std::string> banners;
+    b.log().AddListener([&banners](bs::LogLevel, const std::string& line) {
+        if (line.rfind("banner: ", 0) == 0) banners.push_back(line.substr(8));
+    });
+    ASSERT_NE(b.Instantiate("GameplayHUD"), nullptr);
+    const int block = Place(a, {0, 1, 0});
+    world.Run(0.2);
+    PropSpawner& tool = Tool(b);
+    Aim(tool, {0, 1, -6}, {0, 1, 0});
+    world.Step();
+    tool.DestroyObject();
+    world.Run(0.2);
+    EXPECT_EQ(banners, (std::vector<std::string>{PropSpawner::kNotYourBlock}));
+    EXPECT_NE(Copy(a, block), nullptr);
+    EXPECT_NE(Copy(b, block), nullptr);
+}
+
+TEST_F(PropNetworkTest, ThePlacingPuffIsDrawnAtTheSameSizeOnEveryClient) {
+    bs::Context& a = Join("a");
+    bs::Context& b = Join("b");
+    a.CreateObject("Shared")->AddComponent<RPCs_NorrinBehaviour>()->N_SpawnProp("prop_box1", {3, 1, 3},
+                                                                                glm::quat(1, 0, 0, 0));
+    world.Run(0.3);
+    float drawn[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        bs::Context& c = i == 0 ? a : b;
+        SCOPED_TRACE(c.Name());
+        bs::GameObject* puff = c.Find("FX_SmokePuff");
+        ASSERT_NE(puff, nullptr);
+        EXPECT_EQ(puff->transform().LocalScale(), glm::vec3(15.0f));
+        auto* smoke = puff->GetComponent<bs::render::ParticleEmitter>();
+        ASSERT_FALSE(smoke->Particles().empty());
+        bs::render::Particle born = smoke->Particles().front();
+        born.age = 0;  // lifetimes vary a little from particle to particle
+        drawn[i] = smoke->SizeOf(born);
+        bs::render::Particle unscaled = born;
+        unscaled.scale = 1;
+        EXPECT_FLOAT_EQ(drawn[i], 15.0f * smoke->SizeOf(unscaled)) << "the puff's size follows its scale";
+    }
+    EXPECT_FLOAT_EQ(drawn[0], drawn[1]);
 }
 
 TEST_F(PropNetworkTest, ANonOwnersExhaustedCopyAsksTheOwnerWhoRemovesTheBlockOnce) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,9 @@ TEST(DBlizzard, TheDisasterPhasePlaysTheStormOnTheMasterAndTheStopSilencesAndCle
     auto& b = static_cast<DBlizzard&>(*DisasterRegistry::Find(w.ctx(), "DBlizzard"));
     bs::GameObject& sound = b.audioSource->object();
     EXPECT_FALSE(sound.ActiveSelf());
+    auto infoLines = std::make_shared<int>(0);  // what a player's log file gets during the storm
+    w.ctx().log().AddListener(
+        [infoLines](bs::LogLevel level, const std::string&) { *infoLines += level >= bs::LogLevel::Info; });
     b.StartDisaster();
     ASSERT_TRUE(w.RunUntil([&] { return !Driver(w.ctx()).canBuild; }, 35));
     EXPECT_TRUE(sound.ActiveSelf());
@@ -217,6 +221,7 @@ TEST(DBlizzard, TheDisasterPhasePlaysTheStormOnTheMasterAndTheStopSilencesAndCle
     w.ctx().Frame(OfflineWater::kDt);
     EXPECT_FALSE(sound.ActiveSelf());
     EXPECT_EQ(CountTagged(w.ctx(), "Wind"), 0);
+    EXPECT_LT(*infoLines, 20) << "thousands of gusts, each one a line of the log";
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ BS_COMPONENT_NAMED(ParticleEmitter, "ParticleEmitter", [](TypeBuilder<ParticleEm
         .Field("playOnEnable", &ParticleEmitter::playOnEnable)
         .Field("additive", &ParticleEmitter::additive)
         .Field("maxParticles", &ParticleEmitter::maxParticles)
+        .Field("scaleWithObject", &ParticleEmitter::scaleWithObject)
         .Method("Play", &ParticleEmitter::Play)
         .Method("Stop", &ParticleEmitter::Stop);
 });
@@ -76,6 +77,7 @@ void ParticleEmitter::Emit(int count) {
     glm::vec3 u = glm::normalize(glm::cross(axis, side));
     glm::vec3 v = glm::cross(axis, u);
     float cosMax = std::cos(glm::radians(std::clamp(spread, 0.0f, 180.0f)));
+    const float scale = ScaleFactor();
     for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) {
         // Uniform over the spherical cap around the axis.
         float z = 1.0f - Random01() * (1.0f - cosMax);
@@ -83,8 +85,9 @@ void ParticleEmitter::Emit(int count) {
         float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
         glm::vec3 dir = rotation * (axis * z + u * (r * std::cos(phi)) + v * (r * std::sin(phi)));
         Particle p;
-        p.position = origin + dir * (shapeRadius * Random01());
-        p.velocity = dir * speed * (1.0f + speedJitter * (Random01() * 2.0f - 1.0f));
+        p.position = origin + dir * (shapeRadius * scale * Random01());
+        p.velocity = dir * speed * scale * (1.0f + speedJitter * (Random01() * 2.0f - 1.0f));
+        p.scale = scale;
         p.lifetime = std::max(0.01f, lifetime * (0.8f + 0.4f * Random01()));
         particles_.push_back(p);
     }
@@ -96,7 +99,7 @@ void ParticleEmitter::Simulate(float dt) {
     const float keep = std::max(0.0f, 1.0f - drag * dt);
     for (Particle& p : particles_) {
         p.age += dt;
-        p.velocity = (p.velocity + fall) * keep;
+        p.velocity = (p.velocity + fall * p.scale) * keep;
         p.position += p.velocity * dt;
     }
     particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
@@ -120,7 +123,13 @@ glm::vec4 ParticleEmitter::ColorOf(const Particle& p) const {
 
 float ParticleEmitter::SizeOf(const Particle& p) const {
     float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
-    return startSize + (endSize - startSize) * t;
+    return (startSize + (endSize - startSize) * t) * p.scale;
+}
+
+float ParticleEmitter::ScaleFactor() const {
+    if (!scaleWithObject) return 1.0f;
+    const glm::vec3 s = glm::abs(transform().LocalScale());
+    return std::max({s.x, s.y, s.z});
 }
 
 }  // namespace bs::render

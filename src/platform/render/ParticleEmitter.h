@@ -1,7 +1,9 @@
 #pragma once
 // Particles for splashes, smoke, sparks and explosions: soft round sprites
 // that face the camera, fly out along a cone, fall by gravity and fade from
-// a start to an end colour and size over their lifetime.
+// a start to an end colour and size over their lifetime. An emitter that
+// scales with its object draws sizes, speeds, the birth radius and the fall
+// that much larger (the largest axis of its own scale).
 
 #include <cstdint>
 #include <random>
@@ -19,6 +21,7 @@ struct Particle {
     glm::vec3 velocity{0.0f};
     float age = 0;
     float lifetime = 1;
+    float scale = 1;  // the emitter's scale when it was born
 };
 
 class ParticleEmitter : public Component {
@@ -41,6 +44,9 @@ public:
     bool playOnEnable = true;
     bool additive = false;  // glowing sparks add light instead of covering
     int maxParticles = 500;
+    // Off by default: effects placed at the size of what they meet (splashes on the ground,
+    // the walls) would otherwise grow to fill the screen.
+    bool scaleWithObject = false;
 
     void OnEnable() override;
     void OnFrame() override;
@@ -60,6 +66,9 @@ public:
 
     // Advances every particle and the emission by dt seconds.
     void Simulate(float dt);
+    // How much larger than its fields say the effect is drawn: the largest axis of the local scale
+    // when it scales with its object, else 1.
+    float ScaleFactor() const;
 
 private:
     float Random01();

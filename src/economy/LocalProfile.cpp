@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/LogText.h"
+#include "economy/N_LocalPlayer.h"
 #include "economy/SharedPrefsManager.h"
 #include "frontend/Dialog.h"
 #include "platform/engine/Context.h"
@@ -63,6 +64,7 @@ bool LocalProfile::Start(bs::Context& ctx, const std::filesystem::path& folder, 
             ctx.log().Warn("profile: the nickname \"" + LogText::OneLine(nickname) + "\" was refused");
     }
     SharedPrefsManager::Init(ctx);
+    N_LocalPlayer::CopyEquippedIntoGame(ctx);
     return opened;
 }
 

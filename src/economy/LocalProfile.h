@@ -20,7 +20,9 @@ public:
     // store reports a problem the player is told in a dialog, as soon as a scene with a "Canvas"
     // exists. False when no store could be opened at all.
     static bool Open(bs::Context& ctx, const std::filesystem::path& folder);
-    // Open, then the profile's start-up (SharedPrefsManager::Init): the client main calls this once.
+    // Open, then the profile's start-up (SharedPrefsManager::Init, and the equipped character and
+    // weapons into the match, for a client that goes to a room without the menu): the client main
+    // calls this once.
     // A nickname asked for (empty: none) is set first, so the player starts under it; a name the
     // profile refuses is neither stored nor published, and the player keeps the one it had.
     static bool Start(bs::Context& ctx, const std::filesystem::path& folder,

@@ -137,3 +137,10 @@ void N_LocalPlayer::SetWeapon(bs::Context& ctx, const std::string& weaponID0, co
         table[n] = *ids[n];
     }
 }
+
+void N_LocalPlayer::CopyEquippedIntoGame(bs::Context& ctx) {
+    SetCharacter(ctx, GetCharacter(ctx));
+    SetWeapon(ctx, LocalProfile::GetString(ctx, KEY_WEAPON0, DEFAULT_WEAPON0),
+              LocalProfile::GetString(ctx, KEY_WEAPON1, ""), LocalProfile::GetString(ctx, KEY_WEAPON2, ""),
+              LocalProfile::GetString(ctx, KEY_WEAPON3, ""));
+}

@@ -58,4 +58,8 @@ public:
     static std::string GetCharacter(bs::Context& ctx);
     static void SetWeapon(bs::Context& ctx, const std::string& weaponID0, const std::string& weaponID1,
                           const std::string& weaponID2, const std::string& weaponID3);
+    // The stored character (when owned) and weapons into the match vocabulary, as the shop does on
+    // every visit of the menu and the profile's start-up does for a client that skips the menu.
+    static void CopyEquippedIntoGame(bs::Context& ctx);
+    static constexpr const char* DEFAULT_WEAPON0 = "SA_Wep_RevolverA";
 };

@@ -7,7 +7,6 @@
 #include "building/Prop.h"
 #include "core/GameResources.h"
 #include "economy/AdsManager.h"
-#include "economy/LocalProfile.h"
 #include "economy/N_LocalPlayer.h"
 #include "economy/ShopInfoPanel.h"
 #include "frontend/ObjectShake.h"
@@ -84,14 +83,6 @@ bool ShopManager::ReadItemDetails(const bs::ObjectDesc& desc, ItemDetails& out) 
     return false;
 }
 
-void ShopManager::CopyProfileIntoGame(bs::Context& ctx) {
-    N_LocalPlayer::SetCharacter(ctx, LocalProfile::GetString(ctx, N_LocalPlayer::KEY_CHARACTER, ""));
-    N_LocalPlayer::SetWeapon(ctx, LocalProfile::GetString(ctx, N_LocalPlayer::KEY_WEAPON0, DEFAULT_WEAPON),
-                             LocalProfile::GetString(ctx, N_LocalPlayer::KEY_WEAPON1, ""),
-                             LocalProfile::GetString(ctx, N_LocalPlayer::KEY_WEAPON2, ""),
-                             LocalProfile::GetString(ctx, N_LocalPlayer::KEY_WEAPON3, ""));
-}
-
 void ShopManager::OnStart() {
     NorrinBehaviour::OnStart();
     slotCount = 0;
@@ -99,7 +90,7 @@ void ShopManager::OnStart() {
     // item data, the one a new player starts with.
     LoadItems();
     SpawnCurrentPlayer();
-    CopyProfileIntoGame(Ctx());
+    N_LocalPlayer::CopyEquippedIntoGame(Ctx());
     CheckPrice();
 }
 

@@ -28,7 +28,6 @@ public:
     static constexpr const char* CATEGORY_PLAYER = "Player";
     static constexpr const char* CATEGORY_WEAPON = "Weapon";
     static constexpr const char* CATEGORY_PROP = "Prop";
-    static constexpr const char* DEFAULT_WEAPON = "SA_Wep_RevolverA";
 
     std::string enabledCategory = CATEGORY_PLAYER;
     bs::Ref<bs::GameObject> spawnPoint;     // parent of the character preview
@@ -62,8 +61,6 @@ public:
 
     // The item data of a template, read without creating it; false when it carries none.
     static bool ReadItemDetails(const bs::ObjectDesc& desc, ItemDetails& out);
-    // The equipped character and weapons of the profile into the match vocabulary.
-    static void CopyProfileIntoGame(bs::Context& ctx);
 
 private:
     void LoadItems();

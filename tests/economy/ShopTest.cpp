@@ -63,6 +63,11 @@ TEST_F(ShopTest, EveryVisitCopiesTheEquippedCharacterAndWeaponsIntoTheMatch) {
     P::Unlock(ctx, "SP2_Character_Rescuer_Red");
     LocalProfile::SetString(ctx, P::KEY_CHARACTER, "SP2_Character_Rescuer_Red");
     LocalProfile::SetString(ctx, P::KEY_WEAPON1, "SA_Wep_Rifle");
+    // A client that goes straight to a room plays it too: the profile's start-up copies it.
+    LocalProfile::Close(ctx);
+    ASSERT_TRUE(LocalProfile::Start(ctx, folder / "profile", ""));
+    EXPECT_EQ(GameResources::Game::CHARACTER(ctx), "SP2_Character_Rescuer_Red");
+    GameResources::Game::CHARACTER(ctx) = GameResources::Game::DEFAULT_CHARACTER;
     StartShop();
     EXPECT_EQ(GameResources::Game::CHARACTER(ctx), "SP2_Character_Rescuer_Red");
     const std::array<std::string, 4> weapons = {"SA_Wep_RevolverA", "SA_Wep_Rifle", "", ""};
@@ -72,7 +77,7 @@ TEST_F(ShopTest, EveryVisitCopiesTheEquippedCharacterAndWeaponsIntoTheMatch) {
     // A stored character that is not owned (an edited profile) is not played.
     GameResources::Game::CHARACTER(ctx) = GameResources::Game::DEFAULT_CHARACTER;
     LocalProfile::SetString(ctx, P::KEY_CHARACTER, "SP2_Character_Spacesuit_White");
-    ShopManager::CopyProfileIntoGame(ctx);
+    N_LocalPlayer::CopyEquippedIntoGame(ctx);
     EXPECT_EQ(GameResources::Game::CHARACTER(ctx), GameResources::Game::DEFAULT_CHARACTER);
 }
 

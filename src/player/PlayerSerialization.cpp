@@ -56,13 +56,18 @@ void PlayerSerialization::OnStreamWrite(bs::net::StreamWriter& stream) {
         dead = a->GetBool(Words::WORD_DEATH);
         walk = a->GetFloat(Words::WORD_WALK_SPEED);
     }
-    const bs::net::Args record{
-        std::vector<float>{p.x, p.y, p.z}, std::vector<float>{r.x, r.y, r.z, r.w}, look, anim, dead, walk};
-    for (const bs::net::Arg& value : record) stream.Send(value);
+    stream.Send(poseWriter_.Write(bs::net::Pose{p, r, look, anim, dead, walk}));
 }
 
 void PlayerSerialization::OnStreamRead(bs::net::StreamReader& stream, const bs::net::CallInfo& info) {
     TakeIdentityAndAnimator();
+    bs::net::ByteArray compact;
+    if (stream.Holds<bs::net::ByteArray>() && stream.Remaining() == 1 && stream.Receive(compact)) {
+        if (!ReadCompactRecord(compact))
+            Ctx().log().Error("player stream of \"" + object().Name() + "\" from actor " +
+                              std::to_string(info.senderActor) + ": not a player record; ignored");
+        return;
+    }
     if (!ReadRecord(stream))
         Ctx().log().Error("player stream of \"" + object().Name() + "\" from actor " +
                           std::to_string(info.senderActor) +
@@ -74,6 +79,22 @@ bool Finite(const std::vector<float>& v, size_t size) {
     return v.size() == size && std::all_of(v.begin(), v.end(), [](float f) { return std::isfinite(f); });
 }
 }  // namespace
+
+bool PlayerSerialization::ReadCompactRecord(const bs::net::ByteArray& record) {
+    bs::net::Pose pose;
+    using Result = bs::net::PoseRecordReader::Result;
+    const Result result = poseReader_.Read(record, pose);
+    // An old record, or a change on a full record that was lost: the next full one sets it right.
+    if (result != Result::Applied) return result != Result::Malformed;
+    playerPos = pose.position;
+    playerRot = pose.rotation;
+    lookDir = pose.look;
+    animation = pose.animation;
+    death = pose.death;
+    speed = pose.speed;
+    hasRecord_ = true;
+    return true;
+}
 
 bool PlayerSerialization::ReadRecord(bs::net::StreamReader& stream) {
     std::vector<float> v;

@@ -1,12 +1,14 @@
 #pragma once
 // Replicates a character: its owner writes the pose and four animation values
-// into the state stream; every other client eases its copy toward them.
+// into the state stream; every other client eases its copy toward them. They travel as one
+// compact record (platform/net/PoseRecord.h); a record of the six typed values is read too.
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
+#include "platform/net/PoseRecord.h"
 
 namespace bs {
 class Animator;
@@ -45,8 +47,11 @@ public:
 private:
     void TakeIdentityAndAnimator();
     bool ReadRecord(bs::net::StreamReader& stream);
+    bool ReadCompactRecord(const bs::net::ByteArray& record);
 
     bs::Ref<bs::net::NetworkIdentity> identity_;
     bs::Ref<bs::Animator> animator_;
     bool hasRecord_ = false;
+    bs::net::PoseRecordWriter poseWriter_;
+    bs::net::PoseRecordReader poseReader_;
 };

@@ -4,6 +4,7 @@
 #include "PlayerFixture.h"
 #include "platform/engine/Animator.h"
 #include "platform/net/NetworkIdentity.h"
+#include "platform/net/PoseRecord.h"
 #include "player/CameraController.h"
 #include "player/PlayerSerialization.h"
 
@@ -110,15 +111,32 @@ TEST_F(PlayerSerializationTest, TheOwnerStreamsPoseAndAnimationInTheAgreedOrder)
         if (view == ViewOf(*mine)) records.push_back(values);
     EXPECT_NEAR(static_cast<double>(records.size()), 15.0, 1.0);  // the default send rate
     ASSERT_FALSE(records.empty());
-    const Args& r = records.back();
-    ASSERT_EQ(r.size(), 6u);
+    // One compact record a send; read back, it holds the pose and the four animation values.
+    bs::net::PoseRecordReader reader;
+    bs::net::Pose pose;
+    int applied = 0;
+    for (const Args& r : records) {
+        ASSERT_EQ(r.size(), 1u);
+        // The window may open on changes to a full record sent before it.
+        applied += reader.Read(std::get<bs::net::ByteArray>(r[0]), pose) ==
+                   bs::net::PoseRecordReader::Result::Applied;
+    }
+    EXPECT_GE(applied, 7);
     const glm::vec3 p = mine->transform().Position();
-    EXPECT_EQ(std::get<Floats>(r[0]), (Floats{p.x, p.y, p.z}));
-    EXPECT_EQ(std::get<Floats>(r[1]).size(), 4u);
-    EXPECT_NEAR(std::get<float>(r[2]), -0.25f, 1e-3f);
-    EXPECT_EQ(std::get<int>(r[3]), 0);
-    EXPECT_TRUE(std::get<bool>(r[4]));
-    EXPECT_FLOAT_EQ(std::get<float>(r[5]), 0.0f);
+    EXPECT_LT(glm::length(pose.position - p), 1e-3f);
+    EXPECT_GT(std::abs(glm::dot(pose.rotation, mine->transform().Rotation())), 0.99999f);
+    EXPECT_NEAR(pose.look, -0.25f, 5e-3f);
+    EXPECT_EQ(pose.animation, 0);
+    EXPECT_TRUE(pose.death);
+    EXPECT_FLOAT_EQ(pose.speed, 0.0f);
+
+    // A remote copy of another player follows those records.
+    bs::GameObject* other = RemoteCharacter(2, {0, 0, 0});
+    for (const Args& r : records) PushStream(ViewOf(*other), r, 2);
+    Frames(1);
+    auto* s = other->GetComponent<PlayerSerialization>();
+    EXPECT_LT(glm::length(s->playerPos - p), 1e-3f);
+    EXPECT_TRUE(s->death);
 
     // Our own copy never eases toward records (the controller moves it).
     PushStream(ViewOf(*mine), Record({50, 0, 50}), 2);

@@ -33,6 +33,11 @@ public:
         ++next_;
         return true;
     }
+    // Whether the next value is there and has type T (nothing is read).
+    template <class T>
+    bool Holds() const {
+        return !bad_ && next_ < values_.size() && std::holds_alternative<T>(values_[next_]);
+    }
     bool Bad() const { return bad_; }
     size_t Remaining() const { return bad_ ? 0 : values_.size() - next_; }
 

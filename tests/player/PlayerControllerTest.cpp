@@ -99,6 +99,27 @@ TEST_F(PlayerControllerTest, OnlyTheLocalCharacterBecomesAFirstPersonBody) {
     EXPECT_TRUE(hand.GetComponentsInChildren<bs::Collider>(true).empty());
 }
 
+TEST_F(PlayerControllerTest, EveryCharacterOfTheShopPlaysWithItsHandAndGun) {
+    Start();
+    for (const char* name : {"SP2_Character_Reporter_Black", "SP2_Character_Reporter_Brown",
+                             "SP2_Character_Rescuer_Red", "SP2_Character_Spacesuit_White"}) {
+        SCOPED_TRACE(name);
+        GameResources::Game::CHARACTER(ctx) = name;
+        Controller().SpawnPlayer();
+        Frames(2);
+        ASSERT_NE(Character(), nullptr);
+        EXPECT_EQ(Character()->Name(), name);
+        EXPECT_EQ(Character()->Find(Names::OBJECT_NAME_SPINE_HEAD), nullptr) << "no head in the own view";
+        auto* weapons = Character()->GetComponent<WeaponManager>();
+        ASSERT_NE(weapons, nullptr);
+        EXPECT_NE(weapons->rightHand.Get(), nullptr);
+        EXPECT_NE(weapons->currentWeapon.Get(), nullptr);
+        EXPECT_EQ(ctx.FindObjectsOfType<PlayerHands>().size(), 1u);
+        EXPECT_EQ(PlayableCharactersHere(), 1);
+    }
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 TEST_F(PlayerControllerTest, TheJoystickDrivesWalkSpeedAndMovementEvenWhenOnlyOneOfThemShows) {
     struct Case {
         const char* name;

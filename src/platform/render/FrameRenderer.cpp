@@ -24,6 +24,8 @@ Lighting SceneLight(Context& ctx) {
         light.direction = sun->transform().Forward();
         light.color = glm::vec3(sun->color) * sun->intensity;
         light.ambient = glm::vec3(sun->ambient);
+        light.fogDensity = sun->fogDensity;
+        light.shadows = sun->shadows;
     }
     return light;
 }
@@ -43,6 +45,16 @@ bool InFrustum(const glm::mat4& vp, glm::vec3 center, float radius) {
     return true;
 }
 
+// The centre of a mesh in the world and the radius of a sphere around it.
+glm::vec3 BoundingSphere(const MeshRenderer& r, const glm::mat4& model, float& radius) {
+    glm::vec3 lo, hi;
+    PrimitiveBounds(r.mesh, lo, hi);
+    const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                  glm::length(glm::vec3(model[2]))});
+    radius = glm::length(hi - lo) * 0.5f * scale;
+    return glm::vec3(model * glm::vec4((lo + hi) * 0.5f, 1.0f));
+}
+
 }  // namespace
 
 bool FrameRenderer::Init(Context& ctx, std::string& error) {
@@ -58,14 +70,11 @@ void FrameRenderer::Collect(Context& ctx, const Camera& camera, const ViewSetup&
     items.clear();
     for (MeshRenderer* r : ctx.FindObjectsOfType<MeshRenderer>()) {
         if (!r->IsActiveAndEnabled() || !camera.DrawsLayer(r->object().Layer())) continue;
-        glm::mat4 model = r->transform().LocalToWorld();
-        glm::vec3 lo, hi;
-        PrimitiveBounds(r->mesh, lo, hi);
-        glm::vec3 center(model * glm::vec4((lo + hi) * 0.5f, 1.0f));
-        float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
-                                glm::length(glm::vec3(model[2]))});
-        if (!InFrustum(vp, center, glm::length(hi - lo) * 0.5f * scale)) continue;
-        items.push_back({r->mesh, model, r->color, r->lit});
+        const glm::mat4 model = r->transform().LocalToWorld();
+        float radius = 0;
+        const glm::vec3 center = BoundingSphere(*r, model, radius);
+        if (!InFrustum(vp, center, radius)) continue;
+        items.push_back({r->mesh, model, r->color, r->lit, r->material, r->castShadows});
     }
     particles.clear();
     for (ParticleEmitter* e : ctx.FindObjectsOfType<ParticleEmitter>()) {
@@ -107,9 +116,41 @@ void FrameRenderer::DrawCamera(Context& ctx, Camera& camera, int width, int heig
     }
 
     Collect(ctx, camera, view, items_, particles_);
-    scene_.DrawItems(items_, view, light, camera.clearFlags == CameraClear::Sky, stats_);
+    // Shadows and fog belong to the world's views; an overlay camera (the hands) draws without them.
+    const bool world = camera.clearFlags == CameraClear::Sky;
+    Lighting cameraLight = light;
+    cameraLight.shadows = light.shadows && world;
+    if (!world) cameraLight.fogDensity = 0;
+    scene_.DrawItems(items_, view, cameraLight, world, stats_);
     scene_.DrawParticles(particles_, view, stats_);
     glDisable(GL_SCISSOR_TEST);
+}
+
+void FrameRenderer::CollectCasters(Context& ctx, const Camera& camera, glm::vec3 centre, float radius,
+                                   std::vector<DrawItem>& casters) {
+    casters.clear();
+    for (MeshRenderer* r : ctx.FindObjectsOfType<MeshRenderer>()) {
+        if (!r->IsActiveAndEnabled() || !r->lit || !r->castShadows || r->Transparent() ||
+            !camera.DrawsLayer(r->object().Layer()))
+            continue;
+        const glm::mat4 model = r->transform().LocalToWorld();
+        float size = 0;
+        const glm::vec3 c = BoundingSphere(*r, model, size);
+        // Within reach of the covered square, sideways; anything above may still throw a shadow on it.
+        if (glm::length(glm::vec2(c.x - centre.x, c.z - centre.z)) > radius * 1.5f + size) continue;
+        casters.push_back({r->mesh, model, r->color, r->lit, r->material, r->castShadows});
+    }
+}
+
+void FrameRenderer::DrawShadowMap(Context& ctx, const std::vector<Camera*>& cameras, const Lighting& light) {
+    // The first world view on screen decides where the shadow map lies.
+    for (Camera* c : cameras) {
+        if (c->clearFlags != CameraClear::Sky || !c->targetImage.Missing()) continue;
+        ViewSetup view{c->ViewMatrix(), c->ProjectionMatrix(), c->transform().Position()};
+        CollectCasters(ctx, *c, scene_.ShadowCentre(view), scene_.Shadows().radius, casters_);
+        scene_.RenderShadowMap(casters_, view, light, stats_);
+        return;
+    }
 }
 
 void FrameRenderer::Render(Context& ctx, GLuint framebuffer, int width, int height) {
@@ -121,6 +162,8 @@ void FrameRenderer::Render(Context& ctx, GLuint framebuffer, int width, int heig
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     const Lighting light = SceneLight(ctx);
+    scene_.ClearShadowMap();
+    if (light.shadows) DrawShadowMap(ctx, cameras, light);
     DrawCameraImages(ctx, cameras, light);
 
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);

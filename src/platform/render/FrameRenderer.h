@@ -36,7 +36,12 @@ public:
     static void Collect(Context& ctx, const Camera& camera, const ViewSetup& view,
                         std::vector<DrawItem>& items, std::vector<ParticleBatch>& particles);
 
+    // What throws a shadow into the square around centre, for the layers a camera draws.
+    static void CollectCasters(Context& ctx, const Camera& camera, glm::vec3 centre, float radius,
+                               std::vector<DrawItem>& casters);
+
 private:
+    void DrawShadowMap(Context& ctx, const std::vector<Camera*>& cameras, const Lighting& light);
     void DrawCamera(Context& ctx, Camera& camera, int width, int height, const Lighting& light);
     // Cameras with a target image draw into it before the frame itself is drawn.
     void DrawCameraImages(Context& ctx, const std::vector<Camera*>& cameras, const Lighting& light);
@@ -45,6 +50,7 @@ private:
     UiRenderer ui_;
     RenderStats stats_;
     std::vector<DrawItem> items_;
+    std::vector<DrawItem> casters_;
     std::vector<ParticleBatch> particles_;
     Framebuffer imageTarget_;
 };

@@ -9,7 +9,9 @@ namespace bs::render {
 namespace {
 
 constexpr const char* kDesktopHeader = "#version 330 core\n";
-constexpr const char* kEsHeader = "#version 300 es\nprecision highp float;\n";
+constexpr const char* kEsHeader =
+    "#version 300 es\nprecision highp float;\nprecision highp sampler2DArray;\nprecision highp "
+    "sampler2DShadow;\n";
 
 const char* Header() {
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));

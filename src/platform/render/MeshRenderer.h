@@ -20,11 +20,21 @@ constexpr int kPrimitiveMeshCount = 6;
 // "Box", "Sphere", ...; false for any other name.
 bool ParsePrimitiveMesh(const std::string& name, PrimitiveMesh& out);
 
+// What a surface is made of: None is the plain colour; the others lay a texture of that kind
+// over the colour, at one repeat per two units of the object's own size.
+enum class Material { None, Wood, Brick, Stone, Steel, Grass, Sand, Concrete };
+constexpr int kMaterialCount = 8;
+
+// "None", "Wood", ...; false for any other name.
+bool ParseMaterial(const std::string& name, Material& out);
+
 class MeshRenderer : public Component {
 public:
     PrimitiveMesh mesh = PrimitiveMesh::Box;
     glm::vec4 color{0.8f, 0.8f, 0.8f, 1.0f};
     bool lit = true;  // false: the flat colour regardless of the light
+    Material material = Material::None;
+    bool castShadows = true;  // lit, opaque meshes only
 
     bool Transparent() const { return color.a < 0.999f; }
 };
@@ -35,6 +45,8 @@ public:
     glm::vec4 color{1.0f, 0.97f, 0.9f, 1.0f};
     float intensity = 1.0f;
     glm::vec4 ambient{0.42f, 0.45f, 0.52f, 1.0f};
+    float fogDensity = 0.0045f;  // distance fog towards the horizon, per world unit; 0: none
+    bool shadows = true;         // lit meshes cast shadows and receive them
 };
 
 }  // namespace bs::render

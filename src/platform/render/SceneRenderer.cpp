@@ -1,13 +1,16 @@
 #include "platform/render/SceneRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/render/GlUtil.h"
+#include "platform/render/MaterialTextures.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderStats.h"
 
@@ -23,35 +26,100 @@ layout(location = 3) in vec4 iM1;
 layout(location = 4) in vec4 iM2;
 layout(location = 5) in vec4 iM3;
 layout(location = 6) in vec4 iColor;
-layout(location = 7) in float iLit;
+layout(location = 7) in vec4 iParams;
 uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
 out vec3 vNormal;
 out vec4 vColor;
-out float vLit;
+out vec4 vParams;
+out vec3 vWorld;
+out vec3 vLocal;
+out vec3 vLocalNormal;
+out vec4 vLightPos;
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
+    vec4 world = m * vec4(aPos, 1.0);
     vNormal = mat3(m) * aNormal;
     vColor = iColor;
-    vLit = iLit;
-    gl_Position = uViewProj * (m * vec4(aPos, 1.0));
+    vParams = iParams;
+    vWorld = world.xyz;
+    // Texture coordinates follow the object's own size, so a texture keeps its scale on any block.
+    vLocal = aPos * vec3(length(iM0.xyz), length(iM1.xyz), length(iM2.xyz));
+    vLocalNormal = aNormal;
+    vLightPos = uLightViewProj * world;
+    gl_Position = uViewProj * world;
 }
 )";
 
 const char* kMeshFs = R"(
 in vec3 vNormal;
 in vec4 vColor;
-in float vLit;
+in vec4 vParams;
+in vec3 vWorld;
+in vec3 vLocal;
+in vec3 vLocalNormal;
+in vec4 vLightPos;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+uniform vec3 uEye;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+uniform float uShadowOn;
+uniform float uShadowTexel;
+uniform sampler2DArray uTextures;
+uniform sampler2DShadow uShadow;
 out vec4 fragColor;
+
+float SunVisible(float facing) {
+    vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float bias = 0.0008 + 0.002 * (1.0 - facing);
+    float seen = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        vec2 o = vec2(i == 1 || i == 3 ? 0.5 : -0.5, i >= 2 ? 0.5 : -0.5) * uShadowTexel * 1.5;
+        seen += texture(uShadow, vec3(p.xy + o, p.z - bias));
+    }
+    return seen * 0.25;
+}
+
 void main() {
     vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, -uLightDir), 0.0);
-    // A little more light from the sky than from the ground.
-    vec3 ambient = uAmbient * (0.85 + 0.15 * n.y);
-    vec3 lit = vColor.rgb * (ambient + uLightColor * diffuse);
-    fragColor = vec4(mix(vColor.rgb, lit, vLit), vColor.a);
+    vec3 albedo = vColor.rgb;
+    if (vParams.y > 0.5) {
+        vec3 an = abs(vLocalNormal);
+        vec2 uv = an.y >= max(an.x, an.z) ? vLocal.xz : (an.x >= an.z ? vLocal.zy : vLocal.xy);
+        albedo *= texture(uTextures, vec3(uv * 0.5 + 0.5, vParams.y - 1.0)).rgb * 1.25;
+    }
+    float facing = max(dot(n, -uLightDir), 0.0);
+    float sun = facing;
+    if (uShadowOn > 0.5 && facing > 0.0) sun *= SunVisible(facing);
+    // Sky light falls most on tops, less on sides, least on undersides: faces read apart even in shade.
+    float sky = 0.72 + 0.28 * n.y;
+    vec3 lit = albedo * (uAmbient * sky + uLightColor * sun);
+    vec3 c = mix(albedo, lit, vParams.x);
+    float d = length(vWorld - uEye) * uFogDensity;
+    c = mix(c, uFogColor, 1.0 - exp(-d * d));
+    fragColor = vec4(c, vColor.a);
+}
+)";
+
+const char* kDepthVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec4 iM0;
+layout(location = 3) in vec4 iM1;
+layout(location = 4) in vec4 iM2;
+layout(location = 5) in vec4 iM3;
+uniform mat4 uLightViewProj;
+void main() {
+    gl_Position = uLightViewProj * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0));
+}
+)";
+
+const char* kDepthFs = R"(
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(1.0);
 }
 )";
 
@@ -126,15 +194,65 @@ SceneRenderer::~SceneRenderer() {
     glDeleteVertexArrays(1, &particleVao_);
     glDeleteBuffers(1, &particleQuad_);
     glDeleteBuffers(1, &particleVbo_);
-    for (GLuint p : {meshProgram_, skyProgram_, particleProgram_})
+    for (GLuint p : {meshProgram_, skyProgram_, particleProgram_, depthProgram_})
         if (p) glDeleteProgram(p);
+    glDeleteTextures(1, &materialTextures_);
+    glDeleteTextures(1, &shadowTexture_);
+    glDeleteFramebuffers(1, &shadowFbo_);
+}
+
+bool SceneRenderer::InitTextures(std::string& error) {
+    // One layer per material (None needs none), sampled by the instance's material number.
+    const int layers = kMaterialCount - 1;
+    const int size = kMaterialTextureSize;
+    glGenTextures(1, &materialTextures_);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, materialTextures_);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, size, size, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int m = 1; m < kMaterialCount; ++m) {
+        const std::vector<uint8_t> texels = MakeMaterialTexture(static_cast<Material>(m), size);
+        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, m - 1, size, size, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                        texels.data());
+    }
+    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+
+    const int side = shadowSettings_.size;
+    glGenTextures(1, &shadowTexture_);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, side, side, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (!complete) error = "the shadow map's framebuffer is incomplete";
+    return complete;
 }
 
 bool SceneRenderer::Init(std::string& error) {
     meshProgram_ = CompileProgram(kMeshVs, kMeshFs, error);
     skyProgram_ = meshProgram_ ? CompileProgram(kSkyVs, kSkyFs, error) : 0;
     particleProgram_ = skyProgram_ ? CompileProgram(kParticleVs, kParticleFs, error) : 0;
-    if (!particleProgram_) return false;
+    depthProgram_ = particleProgram_ ? CompileProgram(kDepthVs, kDepthFs, error) : 0;
+    if (!depthProgram_ || !InitTextures(error)) return false;
+    glUseProgram(meshProgram_);
+    glUniform1i(Uniform(meshProgram_, "uTextures"), 1);
+    glUniform1i(Uniform(meshProgram_, "uShadow"), 2);
 
     glGenBuffers(1, &instanceVbo_);
     for (int k = 0; k < kPrimitiveMeshCount; ++k) {
@@ -212,7 +330,7 @@ void SceneRenderer::PointInstances(size_t first) const {
     for (GLuint c = 0; c < 4; ++c)
         glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, stride, at(c * sizeof(glm::vec4)));
     glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
-    glVertexAttribPointer(7, 1, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, lit)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, params)));
 }
 
 void SceneRenderer::DrawRuns(const std::vector<DrawItem>& items, size_t begin, size_t end,
@@ -231,6 +349,70 @@ void SceneRenderer::DrawRuns(const std::vector<DrawItem>& items, size_t begin, s
     }
 }
 
+void SceneRenderer::UploadInstances(const std::vector<DrawItem>& items) {
+    instances_.clear();
+    instances_.reserve(items.size());
+    for (const DrawItem& d : items)
+        instances_.push_back(
+            {d.model, d.color, glm::vec4(d.lit ? 1.0f : 0.0f, static_cast<float>(d.material), 0.0f, 0.0f)});
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
+                 instances_.data(), GL_STREAM_DRAW);
+}
+
+glm::vec3 SceneRenderer::ShadowCentre(const ViewSetup& view) const {
+    // Ahead of the eye on the level it stands on: most of what is seen lies there.
+    glm::vec3 forward = -glm::vec3(glm::inverse(view.view)[2]);
+    forward.y = 0;
+    if (glm::length(forward) > 1e-4f) forward = glm::normalize(forward);
+    return view.eye + forward * shadowSettings_.ahead;
+}
+
+void SceneRenderer::RenderShadowMap(std::vector<DrawItem>& casters, const ViewSetup& view,
+                                    const Lighting& light, RenderStats& stats) {
+    shadowReady_ = true;
+    casters.erase(
+        std::remove_if(casters.begin(), casters.end(),
+                       [](const DrawItem& d) { return !d.lit || !d.castShadows || d.color.a < 0.999f; }),
+        casters.end());
+    std::stable_sort(casters.begin(), casters.end(),
+                     [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+    const glm::vec3 dir = glm::normalize(light.direction);
+    const float r = shadowSettings_.radius;
+    const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    glm::mat4 lightView = glm::lookAt(glm::vec3(0.0f), dir, up);
+    // Whole texels only: the map moves with the eye without its edges crawling.
+    glm::vec3 c = glm::vec3(lightView * glm::vec4(ShadowCentre(view), 1.0f));
+    const float texel = 2 * r / static_cast<float>(shadowSettings_.size);
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    const float depth = 160;
+    const glm::mat4 projection = glm::ortho(c.x - r, c.x + r, c.y - r, c.y + r, -c.z - depth, -c.z + depth);
+    lightViewProj_ = projection * lightView;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, shadowSettings_.size, shadowSettings_.size);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    if (!casters.empty()) {
+        UploadInstances(casters);
+        glUseProgram(depthProgram_);
+        glUniformMatrix4fv(Uniform(depthProgram_, "uLightViewProj"), 1, GL_FALSE,
+                           glm::value_ptr(lightViewProj_));
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(2.0f, 4.0f);
+        DrawRuns(casters, 0, casters.size(), 0, stats);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindVertexArray(0);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 void SceneRenderer::DrawItems(std::vector<DrawItem>& items, const ViewSetup& view, const Lighting& light,
                               bool sky, RenderStats& stats) {
     if (items.empty()) {
@@ -246,12 +428,7 @@ void SceneRenderer::DrawItems(std::vector<DrawItem>& items, const ViewSetup& vie
     std::sort(split, items.end(),
               [&](const DrawItem& a, const DrawItem& b) { return distance(a) > distance(b); });
 
-    instances_.clear();
-    instances_.reserve(items.size());
-    for (const DrawItem& d : items) instances_.push_back({d.model, d.color, d.lit ? 1.0f : 0.0f});
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
-                 instances_.data(), GL_STREAM_DRAW);
+    UploadInstances(items);
     stats.meshInstances += static_cast<int>(items.size());
 
     glUseProgram(meshProgram_);
@@ -261,6 +438,18 @@ void SceneRenderer::DrawItems(std::vector<DrawItem>& items, const ViewSetup& vie
     glUniform3fv(Uniform(meshProgram_, "uLightDir"), 1, glm::value_ptr(dir));
     glUniform3fv(Uniform(meshProgram_, "uLightColor"), 1, glm::value_ptr(light.color));
     glUniform3fv(Uniform(meshProgram_, "uAmbient"), 1, glm::value_ptr(light.ambient));
+    glUniform3fv(Uniform(meshProgram_, "uEye"), 1, glm::value_ptr(view.eye));
+    glUniform3fv(Uniform(meshProgram_, "uFogColor"), 1, glm::value_ptr(light.fogColor));
+    glUniform1f(Uniform(meshProgram_, "uFogDensity"), light.fogDensity);
+    const bool shadows = light.shadows && shadowReady_;
+    glUniform1f(Uniform(meshProgram_, "uShadowOn"), shadows ? 1.0f : 0.0f);
+    glUniform1f(Uniform(meshProgram_, "uShadowTexel"), 1.0f / static_cast<float>(shadowSettings_.size));
+    glUniformMatrix4fv(Uniform(meshProgram_, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, materialTextures_);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glActiveTexture(GL_TEXTURE0);
 
     const size_t opaque = static_cast<size_t>(split - items.begin());
     glEnable(GL_DEPTH_TEST);

@@ -1,6 +1,7 @@
 #pragma once
-// Draws the 3D part of a view: the sky, instanced meshes in flat colours
-// with one directional light, and particles. Needs a current GL context.
+// Draws the 3D part of a view: the sky, instanced meshes lit by the sun (with
+// its shadow map), sky and ground light, per-face shading, distance fog and
+// surface textures made by code, and particles. Needs a current GL context.
 
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ struct DrawItem {
     glm::mat4 model{1.0f};
     glm::vec4 color{1.0f};
     bool lit = true;
+    Material material = Material::None;
+    bool castShadows = true;
 };
 
 struct ParticleInstance {
@@ -44,6 +47,18 @@ struct Lighting {
     glm::vec3 direction = glm::vec3(-0.35f, -0.85f, 0.4f);  // the way the light travels
     glm::vec3 color{1.0f, 0.97f, 0.9f};
     glm::vec3 ambient{0.42f, 0.45f, 0.52f};
+    // Fog towards the horizon's colour; 0 is none. Distances in world units.
+    glm::vec3 fogColor{0.72f, 0.84f, 0.95f};
+    float fogDensity = 0;
+    // Whether lit meshes take the shadow map made this frame (RenderShadowMap).
+    bool shadows = false;
+};
+
+// The sun's shadow map: a square around the part of the world in view.
+struct ShadowSettings {
+    int size = 1024;    // texels per side
+    float radius = 36;  // half the side of the covered square, in world units
+    float ahead = 16;   // how far before the eye the square's centre lies
 };
 
 class SceneRenderer {
@@ -54,6 +69,16 @@ public:
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
     bool Init(std::string& error);
+    // Draws the casters (opaque, lit items; others are skipped) into the sun's shadow map around
+    // the view; DrawItems with light.shadows then darkens what they hide from the sun. Leaves the
+    // framebuffer unbound: the caller binds its own target afterwards.
+    void RenderShadowMap(std::vector<DrawItem>& casters, const ViewSetup& view, const Lighting& light,
+                         RenderStats& stats);
+    // Forgets the shadow map (a new frame).
+    void ClearShadowMap() { shadowReady_ = false; }
+    // Where the shadow map centres for a view, and its radius.
+    glm::vec3 ShadowCentre(const ViewSetup& view) const;
+    const ShadowSettings& Shadows() const { return shadowSettings_; }
     // Opaque items grouped by mesh, then the sky where they left the view empty (so its
     // pixels are shaded once), then see-through ones back to front. items is reordered.
     void DrawItems(std::vector<DrawItem>& items, const ViewSetup& view, const Lighting& light, bool sky,
@@ -68,15 +93,22 @@ private:
     struct Instance {
         glm::mat4 model;
         glm::vec4 color;
-        float lit;
+        glm::vec4 params;  // lit, material, 0, 0
     };
     void DrawSky(const ViewSetup& view, const Lighting& light, RenderStats& stats);
     void PointInstances(size_t first) const;
     void DrawRuns(const std::vector<DrawItem>& items, size_t begin, size_t end, size_t instanceBase,
                   RenderStats& stats);
+    void UploadInstances(const std::vector<DrawItem>& items);
+    bool InitTextures(std::string& error);
 
     GpuMesh meshes_[kPrimitiveMeshCount];
-    GLuint meshProgram_ = 0, skyProgram_ = 0, particleProgram_ = 0;
+    GLuint meshProgram_ = 0, skyProgram_ = 0, particleProgram_ = 0, depthProgram_ = 0;
+    GLuint materialTextures_ = 0;
+    GLuint shadowTexture_ = 0, shadowFbo_ = 0;
+    ShadowSettings shadowSettings_;
+    glm::mat4 lightViewProj_{1.0f};
+    bool shadowReady_ = false;
     GLuint instanceVbo_ = 0;
     GLuint skyVao_ = 0;
     GLuint particleVao_ = 0, particleQuad_ = 0, particleVbo_ = 0;

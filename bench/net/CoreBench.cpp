@@ -2,20 +2,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include "LoadRun.h"
 #include "protocol/MessageCodec.h"
 #include "server/ServerCore.h"
 
 namespace {
 
 using namespace bs;
+using bs::bench::WalkingRecord;
 
+// A player's compact record, as it travels between full records.
 proto::ValueList PlayerRecord() {
-    return {proto::Value(std::vector<float>{12.5f, 1.0f, -40.25f}),
-            proto::Value(std::vector<float>{0, 0.38f, 0, 0.92f}),
-            proto::Value(-0.1f),
-            proto::Value(123456789),
-            proto::Value(false),
-            proto::Value(3.5f)};
+    proto::PlayerRecordWriter writer;
+    WalkingRecord(writer, 0);
+    return {proto::Value(WalkingRecord(writer, 1))};
 }
 
 void BM_EncodeStateRecord(benchmark::State& state) {

@@ -2,6 +2,7 @@
 
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include <cmath>
 
 #include "protocol/MessageCodec.h"
 
@@ -26,6 +29,18 @@ const Clock::time_point kEpoch = Clock::now();
 double Seconds() {
     return std::chrono::duration<double>(Clock::now() - kEpoch).count();
 }
+
+double OwnCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto s = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return s(u.ru_utime) + s(u.ru_stime);
+}
+
+// Each datagram also carries an IPv4 (20 bytes) and a UDP (8 bytes) header.
+constexpr double kUdpIpHeaderBytes = 28;
 
 double Percentile(std::vector<int32_t>& v, double p) {
     if (v.empty()) return 0;
@@ -54,14 +69,14 @@ void RunThread(const LoadOptions& o, uint16_t port, std::unique_ptr<Fleet> fleet
     fleet->Start(port);
     const double joinDeadline = Seconds() + 60;
     while (!fleet->Ready()) {
-        fleet->Pump([](int32_t, bool) {});
+        fleet->Pump([](int32_t, bool) {}, 1);
         if (Seconds() > joinDeadline) {
             failed = true;
             break;
         }
     }
     ++ready;
-    while (windowStart.load() == 0) fleet->Pump([](int32_t, bool) {});
+    while (windowStart.load() == 0) fleet->Pump([](int32_t, bool) {}, 1);
     const size_t n = fleet->Clients();
     tally.players = static_cast<int>(n);
     const double start = windowStart.load();
@@ -73,32 +88,45 @@ void RunThread(const LoadOptions& o, uint16_t port, std::unique_ptr<Fleet> fleet
         nextCall[i] = start + (static_cast<double>(i % 89) / 89.0) / o.callHz;
     }
     bool measuring = false;
+    const auto received = [&](int32_t stamp, bool isState) {
+        if (!measuring) return;
+        if (isState) {
+            ++tally.states;
+            tally.latency.push_back(StampNow() - stamp);
+        } else {
+            ++tally.calls;
+        }
+    };
     for (double now = Seconds(); now < end; now = Seconds()) {
         if (!measuring && now >= measureFrom) {
             measuring = true;
             tally.atStart = fleet->Traffic();
         }
+        double nextDue = end;
         for (size_t i = 0; i < n; ++i) {
+            // Spread out, each send leaves when it is due; in bursts, with the rest of the pass.
+            if (!o.bursts) now = Seconds();
+            bool sent = false;
             if (now >= nextState[i]) {
                 fleet->SendState(i, StampNow());
                 nextState[i] += 1.0 / o.stateHz;
                 tally.sent += measuring;
+                sent = true;
             }
             if (now >= nextCall[i]) {
                 fleet->SendCall(i, StampNow());
                 nextCall[i] += 1.0 / o.callHz;
                 tally.sent += measuring;
+                sent = true;
             }
+            if (sent && !o.bursts) fleet->FlushNow(i);
+            nextDue = std::min({nextDue, nextState[i], nextCall[i]});
         }
-        fleet->Pump([&](int32_t stamp, bool isState) {
-            if (!measuring) return;
-            if (isState) {
-                ++tally.states;
-                tally.latency.push_back(StampNow() - stamp);
-            } else {
-                ++tally.calls;
-            }
-        });
+        fleet->Pump(received, o.bursts ? 1 : 0);
+        if (!o.bursts) {
+            const double rest = std::min(nextDue - Seconds(), 0.0005);
+            if (rest > 0) std::this_thread::sleep_for(std::chrono::duration<double>(rest));
+        }
     }
     tally.atEnd = fleet->Traffic();
 }
@@ -182,9 +210,10 @@ LoadResult RunLoad(const std::string& name, const LoadOptions& o, uint16_t port,
     r.serverRssKbLoaded = server.RssKb();
     windowStart = Seconds();
     std::this_thread::sleep_for(std::chrono::duration<double>(o.warmup));
-    const double cpuBefore = server.CpuSeconds();
+    const double cpuBefore = server.CpuSeconds(), ownBefore = OwnCpuSeconds();
     std::this_thread::sleep_for(std::chrono::duration<double>(o.seconds));
     r.serverCpuSeconds = server.CpuSeconds() - cpuBefore;
+    r.loadCpuSeconds = OwnCpuSeconds() - ownBefore;
     for (auto& t : threads) t.join();
     for (ThreadTally& t : tallies) {
         r.players += t.players;
@@ -203,51 +232,62 @@ LoadResult RunLoad(const std::string& name, const LoadOptions& o, uint16_t port,
     return r;
 }
 
-void PrintResults(const LoadOptions& o, const LoadResult& ours, const LoadResult& raw) {
-    struct Row {
-        double relayedPerSecond, sendRate, delivered, cpuUsPerMessage, p50, p99, upPerPlayer, downPerPlayer,
-            rssPerPlayerKb;
+void PrintHeader() {
+    std::printf("%-22s %6s %10s %6s %9s %8s %8s %9s %9s %9s %9s %9s\n", "server", "rooms", "relayed/s",
+                "sent", "delivered", "p50 ms", "p99 ms", "CPU us/m", "sends/m", "up B/s", "down B/s",
+                "KB/player");
+}
+
+void PrintRow(const LoadOptions& o, const LoadResult& r) {
+    const double relayed = static_cast<double>(r.statesReceived + r.callsReceived);
+    const double playerSeconds = r.players * r.seconds;
+    // How much of the planned rate the clients managed to send, and how much of what they sent
+    // reached the three others of their room.
+    const double planned = playerSeconds * (o.stateHz + o.callHz);
+    const double sentShare = planned > 0 ? 100 * static_cast<double>(r.sent) / planned : 0;
+    const double delivered = r.sent > 0 ? 100 * relayed / (3.0 * static_cast<double>(r.sent)) : 0;
+    const double cpuPerMessage = relayed > 0 ? r.serverCpuSeconds * 1e6 / relayed : 0;
+    // What the server sent to the clients, in datagrams (one send call each), per message.
+    const double sendsPerMessage = relayed > 0 ? static_cast<double>(r.clients.packetsReceived) / relayed : 0;
+    auto perPlayer = [&](uint64_t bytes, uint64_t packets) {
+        return playerSeconds > 0
+                   ? (static_cast<double>(bytes) + kUdpIpHeaderBytes * static_cast<double>(packets)) /
+                         playerSeconds
+                   : 0;
     };
-    auto row = [&o](LoadResult r) {
-        const double relayed = static_cast<double>(r.statesReceived + r.callsReceived);
-        const double perPlayer = r.players * r.seconds;
-        // How much of the planned rate the clients managed to send, and how much of what they
-        // sent reached the three others of their room.
-        const double planned = perPlayer * (o.stateHz + o.callHz);
-        return Row{relayed / r.seconds,
-                   planned > 0 ? 100 * static_cast<double>(r.sent) / planned : 0,
-                   r.sent > 0 ? 100 * relayed / (3.0 * static_cast<double>(r.sent)) : 0,
-                   relayed > 0 ? r.serverCpuSeconds * 1e6 / relayed : 0,
-                   Percentile(r.latencyUs, 0.50),
-                   Percentile(r.latencyUs, 0.99),
-                   static_cast<double>(r.clients.bytesSent) / perPlayer,
-                   static_cast<double>(r.clients.bytesReceived) / perPlayer,
-                   r.players ? static_cast<double>(r.serverRssKbLoaded - r.serverRssKbIdle) / r.players : 0};
-    };
-    const Row a = row(ours), b = row(raw);
-    std::printf("\n%d players in %d rooms, %.0f s measured\n", ours.players, ours.players / 4, ours.seconds);
-    std::printf("%-18s %10s %6s %9s %11s %8s %8s %10s %11s %10s\n", "server", "relayed/s", "sent",
-                "delivered", "CPU us/msg", "p50 ms", "p99 ms", "up B/s/pl", "down B/s/pl", "KB/player");
-    for (const auto& [name, r, ok] : {std::tuple{ours.name, a, ours.ok}, std::tuple{raw.name, b, raw.ok}}) {
-        std::printf("%-18s %10.0f %5.1f%% %8.1f%% %11.3f %8.3f %8.3f %10.0f %11.0f %10.1f%s\n", name.c_str(),
-                    r.relayedPerSecond, r.sendRate, r.delivered, r.cpuUsPerMessage, r.p50, r.p99,
-                    r.upPerPlayer, r.downPerPlayer, r.rssPerPlayerKb,
-                    ok ? "" : "  (not every client got in)");
-    }
-    if (b.cpuUsPerMessage > 0) {
-        std::printf("CPU per relayed message, ours / raw relay: %.2f\n",
-                    a.cpuUsPerMessage / b.cpuUsPerMessage);
-    }
+    std::vector<int32_t> latency = r.latencyUs;
+    std::printf("%-22s %6d %10.0f %5.1f%% %8.2f%% %8.3f %8.3f %9.3f %9.2f %9.0f %9.0f %9.2f%s\n",
+                r.name.c_str(), r.players / 4, relayed / r.seconds, sentShare, delivered,
+                Percentile(latency, 0.50), Percentile(latency, 0.99), cpuPerMessage, sendsPerMessage,
+                perPlayer(r.clients.bytesSent, r.clients.packetsSent),
+                perPlayer(r.clients.bytesReceived, r.clients.packetsReceived),
+                r.players ? static_cast<double>(r.serverRssKbLoaded - r.serverRssKbIdle) / r.players : 0,
+                r.ok ? "" : "  (not every client got in)");
+    std::printf("%-22s load generator: %.2f cores busy of %d threads%s\n", "", r.loadCpuSeconds / r.seconds,
+                o.threads,
+                r.loadCpuSeconds / r.seconds > 0.9 * o.threads ? " (saturated: figures are its limit)" : "");
+}
+
+proto::Bytes WalkingRecord(proto::PlayerRecordWriter& writer, int step) {
+    // Walking along x and turning a little: a delta with the position, sometimes the rotation.
+    const float a = 0.01f * static_cast<float>(step / 4);
+    return writer.Write(proto::PlayerState{{12.5f + 0.4f * static_cast<float>(step), 1.0f, -40.25f},
+                                           {0, std::sin(a), 0, std::cos(a)},
+                                           -0.1f,
+                                           0,
+                                           false,
+                                           6});
 }
 
 size_t StateFrameBytes() {
-    proto::StateStream m{
-        2001,
-        {proto::Value(std::vector<float>{1, 2, 3}), proto::Value(std::vector<float>{0, 0, 0, 1}),
-         proto::Value(0.5f), proto::Value(StampNow()), proto::Value(false), proto::Value(3.5f)}};
-    std::vector<uint8_t> frame, scratch;
-    proto::AppendMessage(frame, m, scratch);
-    return frame.size();
+    // The average framed message of a player's stream over a second.
+    proto::PlayerRecordWriter writer;
+    std::vector<uint8_t> frames, scratch;
+    constexpr int kRecords = 15;
+    for (int i = 0; i < kRecords; ++i)
+        proto::AppendMessage(frames, proto::StateStream{2001, {proto::Value(WalkingRecord(writer, i))}},
+                             scratch);
+    return frames.size() / kRecords;
 }
 
 size_t CallFrameBytes() {

@@ -2,6 +2,10 @@
 // The load generator: R rooms of 4 clients, each sending its state stream and one remote call a
 // second, against a server process on 127.0.0.1. What a client is (our RoomClient, or a raw
 // ENet peer for the baseline relay) is a Fleet; timing and measuring are shared.
+//
+// By default every client's send leaves at its own moment, spread over the send period, as a
+// fleet of phones sends; with `bursts` the sends of a load thread are queued and flushed once
+// per loop pass, which the server finds easier.
 
 #include <sys/types.h>
 
@@ -12,6 +16,8 @@
 #include <vector>
 
 #include "protocol/Diagnostics.h"
+#include "protocol/PlayerRecord.h"
+#include "protocol/Value.h"
 
 namespace bs::bench {
 
@@ -22,6 +28,7 @@ struct LoadOptions {
     int threads = 2;  // client threads (each with one UDP socket)
     double stateHz = 15;
     double callHz = 1;
+    bool bursts = false;
 };
 
 // Microseconds on a clock shared by every thread of this process, folded into an int32 (the
@@ -39,8 +46,11 @@ public:
     virtual size_t Clients() const = 0;
     virtual void SendState(size_t client, int32_t stamp) = 0;
     virtual void SendCall(size_t client, int32_t stamp) = 0;
-    // Moves traffic, calls received(stamp, isState) for each record or call that arrived.
-    virtual void Pump(const std::function<void(int32_t stamp, bool isState)>& received) = 0;
+    // Puts what the client queued on the wire now.
+    virtual void FlushNow(size_t client) = 0;
+    // Moves traffic, waiting up to waitMs for it; calls received(stamp, isState) for each record
+    // or call that arrived (stamp: when it was sent).
+    virtual void Pump(const std::function<void(int32_t stamp, bool isState)>& received, int waitMs) = 0;
     virtual proto::TrafficCounters Traffic() const = 0;
 };
 // The fleet for rooms [firstRoom, firstRoom + rooms).
@@ -54,6 +64,7 @@ struct LoadResult {
     uint64_t statesReceived = 0;
     uint64_t callsReceived = 0;
     double serverCpuSeconds = 0;
+    double loadCpuSeconds = 0;  // the generator's own, all its threads
     long serverRssKbIdle = 0;
     long serverRssKbLoaded = 0;
     std::vector<int32_t> latencyUs;  // state records: send to receive
@@ -76,10 +87,13 @@ private:
 uint16_t FreeUdpPort();
 LoadResult RunLoad(const std::string& name, const LoadOptions& options, uint16_t port,
                    const ServerProcess& server, const FleetFactory& factory);
-void PrintResults(const LoadOptions& options, const LoadResult& ours, const LoadResult& raw);
+void PrintHeader();
+void PrintRow(const LoadOptions& options, const LoadResult& result);
 
 // Sizes of the application payloads, so the raw relay carries exactly as many bytes.
 size_t StateFrameBytes();
+// The n-th record of a player walking along, as a game client sends it.
+proto::Bytes WalkingRecord(proto::PlayerRecordWriter& writer, int n);
 size_t CallFrameBytes();
 
 std::unique_ptr<Fleet> MakeRoomFleet(int firstRoom, int rooms);

@@ -1,16 +1,21 @@
-// bench_net: the room server against a naive raw ENet relay under the same load, then the
-// micro benchmarks. Quick by default (a few seconds); the big run:
-//   bench_net --rooms 1000 --seconds 20 --threads 8 --benchmark_filter=-
-// Flags: --rooms N, --seconds S, --warmup S, --threads N, --rate HZ (state streams),
-// --tick-ms MS (the server's service tick), --no-load (micro benchmarks only), plus Google
-// Benchmark's own.
+// bench_net: the room server against a naive raw ENet relay under the same load, in the same
+// run, then the micro benchmarks. Quick by default (a few seconds); a sweep:
+//   bench_net --rooms 200,400,800 --threads 1,2,4 --seconds 10 --benchmark_filter=-
+// Flags: --rooms N[,N...] (sizes), --threads N[,N...] (the server's service loops, one run each),
+// --load-threads N (client threads, each one UDP socket; default one per 400 rooms, at least 2),
+// --seconds S, --warmup S, --rate HZ (state streams), --tick-ms MS (the server's service tick),
+// --bursts (queue each load thread's sends and flush them once per pass, as before, instead of
+// spreading them evenly), --no-raw (our server only), --no-load (micro benchmarks only), plus
+// Google Benchmark's own.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,35 +23,76 @@
 
 namespace {
 
+using namespace bs::bench;
+
 std::string SelfPath() {
     char buf[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string("/proc/self/exe");
 }
 
+std::vector<int> List(const char* text) {
+    std::vector<int> out;
+    std::stringstream in(text);
+    for (std::string item; std::getline(in, item, ',');) {
+        if (const int v = std::atoi(item.c_str()); v > 0) out.push_back(v);
+    }
+    return out;
+}
+
+// A load thread takes at most this many rooms: 4 clients each, and hand-overs under way, on
+// one ENet host of 4,095 peers.
+constexpr int kRoomsPerLoadThread = 895;
+// The raw relay is one ENet host.
+constexpr int kRawRelayMaxRooms = 1023;
+
+LoadResult RunOurs(LoadOptions o, int loops, const std::string& tickMs) {
+    const uint16_t port = FreeUdpPort();
+    ServerProcess server(BRICKSTORM_BIN_DIR "/brickstorm-server",
+                         {"--bind", "127.0.0.1", "--port", std::to_string(port), "--threads",
+                          std::to_string(loops), "--max-peers", "4079", "--max-peers-per-address", "4095",
+                          "--max-rooms", "100000", "--tick-ms", tickMs, "--log-level", "warn"});
+    return RunLoad("brickstorm-server N=" + std::to_string(loops), o, port, server, MakeRoomFleet);
+}
+
+LoadResult RunRaw(const LoadOptions& o) {
+    const uint16_t port = FreeUdpPort();
+    ServerProcess server(SelfPath(), {"--raw-relay", std::to_string(port)});
+    return RunLoad("raw ENet relay", o, port, server, MakeRawFleet);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    bs::bench::LoadOptions o;
-    bool load = true;
+    LoadOptions o;
+    bool load = true, raw = true;
+    int loadThreads = 0;
+    std::vector<int> sizes{25}, loops{1};
     std::string tickMs = "1";
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
-        auto value = [&]() { return i + 1 < argc ? std::atof(argv[++i]) : 0.0; };
-        if (!std::strcmp(argv[i], "--raw-relay") && i + 1 < argc)
-            return bs::bench::RunRawRelayServer(std::atoi(argv[i + 1]));
-        if (!std::strcmp(argv[i], "--rooms"))
-            o.rooms = static_cast<int>(value());
+        const bool hasValue = i + 1 < argc;
+        auto value = [&]() { return hasValue ? std::atof(argv[++i]) : 0.0; };
+        if (!std::strcmp(argv[i], "--raw-relay") && hasValue)
+            return RunRawRelayServer(std::atoi(argv[i + 1]));
+        if (!std::strcmp(argv[i], "--rooms") && hasValue)
+            sizes = List(argv[++i]);
+        else if (!std::strcmp(argv[i], "--threads") && hasValue)
+            loops = List(argv[++i]);
+        else if (!std::strcmp(argv[i], "--load-threads"))
+            loadThreads = static_cast<int>(value());
         else if (!std::strcmp(argv[i], "--seconds"))
             o.seconds = value();
         else if (!std::strcmp(argv[i], "--warmup"))
             o.warmup = value();
-        else if (!std::strcmp(argv[i], "--threads"))
-            o.threads = static_cast<int>(value());
         else if (!std::strcmp(argv[i], "--rate"))
             o.stateHz = value();
-        else if (!std::strcmp(argv[i], "--tick-ms") && i + 1 < argc)
+        else if (!std::strcmp(argv[i], "--tick-ms") && hasValue)
             tickMs = argv[++i];
+        else if (!std::strcmp(argv[i], "--bursts"))
+            o.bursts = true;
+        else if (!std::strcmp(argv[i], "--no-raw"))
+            raw = false;
         else if (!std::strcmp(argv[i], "--no-load"))
             load = false;
         else
@@ -55,28 +101,41 @@ int main(int argc, char** argv) {
     int restCount = static_cast<int>(rest.size());
     benchmark::Initialize(&restCount, rest.data());
     if (load) {
-        if (o.rooms < o.threads || o.rooms * 4 > 4095 * o.threads) {
-            std::fprintf(
-                stderr,
-                "bench_net: --rooms must be at least --threads, and a thread takes 1023 rooms at most\n");
+        if (sizes.empty() || loops.empty()) {
+            std::fprintf(stderr, "bench_net: --rooms and --threads take positive numbers, comma separated\n");
             return 2;
         }
-        using bs::bench::ServerProcess;
-        const uint16_t ourPort = bs::bench::FreeUdpPort();
-        bs::bench::LoadResult ours, raw;
-        {
-            ServerProcess server(BRICKSTORM_BIN_DIR "/brickstorm-server",
-                                 {"--bind", "127.0.0.1", "--port", std::to_string(ourPort), "--max-peers",
-                                  "4095", "--max-peers-per-address", "4095", "--max-rooms", "100000",
-                                  "--tick-ms", tickMs, "--log-level", "warn"});
-            ours = bs::bench::RunLoad("brickstorm-server", o, ourPort, server, bs::bench::MakeRoomFleet);
+        std::printf(
+            "rooms of 4; each player sends its state %.0f times a second (%zu bytes a record framed) and "
+            "one call a second; sends %s\n",
+            o.stateHz, StateFrameBytes(), o.bursts ? "in bursts, once per load pass" : "spread evenly");
+        std::printf(
+            "latency: send to receive; CPU us/m: server CPU per delivered message; sends/m: datagrams "
+            "the server sent per delivered message;\nup/down: bytes per player and second, UDP/IP "
+            "headers included; KB/player: server memory\n\n");
+        PrintHeader();
+        for (int rooms : sizes) {
+            o.threads = loadThreads > 0 ? loadThreads : std::max(2, (rooms + 399) / 400);
+            o.threads = std::max(o.threads, (rooms + kRoomsPerLoadThread - 1) / kRoomsPerLoadThread);
+            o.threads = std::min(o.threads, rooms);
+            o.rooms = rooms;
+            double rawCpu = 0;
+            if (raw && rooms <= kRawRelayMaxRooms) {
+                const LoadResult r = RunRaw(o);
+                PrintRow(o, r);
+                const double relayed = static_cast<double>(r.statesReceived + r.callsReceived);
+                rawCpu = relayed > 0 ? r.serverCpuSeconds / relayed : 0;
+            }
+            for (int n : loops) {
+                const LoadResult r = RunOurs(o, n, tickMs);
+                PrintRow(o, r);
+                const double relayed = static_cast<double>(r.statesReceived + r.callsReceived);
+                if (rawCpu > 0 && relayed > 0)
+                    std::printf("%-22s CPU per message, ours / raw relay: %.2f\n", "",
+                                r.serverCpuSeconds / relayed / rawCpu);
+            }
+            std::fflush(stdout);
         }
-        const uint16_t rawPort = bs::bench::FreeUdpPort();
-        {
-            ServerProcess server(SelfPath(), {"--raw-relay", std::to_string(rawPort)});
-            raw = bs::bench::RunLoad("raw ENet relay", o, rawPort, server, bs::bench::MakeRawFleet);
-        }
-        bs::bench::PrintResults(o, ours, raw);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -60,9 +60,11 @@ public:
     void SendCall(size_t i, int32_t stamp) override {
         enet_peer_send(peers_[i], 0, StampedPacket(callBytes_, stamp, ENET_PACKET_FLAG_RELIABLE));
     }
-    void Pump(const std::function<void(int32_t, bool)>& received) override {
+    void FlushNow(size_t) override { enet_host_flush(host_); }
+    void Pump(const std::function<void(int32_t, bool)>& received, int waitMs) override {
         ENetEvent ev;
-        for (int r = enet_host_service(host_, &ev, 1); r > 0; r = enet_host_service(host_, &ev, 0)) {
+        for (int r = enet_host_service(host_, &ev, static_cast<enet_uint32>(waitMs)); r > 0;
+             r = enet_host_service(host_, &ev, 0)) {
             if (ev.type == ENET_EVENT_TYPE_CONNECT) {
                 const auto i = reinterpret_cast<uintptr_t>(ev.peer->data);
                 const int32_t room = firstRoom_ + static_cast<int32_t>(i / 4);

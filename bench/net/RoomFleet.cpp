@@ -1,7 +1,11 @@
-// Load clients that are what the game uses: RoomClients over ENet, many on one socket.
+// Load clients that are what the game uses: RoomClients over ENet, many on one socket, each
+// streaming a walking player's compact record and following hand-overs to other loops.
+
+#include <algorithm>
+#include <array>
+#include <unordered_map>
 
 #include "LoadRun.h"
-
 #include "platform/net/EnetTransport.h"
 #include "platform/net/RoomClient.h"
 
@@ -10,44 +14,42 @@ namespace bs::bench {
 namespace {
 
 constexpr int kPlayersPerRoom = 4;
+// Clients joining at once per load thread: every join of a wave passes through the first loop,
+// and a hand-over holds two connections for a moment.
+constexpr size_t kJoiningAtOnce = 256;
+constexpr size_t kMaxHostPeers = 4095;
+// Send times by record sequence number: far more than the records in flight.
+constexpr size_t kStampSlots = 64;
 
 class RoomFleet : public Fleet {
 public:
     RoomFleet(int firstRoom, int rooms)
-        : firstRoom_(firstRoom), rooms_(rooms), host_(static_cast<size_t>(rooms * kPlayersPerRoom)) {}
+        : firstRoom_(firstRoom),
+          host_(std::min(kMaxHostPeers, static_cast<size_t>(rooms * kPlayersPerRoom) + 2 * kJoiningAtOnce)) {
+        members_.resize(static_cast<size_t>(rooms * kPlayersPerRoom));
+        for (size_t i = 0; i < members_.size(); ++i) members_[i].room = static_cast<int>(i) / kPlayersPerRoom;
+    }
 
     void Start(uint16_t port) override {
-        proto::RoomOptions options;
-        options.maxPlayers = kPlayersPerRoom;
-        for (int r = firstRoom_; r < firstRoom_ + rooms_; ++r) {
-            for (int k = 0; k < kPlayersPerRoom; ++k) {
-                Member m;
-                m.client = std::make_unique<net::RoomClient>(host_.NewTransport("127.0.0.1", port));
-                m.client->Connect("bench", "player");
-                m.client->JoinOrCreateRoom("room" + std::to_string(r), options);
-                members_.push_back(std::move(m));
-            }
-        }
+        port_ = port;
+        StartMore();
     }
 
     // Ready once everyone has heard of the other three's objects: the room's reliable traffic
     // has settled, so no stream record is dropped for an object whose creation is late.
     bool Ready() const override {
-        for (const Member& m : members_) {
-            if (m.viewId == 0 || m.othersCreated < kPlayersPerRoom - 1) return false;
-        }
-        return true;
+        if (started_ < members_.size()) return false;
+        return std::all_of(members_.begin(), members_.end(), [](const Member& m) {
+            return m.viewId != 0 && m.othersCreated >= kPlayersPerRoom - 1;
+        });
     }
 
     size_t Clients() const override { return members_.size(); }
 
     void SendState(size_t i, int32_t stamp) override {
-        // The player's own record: position, rotation, look, animation, death, speed.
         Member& m = members_[i];
-        m.client->SendState(m.viewId,
-                            {proto::Value(std::vector<float>{12.5f, 1.0f, -40.25f}),
-                             proto::Value(std::vector<float>{0, 0.38f, 0, 0.92f}), proto::Value(-0.1f),
-                             proto::Value(stamp), proto::Value(false), proto::Value(3.5f)});
+        m.sentAt[static_cast<size_t>(m.records) % kStampSlots] = stamp;
+        m.client->SendState(m.viewId, {proto::Value(WalkingRecord(m.writer, m.records++))});
     }
 
     void SendCall(size_t i, int32_t stamp) override {
@@ -55,13 +57,20 @@ public:
         m.client->SendRemoteCall(m.viewId, "Ping", proto::Target::Others, {proto::Value(stamp)});
     }
 
-    void Pump(const std::function<void(int32_t, bool)>& received) override {
+    void FlushNow(size_t i) override {
+        members_[i].client->Flush();
+        host_.Flush();
+    }
+
+    void Pump(const std::function<void(int32_t, bool)>& received, int waitMs) override {
+        // What arrived is handed out to the clients in this same pass, as the raw fleet does.
+        host_.Service(static_cast<uint32_t>(waitMs));
         for (Member& m : members_) {
+            if (!m.client) continue;
             m.client->Service();
             while (auto ev = m.client->NextEvent()) {
                 if (auto* s = std::get_if<net::event::StateReceived>(&*ev)) {
-                    if (s->values.size() > 3 && s->values[3].Get<int32_t>())
-                        received(*s->values[3].Get<int32_t>(), true);
+                    OnRecord(m, *s, received);
                 } else if (std::holds_alternative<net::event::ObjectCreated>(*ev)) {
                     ++m.othersCreated;
                 } else if (auto* c = std::get_if<net::event::RemoteCallReceived>(&*ev)) {
@@ -69,10 +78,14 @@ public:
                         received(*c->args[0].Get<int32_t>(), false);
                 }
             }
-            if (m.viewId == 0 && m.client->InRoom())
+            if (m.viewId == 0 && m.client->InRoom()) {
                 m.viewId = m.client->Instantiate("Player", {}, {0, 0, 0, 1}, 0, {});
+                byView_[Key(m.room, m.viewId)] = static_cast<size_t>(&m - members_.data());
+                --joining_;
+            }
         }
-        host_.Service(1);
+        StartMore();
+        host_.Flush();
     }
 
     proto::TrafficCounters Traffic() const override { return host_.Traffic(); }
@@ -80,13 +93,44 @@ public:
 private:
     struct Member {
         std::unique_ptr<net::RoomClient> client;
+        int room = 0;
         int viewId = 0;
         int othersCreated = 0;
+        int records = 0;
+        proto::PlayerRecordWriter writer;
+        std::array<int32_t, kStampSlots> sentAt{};
     };
+
+    static int64_t Key(int room, int viewId) { return static_cast<int64_t>(room) << 32 | viewId; }
+
+    void StartMore() {
+        proto::RoomOptions options;
+        options.maxPlayers = kPlayersPerRoom;
+        for (; started_ < members_.size() && joining_ < kJoiningAtOnce; ++started_, ++joining_) {
+            Member& m = members_[started_];
+            m.client = std::make_unique<net::RoomClient>(host_.NewTransport("127.0.0.1", port_));
+            m.client->Connect("bench", "player");
+            m.client->JoinOrCreateRoom("room" + std::to_string(firstRoom_ + m.room), options);
+        }
+    }
+
+    // The send time of a record, by its sender and its sequence number (bytes 1-2).
+    void OnRecord(const Member& m, const net::event::StateReceived& s,
+                  const std::function<void(int32_t, bool)>& received) {
+        const proto::Bytes* record = s.values.empty() ? nullptr : s.values[0].Get<proto::Bytes>();
+        auto sender = byView_.find(Key(m.room, s.viewId));
+        if (!record || record->size() < 3 || sender == byView_.end()) return;
+        const size_t sequence = (*record)[1] | size_t{(*record)[2]} << 8;
+        received(members_[sender->second].sentAt[sequence % kStampSlots], true);
+    }
+
     int firstRoom_;
-    int rooms_;
+    uint16_t port_ = 0;
     net::EnetClientHost host_;
     std::vector<Member> members_;
+    std::unordered_map<int64_t, size_t> byView_;
+    size_t started_ = 0;
+    size_t joining_ = 0;
 };
 
 }  // namespace

@@ -93,6 +93,10 @@ void EnetClientHost::Service(uint32_t timeoutMs) {
     state_->Service(timeoutMs);
 }
 
+void EnetClientHost::Flush() {
+    if (state_->host) enet_host_flush(state_->host);
+}
+
 proto::TrafficCounters EnetClientHost::Traffic() const {
     if (!state_->host) return {};
     const ENetHost& h = *state_->host;

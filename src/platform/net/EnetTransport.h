@@ -30,6 +30,8 @@ public:
     // Sends what the transports queued and sorts what arrived to them. Waits up to timeoutMs for
     // the first event.
     void Service(uint32_t timeoutMs = 0);
+    // Sends what the transports queued, now.
+    void Flush();
     proto::TrafficCounters Traffic() const;
 
 private:

@@ -6,6 +6,7 @@
 
 #include "building/Prop.h"
 #include "building/PropSpawner.h"
+#include "core/ModeManager.h"
 #include "core/RPCs_NorrinBehaviour.h"
 #include "platform/client/LoopbackWorld.h"
 #include "platform/engine/Camera.h"
@@ -66,6 +67,24 @@ void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolera
                 const std::string& what) {
     EXPECT_LT(glm::distance(actual, expected), tolerance)
         << what << ": (" << actual.x << ", " << actual.y << ", " << actual.z << ")";
+}
+
+TEST_F(PropNetworkTest, APlayerWhoLeavesTheMatchTakesItsBlocksAlongWithoutEffects) {
+    bs::Context& a = Join("a");
+    bs::Context& b = Join("b");
+    ASSERT_NE(a.Instantiate("GameplayHUD"), nullptr);
+    const int first = Place(a, {0, 1, 0});
+    const int second = Place(a, {4, 1, 0});
+    world.Run(0.2);
+    ASSERT_NE(Copy(b, first), nullptr);
+
+    a.FindObjectOfType<ModeManager>()->LeaveRoom();  // the menu's "Leave"
+    world.Run(1.0);
+    EXPECT_EQ(a.SceneName(), "MainMenu");
+    EXPECT_TRUE(a.FindObjectsOfType<Prop>(true).empty());
+    EXPECT_EQ(Effects(a), 0) << "the leaving player sees its blocks burst on the way out";
+    EXPECT_EQ(Copy(b, first), nullptr);
+    EXPECT_EQ(Copy(b, second), nullptr);
 }
 
 TEST_F(PropNetworkTest, RemovingAnotherPlayersBlockTellsThePlayerWhyItStays) {

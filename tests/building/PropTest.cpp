@@ -61,16 +61,6 @@ TEST_F(PropTest, AnOnDieHandlerKeepsTheBlock) {
     EXPECT_EQ(CountBlocks(), 1);
 }
 
-TEST_F(PropTest, LeavingTheRoomRemovesBlocksWithoutEffect) {
-    Build();
-    Block(glm::vec3(0, 1, 0));
-    Frames();
-    net->LeaveRoom();
-    for (Prop* p : ctx.FindObjectsOfType<Prop>()) ctx.Destroy(&p->object());
-    Frames();
-    EXPECT_EQ(CountObjectsNamed("DestroyFx"), 0);
-}
-
 TEST(PropHealthText, ShortestDecimalForms) {
     struct Case {
         float health, maximum;

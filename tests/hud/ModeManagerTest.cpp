@@ -87,8 +87,14 @@ TEST_F(ModeManagerTest, MenuOpensClosesAndLeavesTheRoomBehindTheLoadingOverlay) 
     At<bs::Button>("Canvas/MenuButton")->Click();
     At<bs::Button>("Canvas/Menu/Panel/LeaveButton")->Click();
     EXPECT_FALSE(net->InRoom());
-    EXPECT_TRUE(ctx.SceneLoadPending());
     EXPECT_TRUE(Active("Canvas/Loading"));
+    // The player lands in the main menu, not in a half-gone match.
+    Frames(2);
+    EXPECT_FALSE(ctx.SceneLoadPending());
+    EXPECT_EQ(ctx.SceneName(), "MainMenu");
+    EXPECT_FALSE(ctx.FindObjectOfType<ModeManager>()) << "the match's heads-up display is gone";
+    EXPECT_TRUE(ctx.Find("Canvas/MatchPanel") || ctx.Find("Canvas/GameOptions")) << "the menu is there";
+    for (const auto& [level, line] : log) EXPECT_LT(level, bs::LogLevel::Error) << line;
 }
 
 }  // namespace

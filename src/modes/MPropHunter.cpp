@@ -5,6 +5,7 @@
 
 #include "core/DisasterManager.h"
 #include "core/GameResources.h"
+#include "core/ModeManager.h"
 #include "core/MultiTag.h"
 #include "core/OwnedInterval.h"
 #include "core/RPCs_NorrinBehaviour.h"
@@ -62,12 +63,23 @@ void MPropHunter::PrepareForNewMatch() {
 
 bs::Routine MPropHunter::ShowWaitingPanelAgain() {
     // The driver puts its waiting panel away around the hand-over; in this mode the
-    // master keeps it, to start the hunt once everyone is in.
+    // master keeps it, to start the hunt once everyone is in, or lets it start by itself.
     co_await bs::Wait(kPanelBackDelay);
+    if (started_) co_return;
     DisasterManager* driver = DisasterManager::GetDisasterManager(Ctx());
-    if (started_ || !driver) co_return;
-    if (bs::GameObject* dialog = driver->waitingDialog.Get()) dialog->SetActive(true);
-    if (bs::GameObject* background = driver->waitingDialogBackground.Get()) background->SetActive(true);
+    bs::GameObject* dialog = driver ? driver->waitingDialog.Get() : nullptr;
+    bs::GameObject* background = driver ? driver->waitingDialogBackground.Get() : nullptr;
+    if (dialog) dialog->SetActive(true);
+    if (background) background->SetActive(true);
+    co_await bs::Wait(kAutoStartSeconds - kPanelBackDelay);
+    if (started_) co_return;
+    Ctx().log().Info("prop hunt: nobody pressed OK; the hunt starts by itself");
+    if (dialog) dialog->SetActive(false);
+    if (background) background->SetActive(false);
+    if (ModeManager* hud = N_GetModeManager())
+        hud->HideWaitingPanel();
+    else
+        StartCountdown();
 }
 
 void MPropHunter::StartCountdown() {

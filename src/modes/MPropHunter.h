@@ -29,6 +29,8 @@ public:
     static constexpr int kCountdownSeconds = 15;
     static constexpr float kCheckPeriod = 0.5f;
     static constexpr float kPanelBackDelay = 0.1f;
+    // From the second player on, the hunt starts by itself this long after the hand-over.
+    static constexpr float kAutoStartSeconds = 30.0f;
 
     bs::Ref<bs::GameObject> propsSpawn;
     bs::Ref<bs::GameObject> hunterSpawn;
@@ -47,10 +49,13 @@ public:
     // The waiting panel's text, which tells the master client how the hunt starts.
     bs::Ref<bs::Text> waitingMessage;
 
-    static constexpr const char* WAITING_MESSAGE = "Press OK when everyone is here to start the hunt.";
+    static constexpr const char* WAITING_MESSAGE =
+        "Press OK when everyone is here. With two players or more the hunt starts by itself after 30 "
+        "seconds.";
 
     bool IsModeActive() const override;
-    // The driver saw a second player: the master client still starts the hunt from the waiting panel.
+    // The driver saw a second player: the master client starts the hunt from the waiting panel, or it
+    // starts by itself kAutoStartSeconds later.
     void PrepareForNewMatch() override;
     void EndMatch() override {}
 

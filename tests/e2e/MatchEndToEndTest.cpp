@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Process.h"
+#include "ServerAndLogs.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -21,17 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> Lines(const fs::path& file, const std::string& marker) {
-    std::ifstream in(file);
-    std::vector<std::string> out;
-    std::string line;
-    while (std::getline(in, line)) {
-        size_t at = line.find(marker);
-        if (at != std::string::npos) out.push_back(line.substr(at));
-    }
-    return out;
-}
 
 int FreePort() {
     // Ports in a band of our own, varied by process id so parallel runs do not collide.

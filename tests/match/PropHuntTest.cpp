@@ -165,9 +165,12 @@ TEST_F(PropHuntTest, HuntersWinWhenTheLastPropIsShotOrGone) {
     }
 }
 
-TEST_F(PropHuntTest, PropsWinWhenTheClockRunsOutAndItNeverShowsNegativeTime) {
+TEST_F(PropHuntTest, WithNobodyAtThePanelTheHuntStartsByItselfAndThePropsWinWhenTheClockRunsOut) {
     std::vector<MatchView*> room = Room(2);
-    StartHunt(room);
+    EXPECT_TRUE(room.front()->Shown("Canvas/WaitingPlayers/Dialog"));
+    ASSERT_TRUE(RunUntil([&] { return Hunter(*room.front()).Started(); }, MPropHunter::kAutoStartSeconds));
+    EXPECT_FALSE(room.front()->Shown("Canvas/WaitingPlayers"));
+    world.Run(15.5);
     std::vector<Recorded> hunt = Record(room, 185, [&] { world.Step(); });
     for (size_t i = 0; i < room.size(); ++i) {
         SCOPED_TRACE(room[i]->ctx().Name());

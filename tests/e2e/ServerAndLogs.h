@@ -1,0 +1,47 @@
+#pragma once
+// The room server on a port of its own choosing, and the lines of a client's
+// log that the end-to-end tests judge a run by.
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Process.h"
+
+// The lines of a log that contain the marker, each from the marker on.
+inline std::vector<std::string> Lines(const std::filesystem::path& file, const std::string& marker) {
+    std::ifstream in(file);
+    std::vector<std::string> out;
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t at = line.find(marker);
+        if (at != std::string::npos) out.push_back(line.substr(at));
+    }
+    return out;
+}
+
+// Starts the server on a port it picks itself and reads that port back from its
+// log, so no other run on this machine can hold it; 0 when it reported none.
+inline int StartServer(const std::string& bin, const std::filesystem::path& log,
+                       std::unique_ptr<Process>& server) {
+    server =
+        std::make_unique<Process>(std::vector<std::string>{bin + "/brickstorm-server", "--bind", "127.0.0.1",
+                                                           "--port", "0", "--log-level", "info"},
+                                  log);
+    const std::regex listening("listening on [0-9.]+:([0-9]+)");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream in(log);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::smatch m;
+        if (std::regex_search(text, m, listening)) return std::stoi(m[1]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return 0;
+}

@@ -71,6 +71,12 @@ std::string EncodeRecord(const std::string& nodeId, const std::string& address, 
 }
 
 // nullopt for a record that is not parseable or only claimed (no room data yet).
+uint64_t Fnv1a(std::string_view text) {
+    uint64_t h = 1469598103934665603ull;
+    for (char c : text) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+    return h;
+}
+
 std::optional<ClusterRoom> DecodeRecord(const std::string& value) {
     const size_t a = value.find('\n');
     if (a == std::string::npos) return std::nullopt;
@@ -78,7 +84,8 @@ std::optional<ClusterRoom> DecodeRecord(const std::string& value) {
     if (b == std::string::npos || b + 1 >= value.size()) return std::nullopt;
     ClusterRoom room;
     room.nodeId = value.substr(0, a);
-    room.nodeAddress = value.substr(a + 1, b - a - 1);
+    room.address = value.substr(a + 1, b - a - 1);
+    room.revision = Fnv1a(value);
     const auto* data = reinterpret_cast<const uint8_t*>(value.data()) + b + 1;
     proto::Reader r(std::span<const uint8_t>(data, value.size() - b - 1));
     proto::FieldReader fields(r);
@@ -99,9 +106,13 @@ struct RedisDirectory::Impl {
 
     // What this node publishes (guarded by stateMutex).
     std::mutex stateMutex;
-    int32_t players = 0;
     int32_t roomCount = 0;
-    std::map<std::pair<std::string, std::string>, proto::RoomInfo> ownRooms;  // (version, name)
+    std::map<std::string, int32_t> players;  // by game version
+    struct OwnRoom {
+        proto::RoomInfo info;
+        std::string address;
+    };
+    std::map<std::pair<std::string, std::string>, OwnRoom> ownRooms;  // (version, name)
     std::set<std::pair<std::string, std::string>> dirty;
     std::set<std::pair<std::string, std::string>> removed;
     std::set<std::string> watched;
@@ -188,14 +199,24 @@ void RedisDirectory::Impl::Renew() {
     {
         std::lock_guard lock(stateMutex);
         const std::string nodeKey = Key("node", config.nodeId);
-        commands.push_back({"HSET", nodeKey, "address", config.publicAddress, "players",
-                            std::to_string(players), "rooms", std::to_string(roomCount)});
+        // Rewritten whole, so a version nobody plays any more leaves the record; in one
+        // transaction, so no other node ever reads it half-written.
+        commands.push_back({"MULTI"});
+        commands.push_back({"DEL", nodeKey});
+        std::vector<std::string> hset{"HSET", nodeKey, "address", config.publicAddress, "rooms",
+                                      std::to_string(roomCount)};
+        for (const auto& [version, count] : players) {
+            hset.push_back("players:" + version);
+            hset.push_back(std::to_string(count));
+        }
+        commands.push_back(std::move(hset));
         commands.push_back({"PEXPIRE", nodeKey, Ttl()});
         commands.push_back({"SADD", Key("nodes"), config.nodeId});
-        for (const auto& [key, info] : ownRooms) {
+        commands.push_back({"EXEC"});
+        for (const auto& [key, room] : ownRooms) {
             commands.push_back({"EVAL", kPublishScript, "2", RoomKey(key.first, key.second),
                                 Key("rooms", key.first), config.nodeId,
-                                EncodeRecord(config.nodeId, config.publicAddress, info), Ttl(), key.second});
+                                EncodeRecord(config.nodeId, room.address, room.info), Ttl(), key.second});
         }
         for (const auto& key : removed) {
             commands.push_back({"EVAL", kRemoveScript, "2", RoomKey(key.first, key.second),
@@ -219,7 +240,7 @@ void RedisDirectory::Impl::Refresh() {
     for (const auto& id : ids->items) {
         if (!id) continue;
         nodeIds.push_back(*id);
-        gets.push_back({"HMGET", Key("node", *id), "address", "players", "rooms"});
+        gets.push_back({"HGETALL", Key("node", *id)});
     }
     std::vector<ClusterNode> liveNodes;
     if (!gets.empty()) {
@@ -227,15 +248,26 @@ void RedisDirectory::Impl::Refresh() {
         if (!replies) return;
         for (size_t i = 0; i < replies->size(); ++i) {
             const RedisReply& r = (*replies)[i];
-            if (r.items.size() != 3 || !r.items[0]) {
+            ClusterNode node;
+            node.id = nodeIds[i];
+            for (size_t f = 0; f + 1 < r.items.size(); f += 2) {
+                if (!r.items[f] || !r.items[f + 1]) continue;
+                const std::string& field = *r.items[f];
+                const std::string& value = *r.items[f + 1];
+                if (field == "address") {
+                    node.address = value;
+                } else if (field == "rooms") {
+                    node.rooms = std::atoi(value.c_str());
+                } else if (field.rfind("players:", 0) == 0) {
+                    const int32_t n = std::atoi(value.c_str());
+                    node.playersByVersion[field.substr(8)] = n;
+                    node.players += n;
+                }
+            }
+            if (node.address.empty()) {
                 worker.Command({"SREM", Key("nodes"), nodeIds[i]});  // expired: the node is gone
                 continue;
             }
-            ClusterNode node;
-            node.id = nodeIds[i];
-            node.address = *r.items[0];
-            node.players = r.items[1] ? std::atoi(r.items[1]->c_str()) : 0;
-            node.rooms = r.items[2] ? std::atoi(r.items[2]->c_str()) : 0;
             liveNodes.push_back(std::move(node));
         }
     }
@@ -303,16 +335,17 @@ bool RedisDirectory::Connected() const {
     return impl_->connected;
 }
 
-void RedisDirectory::SetLoad(int32_t players, int32_t rooms) {
+void RedisDirectory::SetLoad(int32_t rooms, const std::map<std::string, int32_t>& playersByVersion) {
     std::lock_guard lock(impl_->stateMutex);
-    impl_->players = players;
     impl_->roomCount = rooms;
+    impl_->players = playersByVersion;
 }
 
-void RedisDirectory::PublishRoom(const std::string& version, const proto::RoomInfo& info) {
+void RedisDirectory::PublishRoom(const std::string& version, const proto::RoomInfo& info,
+                                 const std::string& address) {
     std::lock_guard lock(impl_->stateMutex);
     const auto key = std::make_pair(version, info.name);
-    impl_->ownRooms[key] = info;
+    impl_->ownRooms[key] = Impl::OwnRoom{info, address};
     impl_->removed.erase(key);
     impl_->dirty.insert(key);
     impl_->watched.insert(version);
@@ -344,7 +377,7 @@ ClaimResult RedisDirectory::ClaimRoom(const std::string& version, const std::str
             const size_t a = current->text.find('\n');
             const size_t b = current->text.find('\n', a + 1);
             holder->nodeId = current->text.substr(0, a);
-            if (b != std::string::npos) holder->nodeAddress = current->text.substr(a + 1, b - a - 1);
+            if (b != std::string::npos) holder->address = current->text.substr(a + 1, b - a - 1);
             holder->info.name = name;
         }
     }

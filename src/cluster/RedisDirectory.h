@@ -17,6 +17,7 @@
 // (node id, node address, encoded RoomInfo), rooms:<version> (set of names), token:<token>.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,12 +45,14 @@ struct ClusterNode {
     std::string address;
     int32_t players = 0;
     int32_t rooms = 0;
+    std::map<std::string, int32_t> playersByVersion;
 };
 
 struct ClusterRoom {
     std::string nodeId;
-    std::string nodeAddress;
+    std::string address;  // HOST:PORT of the service loop that holds the room
     proto::RoomInfo info;
+    uint64_t revision = 0;  // changes whenever the record does
 };
 
 enum class ClaimResult : uint8_t {
@@ -71,10 +74,11 @@ public:
     bool Connected() const;
 
     // ---- this node's state, published by the worker ----
-    void SetLoad(int32_t players, int32_t rooms);
-    // Adds or updates one of this node's rooms (the name must have been claimed, or Redis was
-    // unreachable when the room was made: it is claimed as soon as Redis is back).
-    void PublishRoom(const std::string& version, const proto::RoomInfo& info);
+    void SetLoad(int32_t rooms, const std::map<std::string, int32_t>& playersByVersion);
+    // Adds or updates one of this node's rooms, held by the loop at `address` (the name must
+    // have been claimed, or Redis was unreachable when the room was made: it is claimed as soon
+    // as Redis is back).
+    void PublishRoom(const std::string& version, const proto::RoomInfo& info, const std::string& address);
     void RemoveRoom(const std::string& version, const std::string& name);
 
     // ---- questions with an answer now ----

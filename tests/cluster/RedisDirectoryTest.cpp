@@ -60,7 +60,7 @@ protected:
 
     static bool Lists(RedisDirectory& d, const std::string& name, const std::string& address = {}) {
         for (const ClusterRoom& r : d.Rooms("v1")) {
-            if (r.info.name == name && (address.empty() || r.nodeAddress == address)) return true;
+            if (r.info.name == name && (address.empty() || r.address == address)) return true;
         }
         return false;
     }
@@ -76,12 +76,12 @@ TEST_F(RedisDirectoryTest, ANameIsClaimedOnceAndEveryNodeListsTheRoomWithItsHold
     EXPECT_EQ(a->ClaimRoom("v1", "castle"), ClaimResult::Claimed);
     ClusterRoom holder;
     EXPECT_EQ(b->ClaimRoom("v1", "castle", &holder), ClaimResult::Taken);
-    EXPECT_EQ(holder.nodeAddress, "127.0.0.1:7001");
+    EXPECT_EQ(holder.address, "127.0.0.1:7001");
     // The same name in another game version is another room.
     EXPECT_EQ(b->ClaimRoom("v2", "castle"), ClaimResult::Claimed);
 
-    a->PublishRoom("v1", Room("castle", 3));
-    ASSERT_TRUE(Eventually([&] { return Lists(*b, "castle", "127.0.0.1:7001"); }));
+    a->PublishRoom("v1", Room("castle", 3), "127.0.0.1:7011");
+    ASSERT_TRUE(Eventually([&] { return Lists(*b, "castle", "127.0.0.1:7011"); }));
     const auto found = b->FindRoom("v1", "castle");
     ASSERT_TRUE(found);
     EXPECT_EQ(found->info.playerCount, 3);
@@ -89,7 +89,7 @@ TEST_F(RedisDirectoryTest, ANameIsClaimedOnceAndEveryNodeListsTheRoomWithItsHold
     EXPECT_EQ(*found->info.lobbyProperties.Find("KEY_GAME_MODE"), proto::Value(int32_t{2}));
 
     // A node never overwrites or removes a room another node holds.
-    b->PublishRoom("v1", Room("castle", 1));
+    b->PublishRoom("v1", Room("castle", 1), "127.0.0.1:7002");
     b->RemoveRoom("v1", "castle");
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(b->FindRoom("v1", "castle")->nodeId, "a");
@@ -116,12 +116,13 @@ TEST_F(RedisDirectoryTest, TwoNodesRacingForOneNameGetOneRoom) {
 TEST_F(RedisDirectoryTest, ANodeThatStopsRenewingVanishesWithItsRoomsWithinTheTimeToLive) {
     auto a = Node("a", "127.0.0.1:7001");
     auto b = Node("b", "127.0.0.1:7002");
-    a->SetLoad(4, 1);
+    a->SetLoad(1, {{"v1", 4}});
     ASSERT_EQ(a->ClaimRoom("v1", "doomed"), ClaimResult::Claimed);
-    a->PublishRoom("v1", Room("doomed", 4));
+    a->PublishRoom("v1", Room("doomed", 4), "127.0.0.1:7001");
     ASSERT_TRUE(Eventually([&] { return Lists(*b, "doomed") && b->Nodes().size() == 2; }));
     // Least loaded first: b has no players.
     EXPECT_EQ(b->Nodes().front().id, "b");
+    EXPECT_EQ(b->Nodes().back().playersByVersion.at("v1"), 4);
 
     a.reset();  // stops renewing without removing anything, as a killed node would
     const auto gone = std::chrono::steady_clock::now();
@@ -134,7 +135,7 @@ TEST_F(RedisDirectoryTest, AfterARedisRestartEveryNodePublishesItsRoomsAgain) {
     auto a = Node("a", "127.0.0.1:7001");
     auto b = Node("b", "127.0.0.1:7002");
     ASSERT_EQ(a->ClaimRoom("v1", "keep"), ClaimResult::Claimed);
-    a->PublishRoom("v1", Room("keep", 2));
+    a->PublishRoom("v1", Room("keep", 2), "127.0.0.1:7001");
     ASSERT_TRUE(Eventually([&] { return Lists(*b, "keep"); }));
 
     redis.Stop();
@@ -142,7 +143,7 @@ TEST_F(RedisDirectoryTest, AfterARedisRestartEveryNodePublishesItsRoomsAgain) {
     // Unreachable: nothing to answer, nothing listed, and no wait.
     EXPECT_EQ(b->ClaimRoom("v1", "other"), ClaimResult::Unavailable);
     EXPECT_TRUE(b->Rooms("v1").empty());
-    a->PublishRoom("v1", Room("keep", 3));  // a change while Redis is away is not lost
+    a->PublishRoom("v1", Room("keep", 3), "127.0.0.1:7001");  // a change while Redis is away is not lost
 
     redis.Start();
     ASSERT_TRUE(Eventually([&] { return a->Connected() && b->Connected(); }, 8000ms));

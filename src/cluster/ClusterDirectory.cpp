@@ -1,0 +1,219 @@
+#include "cluster/ClusterDirectory.h"
+
+#include <charconv>
+
+namespace bs::cluster {
+
+namespace {
+
+// "HOST:PORT" -> address; port 0 when it does not parse.
+LoopAddress ParseAddress(const std::string& text) {
+    LoopAddress out;
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos) return out;
+    out.host = text.substr(0, colon);
+    unsigned port = 0;
+    const char* first = text.data() + colon + 1;
+    const char* last = text.data() + text.size();
+    auto [end, ec] = std::from_chars(first, last, port);
+    if (ec == std::errc() && end == last && port <= 65535) out.port = static_cast<uint16_t>(port);
+    return out;
+}
+
+// A hand-over grant for a loop of another node, as it travels through Redis.
+std::string EncodeGrant(const HandOverGrant& grant, const std::string& address) {
+    return address + "\n" + grant.version + "\n" + std::to_string(static_cast<int>(grant.request)) + "\n" +
+           grant.room;
+}
+
+std::optional<HandOverGrant> DecodeGrant(const std::string& text, std::string& address) {
+    const size_t a = text.find('\n');
+    const size_t b = a == std::string::npos ? a : text.find('\n', a + 1);
+    const size_t c = b == std::string::npos ? b : text.find('\n', b + 1);
+    if (c == std::string::npos) return std::nullopt;
+    HandOverGrant grant;
+    address = text.substr(0, a);
+    grant.version = text.substr(a + 1, b - a - 1);
+    int request = 0;
+    const std::string type = text.substr(b + 1, c - b - 1);
+    auto [end, ec] = std::from_chars(type.data(), type.data() + type.size(), request);
+    if (ec != std::errc() || end != type.data() + type.size() || request < 0 ||
+        request > static_cast<int>(proto::EnumLimit<proto::MsgType>::kMax)) {
+        return std::nullopt;
+    }
+    grant.request = static_cast<proto::MsgType>(request);
+    grant.room = text.substr(c + 1);
+    return grant;
+}
+
+}  // namespace
+
+ClusterDirectory::ClusterDirectory(DirectoryConfig config, std::string publicHost, proto::LogSink log)
+    : local_(std::make_unique<server::InMemoryDirectory>()),
+      redis_(std::make_unique<RedisDirectory>(std::move(config), std::move(log))),
+      publicHost_(std::move(publicHost)) {}
+
+ClusterDirectory::~ClusterDirectory() = default;
+
+LoopId ClusterDirectory::AddLoop(LoopAddress address) {
+    localLoops_.push_back(address);
+    return local_->AddLoop(std::move(address));
+}
+
+std::string ClusterDirectory::PublicAddressOf(LoopId loop) const {
+    if (loop >= localLoops_.size()) return {};
+    return publicHost_ + ":" + std::to_string(localLoops_[loop].port);
+}
+
+LoopId ClusterDirectory::RemoteLoop(const std::string& address) const {
+    std::lock_guard lock(mutex_);
+    auto [it, added] = remoteIds_.try_emplace(address, kFirstRemoteLoop + static_cast<LoopId>(remoteIds_.size()));
+    if (added) remoteAddresses_[it->second] = address;
+    return it->second;
+}
+
+LoopAddress ClusterDirectory::AddressOf(LoopId loop) const {
+    if (loop < kFirstRemoteLoop) return local_->AddressOf(loop);
+    std::lock_guard lock(mutex_);
+    auto it = remoteAddresses_.find(loop);
+    return it == remoteAddresses_.end() ? LoopAddress{} : ParseAddress(it->second);
+}
+
+void ClusterDirectory::ReportLoad(LoopId loop, size_t players, bool accepting) {
+    local_->ReportLoad(loop, players, accepting);
+}
+
+std::optional<LoopId> ClusterDirectory::PlaceRoom(LoopId asking) {
+    // Another node takes the room only when it holds fewer rooms than this one: on a tie the
+    // room stays here and the client needs no hand-over.
+    int32_t ownRooms = 0;
+    {
+        std::lock_guard lock(mutex_);
+        ownRooms = static_cast<int32_t>(rooms_.size());
+    }
+    const ClusterNode* best = nullptr;
+    const std::vector<ClusterNode> nodes = redis_->Nodes();
+    for (const ClusterNode& node : nodes) {
+        if (node.id == redis_->NodeId()) continue;
+        if (!best || node.rooms < best->rooms) best = &node;
+    }
+    if (best && best->rooms < ownRooms) return RemoteLoop(best->address);
+    return local_->PlaceRoom(asking);
+}
+
+bool ClusterDirectory::Claim(const std::string& version, const std::string& name, LoopId loop, double now) {
+    if (!local_->Claim(version, name, loop, now)) return false;
+    if (redis_->ClaimRoom(version, name) == ClaimResult::Taken) {
+        local_->Remove(version, name, loop);
+        return false;
+    }
+    return true;
+}
+
+std::optional<LoopId> ClusterDirectory::Locate(const std::string& version, const std::string& name) const {
+    if (auto loop = local_->Locate(version, name)) return loop;
+    auto room = redis_->FindRoom(version, name);
+    if (!room || room->nodeId == redis_->NodeId() || room->address.empty()) return std::nullopt;
+    return RemoteLoop(room->address);
+}
+
+void ClusterDirectory::Publish(const std::string& version, LoopId loop, const proto::RoomInfo& info, bool joinable) {
+    local_->Publish(version, loop, info, joinable);
+    if (loop >= localLoops_.size()) return;
+    redis_->PublishRoom(version, info, PublicAddressOf(loop));
+    bool added = false;
+    {
+        std::lock_guard lock(mutex_);
+        added = rooms_.emplace(version, info.name).second;
+    }
+    if (added) PushLoad();
+}
+
+void ClusterDirectory::Remove(const std::string& version, const std::string& name, LoopId loop) {
+    local_->Remove(version, name, loop);
+    if (loop >= localLoops_.size()) return;
+    redis_->RemoveRoom(version, name);
+    bool removed = false;
+    {
+        std::lock_guard lock(mutex_);
+        removed = rooms_.erase({version, name}) > 0;
+    }
+    if (removed) PushLoad();
+}
+
+std::vector<Listing> ClusterDirectory::Listings(const std::string& version) const {
+    std::vector<Listing> all = local_->Listings(version);
+    for (const ClusterRoom& room : redis_->Rooms(version)) {
+        if (room.nodeId == redis_->NodeId() || !room.info.visible) continue;
+        Listing listing;
+        listing.loop = RemoteLoop(room.address);
+        listing.info = room.info;
+        listing.joinable = room.info.open && (room.info.maxPlayers == 0 || room.info.playerCount < room.info.maxPlayers);
+        listing.revision = room.revision;
+        all.push_back(std::move(listing));
+    }
+    return all;
+}
+
+std::optional<Listing> ClusterDirectory::PickJoinable(const std::string& version, uint32_t random) const {
+    std::vector<Listing> joinable;
+    for (Listing& l : Listings(version)) {
+        if (l.joinable) joinable.push_back(std::move(l));
+    }
+    if (joinable.empty()) return std::nullopt;
+    return joinable[random % joinable.size()];
+}
+
+void ClusterDirectory::CountPlayers(const std::string& version, int delta) {
+    local_->CountPlayers(version, delta);
+    {
+        std::lock_guard lock(mutex_);
+        players_[version] += delta;
+        if (players_[version] <= 0) players_.erase(version);
+    }
+    PushLoad();
+}
+
+int ClusterDirectory::Players(const std::string& version) const {
+    int total = local_->Players(version);
+    for (const ClusterNode& node : redis_->Nodes()) {
+        if (node.id == redis_->NodeId()) continue;
+        auto it = node.playersByVersion.find(version);
+        if (it != node.playersByVersion.end()) total += it->second;
+    }
+    return total;
+}
+
+std::string ClusterDirectory::IssueToken(const HandOverGrant& grant, double now) {
+    if (grant.loop < kFirstRemoteLoop) return local_->IssueToken(grant, now);
+    std::string address;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = remoteAddresses_.find(grant.loop);
+        if (it == remoteAddresses_.end()) return {};
+        address = it->second;
+    }
+    return redis_->IssueToken(EncodeGrant(grant, address));
+}
+
+std::optional<HandOverGrant> ClusterDirectory::Redeem(const std::string& token, LoopId loop, double now) {
+    if (auto grant = local_->Redeem(token, loop, now)) return grant;
+    auto payload = redis_->RedeemToken(token);
+    if (!payload) return std::nullopt;
+    std::string address;
+    auto grant = DecodeGrant(*payload, address);
+    if (!grant || address != PublicAddressOf(loop)) return std::nullopt;
+    grant->loop = loop;
+    return grant;
+}
+
+void ClusterDirectory::Expire(double now) {
+    local_->Expire(now);
+}
+
+void ClusterDirectory::PushLoad() {
+    std::lock_guard lock(mutex_);
+    redis_->SetLoad(static_cast<int32_t>(rooms_.size()), players_);
+}
+
+}  // namespace bs::cluster

@@ -10,6 +10,7 @@
 #include <spdlog/spdlog.h>
 #include <CLI/CLI.hpp>
 
+#include "cluster/ClusterDirectory.h"
 #include "server/ReservedTemplates.h"
 #include "server/ServiceLoops.h"
 
@@ -33,6 +34,22 @@ spdlog::level::level_enum ToSpdlog(bs::server::LogLevel level) {
             return spdlog::level::err;
     }
     return spdlog::level::info;
+}
+
+// "HOST:PORT" with a port of 1-65535; false when it is not that.
+bool SplitAddress(const std::string& text, std::string& host, uint16_t& port) {
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    try {
+        size_t used = 0;
+        const int p = std::stoi(text.substr(colon + 1), &used);
+        if (used != text.size() - colon - 1 || p < 1 || p > 65535) return false;
+        port = static_cast<uint16_t>(p);
+    } catch (const std::exception&) {
+        return false;
+    }
+    host = text.substr(0, colon);
+    return true;
 }
 
 }  // namespace
@@ -65,6 +82,14 @@ int main(int argc, char** argv) {
                    "shortest service tick; what arrives within one is batched (0: none)")
         ->check(CLI::Range(0.0, 50.0))
         ->capture_default_str();
+    std::string redis;
+    std::string publicAddress;
+    app.add_option(
+        "--redis", redis,
+        "HOST:PORT of the Redis server that joins this node to a cluster (default: a server of its own)");
+    app.add_option("--public-address", publicAddress,
+                   "HOST:PORT under which players reach this node's first loop (with --redis; default: "
+                   "--bind and --port)");
     app.add_option("--log-level", logLevel, "trace, debug, info, warn, error or off")
         ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}))
         ->capture_default_str();
@@ -85,7 +110,34 @@ int main(int argc, char** argv) {
         spdlog::log(ToSpdlog(level), text);
     };
     config.maxRooms = (maxRooms + loops.loops - 1) / loops.loops;
-    bs::server::ServiceLoops server(config, log);
+    bs::server::DirectoryFactory makeDirectory;
+    if (!redis.empty()) {
+        bs::cluster::DirectoryConfig cluster;
+        if (!SplitAddress(redis, cluster.redis.host, cluster.redis.port)) {
+            spdlog::error("brickstorm-server: --redis wants HOST:PORT, not '{}'", redis);
+            return 1;
+        }
+        if (publicAddress.empty()) {
+            if (net.bindAddress == "0.0.0.0" || net.port == 0) {
+                spdlog::error(
+                    "brickstorm-server: --redis needs --public-address when binding to any address or port");
+                return 1;
+            }
+            publicAddress = net.bindAddress + ":" + std::to_string(net.port);
+        }
+        std::string publicHost;
+        uint16_t publicPort = 0;
+        if (!SplitAddress(publicAddress, publicHost, publicPort)) {
+            spdlog::error("brickstorm-server: --public-address wants HOST:PORT, not '{}'", publicAddress);
+            return 1;
+        }
+        cluster.publicAddress = publicAddress;
+        makeDirectory = [cluster, publicHost, publicPort, log] {
+            return std::make_unique<bs::cluster::ClusterDirectory>(cluster, publicHost, publicPort, log);
+        };
+        spdlog::info("joining the cluster of Redis at {} as {}", redis, publicAddress);
+    }
+    bs::server::ServiceLoops server(config, log, makeDirectory);
     if (!server.Start(loops, error)) {
         spdlog::error("brickstorm-server: {}", error);
         return 1;

@@ -48,10 +48,12 @@ std::optional<HandOverGrant> DecodeGrant(const std::string& text, std::string& a
 
 }  // namespace
 
-ClusterDirectory::ClusterDirectory(DirectoryConfig config, std::string publicHost, proto::LogSink log)
+ClusterDirectory::ClusterDirectory(DirectoryConfig config, std::string publicHost, uint16_t publicPort,
+                                   proto::LogSink log)
     : local_(std::make_unique<server::InMemoryDirectory>()),
       redis_(std::make_unique<RedisDirectory>(std::move(config), std::move(log))),
-      publicHost_(std::move(publicHost)) {}
+      publicHost_(std::move(publicHost)),
+      publicPort_(publicPort) {}
 
 ClusterDirectory::~ClusterDirectory() = default;
 
@@ -62,12 +64,14 @@ LoopId ClusterDirectory::AddLoop(LoopAddress address) {
 
 std::string ClusterDirectory::PublicAddressOf(LoopId loop) const {
     if (loop >= localLoops_.size()) return {};
-    return publicHost_ + ":" + std::to_string(localLoops_[loop].port);
+    const unsigned port = publicPort_ ? publicPort_ + loop : localLoops_[loop].port;
+    return publicHost_ + ":" + std::to_string(port);
 }
 
 LoopId ClusterDirectory::RemoteLoop(const std::string& address) const {
     std::lock_guard lock(mutex_);
-    auto [it, added] = remoteIds_.try_emplace(address, kFirstRemoteLoop + static_cast<LoopId>(remoteIds_.size()));
+    auto [it, added] =
+        remoteIds_.try_emplace(address, kFirstRemoteLoop + static_cast<LoopId>(remoteIds_.size()));
     if (added) remoteAddresses_[it->second] = address;
     return it->second;
 }
@@ -102,6 +106,8 @@ std::optional<LoopId> ClusterDirectory::PlaceRoom(LoopId asking) {
 }
 
 bool ClusterDirectory::Claim(const std::string& version, const std::string& name, LoopId loop, double now) {
+    // A room placed on another node is claimed there, when the handed-over request arrives.
+    if (loop >= kFirstRemoteLoop) return true;
     if (!local_->Claim(version, name, loop, now)) return false;
     if (redis_->ClaimRoom(version, name) == ClaimResult::Taken) {
         local_->Remove(version, name, loop);
@@ -117,7 +123,8 @@ std::optional<LoopId> ClusterDirectory::Locate(const std::string& version, const
     return RemoteLoop(room->address);
 }
 
-void ClusterDirectory::Publish(const std::string& version, LoopId loop, const proto::RoomInfo& info, bool joinable) {
+void ClusterDirectory::Publish(const std::string& version, LoopId loop, const proto::RoomInfo& info,
+                               bool joinable) {
     local_->Publish(version, loop, info, joinable);
     if (loop >= localLoops_.size()) return;
     redis_->PublishRoom(version, info, PublicAddressOf(loop));
@@ -144,11 +151,13 @@ void ClusterDirectory::Remove(const std::string& version, const std::string& nam
 std::vector<Listing> ClusterDirectory::Listings(const std::string& version) const {
     std::vector<Listing> all = local_->Listings(version);
     for (const ClusterRoom& room : redis_->Rooms(version)) {
-        if (room.nodeId == redis_->NodeId() || !room.info.visible) continue;
+        // Claimed but not made yet, or not for the lobby.
+        if (room.nodeId == redis_->NodeId() || room.info.name.empty() || !room.info.visible) continue;
         Listing listing;
         listing.loop = RemoteLoop(room.address);
         listing.info = room.info;
-        listing.joinable = room.info.open && (room.info.maxPlayers == 0 || room.info.playerCount < room.info.maxPlayers);
+        listing.joinable =
+            room.info.open && (room.info.maxPlayers == 0 || room.info.playerCount < room.info.maxPlayers);
         listing.revision = room.revision;
         all.push_back(std::move(listing));
     }

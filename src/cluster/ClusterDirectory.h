@@ -32,21 +32,20 @@ inline constexpr LoopId kFirstRemoteLoop = 1u << 20;
 
 class ClusterDirectory : public server::RoomDirectory {
 public:
-    // publicHost: the host under which players reach this node's loops (their ports are the
-    // loops' own).
-    ClusterDirectory(DirectoryConfig config, std::string publicHost, proto::LogSink log);
+    // Players reach this node's loop i at publicHost:(publicPort + i), or at the loop's own port
+    // when publicPort is 0.
+    ClusterDirectory(DirectoryConfig config, std::string publicHost, uint16_t publicPort, proto::LogSink log);
     ~ClusterDirectory() override;
 
-    // Adds one of this node's loops (ids from 0, as in the in-memory directory).
-    LoopId AddLoop(LoopAddress address);
-    RedisDirectory& Redis() { return *redis_; }
+    LoopId AddLoop(LoopAddress address) override;
 
     LoopAddress AddressOf(LoopId loop) const override;
     void ReportLoad(LoopId loop, size_t players, bool accepting) override;
     std::optional<LoopId> PlaceRoom(LoopId asking) override;
     bool Claim(const std::string& version, const std::string& name, LoopId loop, double now) override;
     std::optional<LoopId> Locate(const std::string& version, const std::string& name) const override;
-    void Publish(const std::string& version, LoopId loop, const proto::RoomInfo& info, bool joinable) override;
+    void Publish(const std::string& version, LoopId loop, const proto::RoomInfo& info,
+                 bool joinable) override;
     void Remove(const std::string& version, const std::string& name, LoopId loop) override;
     std::vector<Listing> Listings(const std::string& version) const override;
     std::optional<Listing> PickJoinable(const std::string& version, uint32_t random) const override;
@@ -64,12 +63,13 @@ private:
     std::unique_ptr<server::InMemoryDirectory> local_;
     std::unique_ptr<RedisDirectory> redis_;
     std::string publicHost_;
+    uint16_t publicPort_ = 0;
     std::vector<LoopAddress> localLoops_;
 
     mutable std::mutex mutex_;  // guards what follows
     mutable std::map<std::string, LoopId> remoteIds_;
     mutable std::map<LoopId, std::string> remoteAddresses_;
-    std::map<std::string, int32_t> players_;  // this node's, by game version
+    std::map<std::string, int32_t> players_;               // this node's, by game version
     std::set<std::pair<std::string, std::string>> rooms_;  // this node's, (version, name)
 };
 

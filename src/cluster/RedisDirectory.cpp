@@ -70,7 +70,8 @@ std::string EncodeRecord(const std::string& nodeId, const std::string& address, 
     return out;
 }
 
-// nullopt for a record that is not parseable or only claimed (no room data yet).
+// nullopt for a record that does not parse. A name only claimed so far (the room is being made)
+// has its holder and an empty info.
 uint64_t Fnv1a(std::string_view text) {
     uint64_t h = 1469598103934665603ull;
     for (char c : text) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
@@ -81,11 +82,12 @@ std::optional<ClusterRoom> DecodeRecord(const std::string& value) {
     const size_t a = value.find('\n');
     if (a == std::string::npos) return std::nullopt;
     const size_t b = value.find('\n', a + 1);
-    if (b == std::string::npos || b + 1 >= value.size()) return std::nullopt;
+    if (b == std::string::npos) return std::nullopt;
     ClusterRoom room;
     room.nodeId = value.substr(0, a);
     room.address = value.substr(a + 1, b - a - 1);
     room.revision = Fnv1a(value);
+    if (b + 1 == value.size()) return room;
     const auto* data = reinterpret_cast<const uint8_t*>(value.data()) + b + 1;
     proto::Reader r(std::span<const uint8_t>(data, value.size() - b - 1));
     proto::FieldReader fields(r);
@@ -203,8 +205,8 @@ void RedisDirectory::Impl::Renew() {
         // transaction, so no other node ever reads it half-written.
         commands.push_back({"MULTI"});
         commands.push_back({"DEL", nodeKey});
-        std::vector<std::string> hset{"HSET", nodeKey, "address", config.publicAddress, "rooms",
-                                      std::to_string(roomCount)};
+        std::vector<std::string> hset{
+            "HSET", nodeKey, "address", config.publicAddress, "rooms", std::to_string(roomCount)};
         for (const auto& [version, count] : players) {
             hset.push_back("players:" + version);
             hset.push_back(std::to_string(count));
@@ -311,6 +313,9 @@ void RedisDirectory::Impl::Refresh() {
 RedisDirectory::RedisDirectory(DirectoryConfig config, proto::LogSink log) {
     if (config.nodeId.empty()) config.nodeId = RandomHex(8);
     impl_ = std::make_unique<Impl>(std::move(config), std::move(log));
+    // A node that starts knows its cluster before its first player does.
+    const double now = Now();
+    impl_->connected = impl_->worker.Ensure(now) && impl_->request.Ensure(now);
     impl_->thread = std::thread([this] { impl_->Run(); });
 }
 

@@ -48,6 +48,8 @@ public:
     virtual ~RoomDirectory() = default;
 
     // ---- loops ----
+    // Adds a loop of this process before any loop runs; its id is the number of loops before it.
+    virtual LoopId AddLoop(LoopAddress address) = 0;
     virtual LoopAddress AddressOf(LoopId loop) const = 0;
     // A loop's own view of itself, reported as it changes: its players, and whether it takes new
     // rooms and players at all.
@@ -89,8 +91,7 @@ public:
     InMemoryDirectory();
     ~InMemoryDirectory() override;
 
-    // Adds a loop; its id is the number of loops before it.
-    LoopId AddLoop(LoopAddress address);
+    LoopId AddLoop(LoopAddress address) override;
 
     LoopAddress AddressOf(LoopId loop) const override;
     void ReportLoad(LoopId loop, size_t players, bool accepting) override;

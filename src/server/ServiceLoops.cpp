@@ -29,8 +29,10 @@ struct ServiceLoops::Loop {
     std::atomic<bool> stop{false};
 };
 
-ServiceLoops::ServiceLoops(ServerConfig config, LogSink log)
-    : config_(std::move(config)), log_(std::move(log)), directory_(std::make_unique<InMemoryDirectory>()) {}
+ServiceLoops::ServiceLoops(ServerConfig config, LogSink log, DirectoryFactory makeDirectory)
+    : config_(std::move(config)), log_(std::move(log)), makeDirectory_(std::move(makeDirectory)) {
+    if (!makeDirectory_) makeDirectory_ = [] { return std::make_unique<InMemoryDirectory>(); };
+}
 
 ServiceLoops::~ServiceLoops() {
     Stop();
@@ -39,6 +41,7 @@ ServiceLoops::~ServiceLoops() {
 bool ServiceLoops::Start(const ServiceLoopsOptions& options, std::string& error) {
     Stop();
     loops_.clear();
+    directory_ = makeDirectory_();
     const size_t n = std::max<size_t>(1, options.loops);
     EnetServerOptions net = options.net;
     net.maxPeers = std::min(kEnetMaxPeers, config_.maxPeers + kSpareSlots);
@@ -58,7 +61,6 @@ bool ServiceLoops::Start(const ServiceLoopsOptions& options, std::string& error)
         if (net.port != 0) own.port = static_cast<uint16_t>(net.port + i);
         if (!loop->enet->Start(own, error)) {
             loops_.clear();
-            directory_ = std::make_unique<InMemoryDirectory>();
             return false;
         }
         directory_->AddLoop(LoopAddress{"", loop->enet->Port()});

@@ -5,6 +5,7 @@
 // HandOver in protocol/Messages.h). With one loop this is the single-loop server.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +15,10 @@
 
 namespace bs::server {
 
-class InMemoryDirectory;
+class RoomDirectory;
+// Makes the directory the loops share: by default the in-memory one of this process; a node of a
+// cluster passes one that reaches the other nodes.
+using DirectoryFactory = std::function<std::unique_ptr<RoomDirectory>()>;
 
 struct ServiceLoopsOptions {
     // bindAddress for every loop; port is the first loop's (0: each loop any free port).
@@ -27,7 +31,7 @@ struct ServiceLoopsOptions {
 class ServiceLoops {
 public:
     // config is each loop's (maxRooms and maxPeers are per loop).
-    explicit ServiceLoops(ServerConfig config, LogSink log = {});
+    explicit ServiceLoops(ServerConfig config, LogSink log = {}, DirectoryFactory makeDirectory = {});
     ~ServiceLoops();
     ServiceLoops(const ServiceLoops&) = delete;
     ServiceLoops& operator=(const ServiceLoops&) = delete;
@@ -47,7 +51,8 @@ private:
 
     ServerConfig config_;
     LogSink log_;
-    std::unique_ptr<InMemoryDirectory> directory_;
+    DirectoryFactory makeDirectory_;
+    std::unique_ptr<RoomDirectory> directory_;
     std::vector<std::unique_ptr<Loop>> loops_;
 };
 

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "cluster/RedisProcess.h"
 #include "platform/net/EnetTransport.h"
@@ -76,7 +77,8 @@ private:
             dup2(out, STDOUT_FILENO);
             dup2(out, STDERR_FILENO);
             execl(bin.c_str(), bin.c_str(), "--bind", "127.0.0.1", "--port", port.c_str(), "--threads", "1",
-                  "--redis", redis.c_str(), "--public-address", address.c_str(), "--log-level", "info", nullptr);
+                  "--redis", redis.c_str(), "--public-address", address.c_str(), "--log-level", "info",
+                  nullptr);
             _exit(127);
         }
     }
@@ -111,10 +113,11 @@ class ClusterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("brickstorm-cluster-" + std::to_string(getpid()) + "-" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
         for (int i = 0; i < 3; ++i)
-            nodes.push_back(std::make_unique<Node>(redis.Port(), dir / ("node" + std::to_string(i) + ".log")));
+            nodes.push_back(
+                std::make_unique<Node>(redis.Port(), dir / ("node" + std::to_string(i) + ".log")));
         // Every node has registered once the first client of each is welcomed.
         for (auto& node : nodes) Connect("probe", *node);
         clients.clear();
@@ -123,7 +126,8 @@ protected:
     void TearDown() override {
         clients.clear();
         if (HasFailure()) {
-            for (size_t i = 0; i < nodes.size(); ++i) std::cerr << "--- node " << i << "\n" << nodes[i]->Log();
+            for (size_t i = 0; i < nodes.size(); ++i)
+                std::cerr << "--- node " << i << "\n" << nodes[i]->Log();
         }
         nodes.clear();
         fs::remove_all(dir);
@@ -149,7 +153,8 @@ protected:
     }
 
     // Pumps every client until done() holds or the limit of real time passes.
-    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    bool RunUntil(const std::function<bool()>& done,
+                  std::chrono::milliseconds limit = std::chrono::seconds(10)) {
         const auto deadline = Clock::now() + limit;
         while (Clock::now() < deadline) {
             for (auto& c : clients) {
@@ -206,7 +211,8 @@ TEST_F(ClusterTest, TwoClientsCreatingOneNameOnTwoNodesAtOnceGetOneRoom) {
     }
     Client& watcher = Connect("watcher", *nodes[2]);
     watcher.client->JoinLobby();
-    ASSERT_TRUE(RunUntil([&] { return watcher.Lists("same0") && watcher.Lists("same1") && watcher.Lists("same2"); }));
+    ASSERT_TRUE(
+        RunUntil([&] { return watcher.Lists("same0") && watcher.Lists("same1") && watcher.Lists("same2"); }));
     EXPECT_EQ(watcher.client->RoomList().size(), 3u);
 }
 
@@ -216,27 +222,52 @@ TEST_F(ClusterTest, AKilledNodeLeavesEveryLobbyWithinTheTimeToLiveAndRandomJoins
     InNewRoom("right", *nodes[2], "right", 2);
     Client& watcher = Connect("watcher", *nodes[1]);
     watcher.client->JoinLobby();
-    ASSERT_TRUE(RunUntil([&] { return watcher.Lists("doomed") && watcher.Lists("left") && watcher.Lists("right"); }));
+    ASSERT_TRUE(
+        RunUntil([&] { return watcher.Lists("doomed") && watcher.Lists("left") && watcher.Lists("right"); }));
 
+    Client& prober = Connect("prober", *nodes[2]);
     nodes[0]->Kill(SIGKILL);
     const auto killed = Clock::now();
+    // Before the directory forgets the room, a join is sent on to the dead node: it fails
+    // clearly, and the player stays where it was.
+    prober.client->JoinRoom("doomed");
     ASSERT_TRUE(RunUntil([&] { return !watcher.Lists("doomed"); }, std::chrono::seconds(8)));
     // The time-to-live is 3 s; the lobby hears it at its next list update.
     EXPECT_LT(Clock::now() - killed, std::chrono::milliseconds(4500));
+    ASSERT_TRUE(RunUntil([&] { return prober.Count<event::JoinFailed>() == 1; }, std::chrono::seconds(8)));
+    for (const RoomEvent& ev : prober.events) {
+        if (const auto* failed = std::get_if<event::JoinFailed>(&ev)) {
+            EXPECT_EQ(failed->reason, proto::FailReason::Unreachable) << failed->text;
+        }
+    }
+    ASSERT_TRUE(prober.client->IsConnected());
+    prober.client->JoinRoom("doomed");  // tried again: the room is gone now
+    ASSERT_TRUE(RunUntil([&] { return prober.Count<event::JoinFailed>() == 2; }));
+    EXPECT_FALSE(prober.client->InRoom());
 
-    // Two random joins through the node that holds neither room fill both, one each or by turns.
+    // Two random joins through one node fill the rooms of two nodes. A join that picked a room
+    // which filled up meanwhile fails, and is tried again, as the match search does every second.
     Client& r1 = Connect("r1", *nodes[1]);
     Client& r2 = Connect("r2", *nodes[1]);
-    r1.client->JoinRandomRoom();
-    ASSERT_TRUE(RunUntil([&] { return r1.client->InRoom(); }));
-    r2.client->JoinRandomRoom();
-    ASSERT_TRUE(RunUntil([&] { return r2.client->InRoom(); }));
+    for (Client* r : {&r1, &r2}) {
+        size_t tries = 0;
+        ASSERT_TRUE(RunUntil([&] {
+            if (r->client->InRoom()) return true;
+            if (r->Count<event::JoinFailed>() == tries) {
+                if (tries++ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                r->client->JoinRandomRoom();
+            }
+            return false;
+        }));
+    }
     EXPECT_NE(r1.client->RoomName(), r2.client->RoomName());
     ASSERT_TRUE(RunUntil([&] { return watcher.Lists("left", 2) && watcher.Lists("right", 2); }));
     // Nothing joinable is left: the next random join fails and says so.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     Client& r3 = Connect("r3", *nodes[2]);
     r3.client->JoinRandomRoom();
     ASSERT_TRUE(RunUntil([&] { return r3.Count<event::JoinFailed>() == 1; }));
+    EXPECT_FALSE(r3.client->InRoom());
 }
 
 TEST_F(ClusterTest, RoomsKeepPlayingThroughARedisRestartAndComeBackToTheDirectory) {

@@ -13,6 +13,8 @@ using proto::MsgType;
 namespace {
 
 constexpr const char* kOfflineRoomName = "Offline";
+// How long a hand-over waits for the room's server to answer the connection.
+constexpr std::chrono::seconds kHandOverConnectTime{5};
 
 }  // namespace
 
@@ -536,7 +538,8 @@ void RoomClient::FollowHandOver(const proto::HandOver& m) {
     }
     Log(LogLevel::Debug,
         what + " handed over to " + (m.host.empty() ? "port " : m.host + ":") + std::to_string(m.port));
-    handOver_ = HandOverLeg{m.request, std::move(repeat), m.token, std::move(there)};
+    handOver_ = HandOverLeg{m.request, std::move(repeat), m.token, std::move(there),
+                            std::chrono::steady_clock::now() + kHandOverConnectTime};
     handOver_->transport->Open();
 }
 
@@ -554,6 +557,7 @@ void RoomClient::ServiceHandOver() {
         }
         switch (ev.kind) {
             case TransportEvent::Kind::Connected: {
+                handOver_->connected = true;
                 std::vector<uint8_t> packet;
                 proto::AppendMessage(packet, proto::Hello{proto::kProtocolVersion, gameVersion_, nickname_},
                                      scratch_);
@@ -570,6 +574,9 @@ void RoomClient::ServiceHandOver() {
                              "the room's server could not be reached: " + ev.reason);
                 break;
         }
+    }
+    if (handOver_ && !handOver_->connected && std::chrono::steady_clock::now() > handOver_->connectBy) {
+        FailHandOver(proto::FailReason::Unreachable, "the room's server did not answer; try again");
     }
 }
 

@@ -17,6 +17,7 @@
 // Offline mode runs one local room without a server: this client is actor 1 and the master,
 // calls that would come back from the server come back through the queue.
 
+#include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
@@ -194,6 +195,10 @@ private:
         std::vector<uint8_t> repeat;
         std::string token;
         std::unique_ptr<Transport> transport;
+        // A server that is gone answers nothing: the leg gives up by then, long before the
+        // transport's own timeout.
+        std::chrono::steady_clock::time_point connectBy;
+        bool connected = false;
     };
     std::optional<HandOverLeg> handOver_;
 

@@ -209,6 +209,9 @@ int RunSceneAlone(const ClientOptions& o) {
         }
     }
     ctx->log().Info("stopped after " + std::to_string(ctx->time().Now()) + " s of game time");
+    // A scene played for a while and then pictured (the README pictures are made so).
+    if (!o.screenshot.empty())
+        return bs::render::SaveScreenshot(*ctx, o.screenshot, o.width, o.height) ? 0 : 1;
     return 0;
 }
 

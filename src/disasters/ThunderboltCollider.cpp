@@ -2,6 +2,7 @@
 
 #include "core/MultiTag.h"
 #include "disasters/HazardContact.h"
+#include "disasters/LightningBolt.h"
 #include "disasters/LocalSpawn.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
@@ -20,6 +21,13 @@ void ThunderboltCollider::OnTriggerEnter(bs::Collider& other) {
     const glm::vec3 here = transform().Position();
     LocalSpawn::WithOwnRotation(ctx, explosion, here);
     ctx.Instantiate(kThunderSound, here);
+    if (!struck_) {
+        // One bolt of light per strike, however many contacts follow it.
+        struck_ = true;
+        bs::GameObject* light = ctx.CreateObject("Lightning");
+        light->transform().SetPosition(here);
+        light->AddComponent<LightningBolt>();
+    }
     StartRoutine(RemoveBolt());
 }
 

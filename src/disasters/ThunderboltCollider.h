@@ -1,7 +1,8 @@
 #pragma once
 // The striking part of a bolt (a trigger on a child of the bolt). Its first
-// contact makes the explosion and the thunder here, on this client; a tenth of
-// a second later the bolt is gone everywhere.
+// contact makes the explosion, the thunder and the bolt's light here, on this
+// client; a tenth of a second later the bolt is gone everywhere (its light
+// lingers a little longer, so that the eye catches it).
 
 #include <string>
 
@@ -19,4 +20,5 @@ public:
 
 private:
     bs::Routine RemoveBolt();
+    bool struck_ = false;
 };

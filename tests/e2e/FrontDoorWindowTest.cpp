@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <stb_image_write.h>
+#include <sys/socket.h>
 
 #include <array>
 #include <cstdlib>
@@ -27,6 +30,19 @@ namespace {
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
+
+// A UDP port nobody listens on at the moment.
+int FreeUdpPort() {
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+    close(fd);
+    return ntohs(a.sin_port);
+}
 
 bool OnPath(const std::string& tool) {
     return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
@@ -128,7 +144,8 @@ protected:
     void SetUp() override {
         for (const char* tool : {"Xvfb", "xdotool", "xwd"})
             if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
-        dir = fs::temp_directory_path() / ("brickstorm-window-" + std::to_string(getpid()));
+        dir = fs::temp_directory_path() / ("brickstorm-window-" + std::to_string(getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
         // Xvfb picks a free display itself and writes its number to the pipe.
         int fds[2];
@@ -166,6 +183,18 @@ protected:
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
+    }
+    void StartClient(std::vector<std::string> extra = {}) {
+        std::vector<std::string> argv = {std::string(BRICKSTORM_BIN_DIR) + "/brickstorm",
+                                         "--profile",
+                                         (dir / "profile").string(),
+                                         "--time-scale",
+                                         "4",
+                                         "--seed",
+                                         "5"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        client = std::make_unique<Process>(argv, dir / "client.log",
+                                           std::vector<std::string>{"DISPLAY=" + display});
     }
     // Waits until the log holds `text` for the n-th time (1 = the first).
     bool WaitFor(const std::string& text, int n = 1, std::chrono::seconds limit = 20s) {
@@ -271,6 +300,31 @@ TEST_F(FrontDoorWindow, TermsLogoLoadingMenuMatchAndBackWithRealInput) {
     const std::string log = Log();
     EXPECT_NE(log.find("Event: Joined Room"), std::string::npos);
     EXPECT_NE(log.find("Left room"), std::string::npos);
+}
+
+TEST_F(FrontDoorWindow, AServerThatIsDownKeepsTheMenuCoveredAndRetriedUntilItComesUp) {
+    Layout terms("Terms"), menu("MainMenu");
+    const std::string port = std::to_string(FreeUdpPort());
+    StartClient({"--server", "127.0.0.1:" + port});
+    ASSERT_TRUE(WaitFor("scene: Terms")) << "no window; logs in " << dir;
+    std::this_thread::sleep_for(500ms);
+    Click(terms.At("Canvas/AgreeButton"));
+    ASSERT_TRUE(WaitFor("scene: MainMenu")) << dir;
+    ASSERT_TRUE(WaitFor("Connecting to version", 3, 20s)) << "the watch keeps trying; " << dir;
+    Screen s = Grab("1-connecting");
+    Widget cover = menu.At("Canvas/Connecting", true);
+    cover.y = 20;
+    EXPECT_TRUE(s.Shows(cover)) << "the connecting overlay covers the menu";
+    EXPECT_FALSE(s.Shows(menu.At("Canvas/GameOptions/PlayButton", true)));
+
+    Process server(
+        {std::string(BRICKSTORM_BIN_DIR) + "/brickstorm-server", "--bind", "127.0.0.1", "--port", port},
+        dir / "server.log");
+    ASSERT_TRUE(WaitFor("Players: ", 1, 20s)) << "the next try reaches the lobby; " << dir;
+    std::this_thread::sleep_for(500ms);
+    s = Grab("2-connected");
+    EXPECT_TRUE(s.Shows(menu.At("Canvas/GameOptions/PlayButton", true))) << "the menu shows once connected";
+    client.reset();
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ struct EnetHostState {
             switch (ev.type) {
                 case ENET_EVENT_TYPE_CONNECT:
                     out.kind = TransportEvent::Kind::Connected;
+                    enet_peer_timeout(ev.peer, 0, 0, 0);  // ENet's own patience once connected
                     // As on the server: state streams are too small to be worth throttling.
                     enet_peer_throttle_configure(ev.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
                                                  ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
@@ -51,6 +52,7 @@ struct EnetHostState {
 namespace {
 
 constexpr size_t kChannels = 2;
+constexpr uint32_t kConnectTimeoutMs = 3000;
 constexpr int kSharedSocketBufferBytes = 4 * 1024 * 1024;
 // What may wait for the game between two services: well over a joiner's whole replay.
 constexpr size_t kMaxWaitingBytes = 4 * 1024 * 1024;
@@ -134,6 +136,9 @@ void EnetTransport::Open() {
     address.port = port_;
     ENetPeer* peer = enet_host_connect(state_->host, &address, kChannels, 0);
     if (!peer) return fail("no free connection slot");
+    // A server that does not answer is given up on within seconds, not ENet's half a minute, so
+    // the menu's watch can try again at its next check.
+    enet_peer_timeout(peer, 0, kConnectTimeoutMs, kConnectTimeoutMs);
     peer->data = this;
     peer_ = peer;
 }

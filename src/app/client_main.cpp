@@ -21,7 +21,11 @@ int main(int argc, char** argv) {
     app.add_flag("--bot", o.bot, "this client plays by itself (headless)");
     app.add_option("--bots", o.bots, "companion bots to add to the room from this process")
         ->check(CLI::Range(0, 3));
-    app.add_option("--server", o.server, "room server HOST:PORT (default: an embedded server on 127.0.0.1)");
+    app.add_option(
+           "--server", o.server,
+           "room server HOST:PORT (default: the setting BRICKSTORM_SERVER, else an embedded server on "
+           "127.0.0.1)")
+        ->envname("BRICKSTORM_SERVER");
     app.add_option("--room", o.room,
                    "join this room (or create it) at once instead of going through the menu; headless runs "
                    "default to \"Brickstorm\"");

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 
@@ -220,6 +221,16 @@ protected:
         EXPECT_TRUE(s.Grab(display, dir / (name + ".png"))) << name;
         return s;
     }
+    // Grabs the display until it shows what `seen` looks for (a busy machine draws late).
+    bool GrabUntil(const std::string& name, const std::function<bool(const Screen&)>& seen,
+                   std::chrono::seconds limit = 10s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        do {
+            if (seen(Grab(name))) return true;
+            std::this_thread::sleep_for(100ms);
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
+    }
 
     fs::path dir;
     std::string display;
@@ -229,74 +240,69 @@ protected:
 
 TEST_F(FrontDoorWindow, TermsLogoLoadingMenuMatchAndBackWithRealInput) {
     Layout terms("Terms"), logo("Logo"), loading("LoadingTest"), menu("MainMenu"), hud("GameplayHUD");
-    const std::string bin = std::string(BRICKSTORM_BIN_DIR) + "/brickstorm";
-    client = std::make_unique<Process>(std::vector<std::string>{bin, "--profile", (dir / "profile").string(),
-                                                                "--time-scale", "4", "--seed", "5"},
-                                       dir / "client.log", std::vector<std::string>{"DISPLAY=" + display});
+    StartClient();
+    auto shows = [](const Widget& w) { return [w](const Screen& s) { return s.Shows(w); }; };
+    auto hides = [](const Widget& w) { return [w](const Screen& s) { return !s.Shows(w); }; };
+    auto oneLoadingScreen = [&](const Screen& s) {
+        int shown = 0;
+        for (int i = 1; i <= 3; ++i) {
+            Widget back = loading.At("Canvas/Screen" + std::to_string(i) + "/Background");
+            back.y = 120;  // below the advertising banner across the top, above the tip's stripe
+            shown += s.Shows(back, 0.06f) ? 1 : 0;
+        }
+        return shown == 1;
+    };
 
     ASSERT_TRUE(WaitFor("scene: Terms")) << "no window; logs in " << dir;
-    std::this_thread::sleep_for(700ms);
-    Screen s = Grab("1-terms");
-    EXPECT_TRUE(s.Shows(terms.At("Canvas/AgreeButton", true))) << "the Agree button is drawn";
-    EXPECT_TRUE(s.Shows(terms.At("Canvas/DeclineButton", true))) << "the Decline button is drawn";
+    EXPECT_TRUE(GrabUntil("1-terms", [&](const Screen& s) {
+        return s.Shows(terms.At("Canvas/AgreeButton", true)) &&
+               s.Shows(terms.At("Canvas/DeclineButton", true));
+    })) << "the terms with their two buttons";
     Click(terms.At("Canvas/AgreeButton"));
 
     ASSERT_TRUE(WaitFor("scene: Logo")) << dir;
-    std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(Grab("2-logo").Shows(logo.At("Canvas/Background", true))) << "the logo's colours";
-
+    EXPECT_TRUE(GrabUntil("2-logo", shows(logo.At("Canvas/Background", true)))) << "the logo's colours";
     ASSERT_TRUE(WaitFor("scene: LoadingTest")) << dir;
-    std::this_thread::sleep_for(300ms);
-    s = Grab("3-loading");
-    int screens = 0;
-    for (int i = 1; i <= 3; ++i) {
-        Widget sky = loading.At("Canvas/Screen" + std::to_string(i) + "/Background");
-        sky.y = 120;  // below the advertising banner across the top
-        screens += s.Shows(sky, 0.06f) ? 1 : 0;
-    }
-    EXPECT_EQ(screens, 1) << "one loading screen is shown";
+    EXPECT_TRUE(GrabUntil("3-loading", oneLoadingScreen)) << "one loading screen is shown";
 
     ASSERT_TRUE(WaitFor("scene: MainMenu")) << dir;
     ASSERT_TRUE(WaitFor("Players: ")) << "the menu reached the lobby; " << dir;
-    std::this_thread::sleep_for(500ms);
-    s = Grab("4-nickname");
     // The dialog is laid out when it opens; the menu of a fresh profile opens it at once.
     const Widget ok = menu.At("Canvas/FieldDialog/Buttons/OkButton", true);
-    EXPECT_TRUE(s.Shows(ok)) << "the nickname dialog asks for a name";
+    ASSERT_TRUE(GrabUntil("4-nickname", shows(ok))) << "the nickname dialog asks for a name";
     Click(menu.At("Canvas/FieldDialog/InputField"));
     Xdo("type --delay 20 Tester");
     Click(ok);
-    std::this_thread::sleep_for(300ms);
-    s = Grab("5-menu");
-    EXPECT_TRUE(s.Shows(menu.At("Canvas/GameOptions/PlayButton", true))) << "the menu's Play button";
-    EXPECT_TRUE(s.Shows(menu.At("Canvas/GameOptions/BotsButton", true))) << "Play with bots";
-    EXPECT_FALSE(s.Shows(ok)) << "the dialog closed";
+    EXPECT_TRUE(GrabUntil("5-menu", [&](const Screen& s) {
+        return !s.Shows(ok) && s.Shows(menu.At("Canvas/GameOptions/PlayButton", true)) &&
+               s.Shows(menu.At("Canvas/GameOptions/BotsButton", true));
+    })) << "the menu with Play and Play with bots, the dialog closed";
 
     Click(menu.At("Canvas/GameOptions/PlayButton"));
-    std::this_thread::sleep_for(400ms);  // the panel pops in
+    ASSERT_TRUE(GrabUntil("6-rooms", shows(menu.At("Canvas/MatchPanel/CreateButton", true))))
+        << "the room panel";
     Click(menu.At("Canvas/MatchPanel/RoomName"));
     Xdo("type --delay 20 'Window room'");
     Click(menu.At("Canvas/MatchPanel/CreateButton"));
     ASSERT_TRUE(WaitFor("scene: Gameplay")) << dir;
-    std::this_thread::sleep_for(1500ms);
-    s = Grab("6-gameplay");
-    EXPECT_FALSE(s.Shows(menu.At("Canvas/GameOptions/PlayButton", true))) << "the menu is gone";
-    EXPECT_TRUE(s.Shows(hud.At("Canvas/WaitingPlayers/Dialog/HideButton", true)))
-        << "the host waits for players";
+    const Widget waiting = hud.At("Canvas/WaitingPlayers/Dialog/HideButton", true);
+    EXPECT_TRUE(GrabUntil("7-gameplay", [&](const Screen& s) {
+        return s.Shows(waiting) && !s.Shows(menu.At("Canvas/GameOptions/PlayButton", true));
+    })) << "the match: the host waits for players";
 
-    Click(hud.At("Canvas/WaitingPlayers/Dialog/HideButton"));
+    Click(waiting);
+    ASSERT_TRUE(GrabUntil("8-match", hides(waiting)));
     Click(hud.At("Canvas/MenuButton"));
-    Click(hud.At("Canvas/Menu/Panel/LeaveButton"));
+    const Widget leave = hud.At("Canvas/Menu/Panel/LeaveButton", true);
+    ASSERT_TRUE(GrabUntil("9-pause", shows(leave))) << "the pause menu";
+    Click(leave);
     ASSERT_TRUE(WaitFor("scene: LoadingTest", 2)) << "leaving goes through the loading scene; " << dir;
-    std::this_thread::sleep_for(300ms);
-    s = Grab("7-loading");
-    EXPECT_FALSE(s.Shows(menu.At("Canvas/GameOptions/PlayButton", true)));
+    EXPECT_TRUE(GrabUntil("10-loading", oneLoadingScreen));
     ASSERT_TRUE(WaitFor("scene: MainMenu", 3)) << dir;
     ASSERT_TRUE(WaitFor("Players: ", 2)) << "back in the lobby; " << dir;
-    std::this_thread::sleep_for(500ms);
-    s = Grab("8-menu-again");
-    EXPECT_TRUE(s.Shows(menu.At("Canvas/GameOptions/PlayButton", true))) << "the menu again";
-    EXPECT_FALSE(s.Shows(ok)) << "the nickname is kept";
+    EXPECT_TRUE(GrabUntil("11-menu-again", [&](const Screen& s) {
+        return s.Shows(menu.At("Canvas/GameOptions/PlayButton", true)) && !s.Shows(ok);
+    })) << "the menu again, the nickname kept";
     const std::string log = Log();
     EXPECT_NE(log.find("Event: Joined Room"), std::string::npos);
     EXPECT_NE(log.find("Left room"), std::string::npos);
@@ -307,23 +313,23 @@ TEST_F(FrontDoorWindow, AServerThatIsDownKeepsTheMenuCoveredAndRetriedUntilItCom
     const std::string port = std::to_string(FreeUdpPort());
     StartClient({"--server", "127.0.0.1:" + port});
     ASSERT_TRUE(WaitFor("scene: Terms")) << "no window; logs in " << dir;
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(
+        GrabUntil("0-terms", [&](const Screen& s) { return s.Shows(terms.At("Canvas/AgreeButton", true)); }));
     Click(terms.At("Canvas/AgreeButton"));
     ASSERT_TRUE(WaitFor("scene: MainMenu")) << dir;
     ASSERT_TRUE(WaitFor("Connecting to version", 3, 20s)) << "the watch keeps trying; " << dir;
-    Screen s = Grab("1-connecting");
     Widget cover = menu.At("Canvas/Connecting", true);
     cover.y = 20;
-    EXPECT_TRUE(s.Shows(cover)) << "the connecting overlay covers the menu";
-    EXPECT_FALSE(s.Shows(menu.At("Canvas/GameOptions/PlayButton", true)));
+    const Widget play = menu.At("Canvas/GameOptions/PlayButton", true);
+    EXPECT_TRUE(GrabUntil("1-connecting", [&](const Screen& s) { return s.Shows(cover) && !s.Shows(play); }))
+        << "the connecting overlay covers the menu";
 
     Process server(
         {std::string(BRICKSTORM_BIN_DIR) + "/brickstorm-server", "--bind", "127.0.0.1", "--port", port},
         dir / "server.log");
     ASSERT_TRUE(WaitFor("Players: ", 1, 20s)) << "the next try reaches the lobby; " << dir;
-    std::this_thread::sleep_for(500ms);
-    s = Grab("2-connected");
-    EXPECT_TRUE(s.Shows(menu.At("Canvas/GameOptions/PlayButton", true))) << "the menu shows once connected";
+    EXPECT_TRUE(GrabUntil("2-connected", [&](const Screen& s) { return s.Shows(play); }))
+        << "the menu shows once connected";
     client.reset();
 }
 

@@ -7,9 +7,14 @@
 #include "WaterFixture.h"
 #include "core/DisasterBehaviour.h"
 #include "core/DisasterManager.h"
+#include "core/DisasterRegistry.h"
 #include "core/GameResources.h"
+#include "disasters/BlackHole.h"
+#include "disasters/DBlackhole.h"
+#include "platform/client/LoopbackWorld.h"
 #include "platform/engine/GameObject.h"
 #include "platform/net/Network.h"
+#include "platform/net/NetworkIdentity.h"
 #include "player/PlayerStatus.h"
 
 using Game = GameResources::Game;
@@ -62,5 +67,33 @@ TEST_P(WaterScenario, APlayerInTheOpenDiesLeavesEveryAliveListAndTheDriverGetsCo
 INSTANTIATE_TEST_SUITE_P(EachDisaster, WaterScenario,
                          ::testing::Values("DTsunami", "DFlood", "DAcidRain", "DBlizzard", "DBlackhole"),
                          [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
+
+namespace {
+
+// The real character on its owner's client, drawn by the scene's hole: straight at it at six
+// units a second, and every other client sees the same body on its way.
+TEST(BlackholePull, CarriesTheRealCharacterStraightAtTheHoleOnEveryClient) {
+    WaterRoom room(Game::Classic);
+    bs::Context& host = room.host();
+    bs::Context& guest = room.guest();
+    room.world().Run(0.5);  // everyone stands on the ground
+    bs::GameObject& body = WaterRoom::LocalStatus(guest)->object();
+    const int view = body.GetComponent<bs::net::NetworkIdentity>()->viewId;
+    auto* disaster = static_cast<DBlackhole*>(DisasterRegistry::Find(host, "DBlackhole"));
+    const glm::vec3 hole = disaster->blackHole->transform().Position();
+    const glm::vec3 start = body.transform().Position();
+
+    DisasterBehaviour::stage(host) = 1;
+    disaster->InitDisaster();
+    room.world().Run(2.0);
+    const glm::vec3 moved = body.transform().Position() - start;
+    EXPECT_NEAR(glm::length(moved), 12.0f, 1.0f) << "six units a second, against its own weight";
+    EXPECT_GT(glm::dot(glm::normalize(moved), glm::normalize(hole - start)), 0.99f);
+    room.world().Run(0.5);
+    const bs::GameObject& copy = bs::LoopbackWorld::Net(host).FindIdentity(view)->object();
+    EXPECT_LT(glm::distance(copy.transform().Position(), body.transform().Position()), 2.0f);
+}
 
 }  // namespace

@@ -4,12 +4,15 @@
 #include <vector>
 
 #include "SkyFixture.h"
+#include "building/Prop.h"
 #include "core/DisasterBehaviour.h"
+#include "core/GameResources.h"
 #include "core/MultiTag.h"
 #include "disasters/DUFOAttack.h"
 #include "disasters/FollowObject.h"
 #include "disasters/UFO.h"
 #include "platform/engine/GameObject.h"
+#include "platform/net/Network.h"
 #include "player/PlayerStatus.h"
 
 namespace {
@@ -78,6 +81,28 @@ TEST_F(UFOAttackTest, TheAttackSpawnsAtTheStagePeriodAndClearsEverySaucer) {
     client.Frame();
     EXPECT_EQ(MultiTag::CountObjectsWithTag(client.ctx(), "UFO"), 0);
     EXPECT_FALSE(attack->disasterInterval.Get());
+}
+
+TEST_F(UFOAttackTest, InTheProtectorModeSaucersGoForTheProtectedObjectAndWearItDown) {
+    ASSERT_TRUE(attack);
+    bs::net::Network::Of(client.ctx())
+        ->SetRoomProperties({{GameResources::Keys::KEY_GAME_MODE, GameResources::Game::Protector}});
+    client.ctx().Instantiate("ProtectorMode");
+    client.Frame();
+    bs::GameObject* cube = MultiTag::FindFirst(client.ctx(), UFO::kProtectedObjectTag);
+    ASSERT_TRUE(cube) << "the mode switched its object on";
+    Prop* prop = cube->GetComponent<Prop>();
+    DisasterBehaviour::stage(client.ctx()) = 1;
+
+    bs::GameObject* ufo = attack->CreateUFO(cube->transform().Position() + glm::vec3(0, 20, -40));
+    ASSERT_TRUE(ufo);
+    EXPECT_EQ(ufo->GetComponent<FollowObject>()->target.Get(), cube);
+    const bs::Ref<bs::GameObject> saucer(ufo);
+    client.Run(3);
+    EXPECT_FALSE(saucer.Get()) << "it reached the object and is gone";
+    EXPECT_LT(prop->GeneralHealth(), prop->defaultGeneralHealth) << "the beam wore it down";
+    EXPECT_GT(prop->GeneralHealth(), 0.0f);
+    EXPECT_TRUE(cube->GetComponents<FollowObject>().empty()) << "never lifted";
 }
 
 // A saucer hovering over an object at the origin.

@@ -191,10 +191,25 @@ uint16_t FreeUdpPort() {
 
 LoadResult RunLoad(const std::string& name, const LoadOptions& o, uint16_t port, const ServerProcess& server,
                    const FleetFactory& factory) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let the server bind
+    return RunLoad(name, o, std::vector<uint16_t>{port}, {&server}, factory);
+}
+
+LoadResult RunLoad(const std::string& name, const LoadOptions& o, const std::vector<uint16_t>& ports,
+                   const std::vector<const ServerProcess*>& servers, const FleetFactory& factory) {
+    auto cpu = [&] {
+        double total = 0;
+        for (const ServerProcess* s : servers) total += s->CpuSeconds();
+        return total;
+    };
+    auto rss = [&] {
+        long total = 0;
+        for (const ServerProcess* s : servers) total += s->RssKb();
+        return total;
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let the servers bind
     LoadResult r;
     r.name = name;
-    r.serverRssKbIdle = server.RssKb();
+    r.serverRssKbIdle = rss();
     std::atomic<int> ready{0};
     std::atomic<double> windowStart{0};
     std::atomic<bool> failed{false};
@@ -202,17 +217,18 @@ LoadResult RunLoad(const std::string& name, const LoadOptions& o, uint16_t port,
     std::vector<std::thread> threads;
     for (int t = 0; t < o.threads; ++t) {
         const int first = o.rooms * t / o.threads, last = o.rooms * (t + 1) / o.threads;
+        const uint16_t port = ports[static_cast<size_t>(t) % ports.size()];
         threads.emplace_back(RunThread, std::cref(o), port, factory(first, last - first), std::ref(ready),
                              std::cref(windowStart), std::ref(tallies[static_cast<size_t>(t)]),
                              std::ref(failed));
     }
     while (ready.load() < o.threads) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    r.serverRssKbLoaded = server.RssKb();
+    r.serverRssKbLoaded = rss();
     windowStart = Seconds();
     std::this_thread::sleep_for(std::chrono::duration<double>(o.warmup));
-    const double cpuBefore = server.CpuSeconds(), ownBefore = OwnCpuSeconds();
+    const double cpuBefore = cpu(), ownBefore = OwnCpuSeconds();
     std::this_thread::sleep_for(std::chrono::duration<double>(o.seconds));
-    r.serverCpuSeconds = server.CpuSeconds() - cpuBefore;
+    r.serverCpuSeconds = cpu() - cpuBefore;
     r.loadCpuSeconds = OwnCpuSeconds() - ownBefore;
     for (auto& t : threads) t.join();
     for (ThreadTally& t : tallies) {

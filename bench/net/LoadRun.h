@@ -87,6 +87,10 @@ private:
 uint16_t FreeUdpPort();
 LoadResult RunLoad(const std::string& name, const LoadOptions& options, uint16_t port,
                    const ServerProcess& server, const FleetFactory& factory);
+// The same against several server processes (the nodes of a cluster): load thread t connects to
+// ports[t % ports.size()]; CPU and memory are summed over every process.
+LoadResult RunLoad(const std::string& name, const LoadOptions& options, const std::vector<uint16_t>& ports,
+                   const std::vector<const ServerProcess*>& servers, const FleetFactory& factory);
 void PrintHeader();
 void PrintRow(const LoadOptions& options, const LoadResult& result);
 

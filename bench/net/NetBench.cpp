@@ -2,6 +2,7 @@
 // run, then the micro benchmarks. Quick by default (a few seconds); a sweep:
 //   bench_net --rooms 200,400,800 --threads 1,2,4 --seconds 10 --benchmark_filter=-
 // Flags: --rooms N[,N...] (sizes), --threads N[,N...] (the server's service loops, one run each),
+// --nodes N[,N...] (a cluster of N one-loop server processes on a Redis of its own, one run each),
 // --load-threads N (client threads, each one UDP socket; default one per 400 rooms, at least 2),
 // --seconds S, --warmup S, --rate HZ (state streams), --tick-ms MS (the server's service tick),
 // --bursts (queue each load thread's sends and flush them once per pass, as before, instead of
@@ -15,8 +16,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LoadRun.h"
@@ -55,6 +58,49 @@ LoadResult RunOurs(LoadOptions o, int loops, const std::string& tickMs) {
     return RunLoad("brickstorm-server N=" + std::to_string(loops), o, port, server, MakeRoomFleet);
 }
 
+// A cluster of `nodes` server processes of one loop each on one Redis (started here), the load
+// spread over the nodes: rooms go where the directory places them.
+LoadResult RunCluster(LoadOptions o, int nodes, const std::string& tickMs) {
+    const uint16_t redisPort = FreeUdpPort();
+    ServerProcess redis("/usr/bin/redis-server",
+                        {"--port", std::to_string(redisPort), "--bind", "127.0.0.1", "--save", "",
+                         "--appendonly", "no", "--loglevel", "warning"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::vector<std::unique_ptr<ServerProcess>> servers;
+    std::vector<const ServerProcess*> measured;
+    std::vector<uint16_t> ports;
+    for (int i = 0; i < nodes; ++i) {
+        const uint16_t port = FreeUdpPort();
+        const std::string address = "127.0.0.1:" + std::to_string(port);
+        servers.push_back(
+            std::make_unique<ServerProcess>(BRICKSTORM_BIN_DIR "/brickstorm-server",
+                                            std::vector<std::string>{"--bind",
+                                                                     "127.0.0.1",
+                                                                     "--port",
+                                                                     std::to_string(port),
+                                                                     "--threads",
+                                                                     "1",
+                                                                     "--redis",
+                                                                     "127.0.0.1:" + std::to_string(redisPort),
+                                                                     "--public-address",
+                                                                     address,
+                                                                     "--max-peers",
+                                                                     "4079",
+                                                                     "--max-peers-per-address",
+                                                                     "4095",
+                                                                     "--max-rooms",
+                                                                     "100000",
+                                                                     "--tick-ms",
+                                                                     tickMs,
+                                                                     "--log-level",
+                                                                     "warn"}));
+        measured.push_back(servers.back().get());
+        ports.push_back(port);
+    }
+    o.threads = std::max(o.threads, nodes);
+    return RunLoad("cluster nodes=" + std::to_string(nodes), o, ports, measured, MakeRoomFleet);
+}
+
 LoadResult RunRaw(const LoadOptions& o) {
     const uint16_t port = FreeUdpPort();
     ServerProcess server(SelfPath(), {"--raw-relay", std::to_string(port)});
@@ -67,7 +113,7 @@ int main(int argc, char** argv) {
     LoadOptions o;
     bool load = true, raw = true;
     int loadThreads = 0;
-    std::vector<int> sizes{25}, loops{1};
+    std::vector<int> sizes{25}, loops{1}, nodes;
     std::string tickMs = "1";
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
@@ -79,6 +125,8 @@ int main(int argc, char** argv) {
             sizes = List(argv[++i]);
         else if (!std::strcmp(argv[i], "--threads") && hasValue)
             loops = List(argv[++i]);
+        else if (!std::strcmp(argv[i], "--nodes") && hasValue)
+            nodes = List(argv[++i]);
         else if (!std::strcmp(argv[i], "--load-threads"))
             loadThreads = static_cast<int>(value());
         else if (!std::strcmp(argv[i], "--seconds"))
@@ -126,6 +174,7 @@ int main(int argc, char** argv) {
                 const double relayed = static_cast<double>(r.statesReceived + r.callsReceived);
                 rawCpu = relayed > 0 ? r.serverCpuSeconds / relayed : 0;
             }
+            for (int n : nodes) PrintRow(o, RunCluster(o, n, tickMs));
             for (int n : loops) {
                 const LoadResult r = RunOurs(o, n, tickMs);
                 PrintRow(o, r);

@@ -1,5 +1,5 @@
 // Cost of drawing a match: 300 blocks, 4 characters, the ground, particles
-// and a heads-up display, offscreen under whatever GL the machine has
+// and a heads-up display, under the sun with its shadow map, offscreen under whatever GL the machine has
 // (Mesa's software renderer in CI). The software renderer shades vertices on
 // the calling thread, inside the draw calls; run with GALLIUM_NOOP=1 to see
 // what the renderer itself costs with a driver that draws nothing.
@@ -25,13 +25,14 @@ namespace {
 using bs::render::PrimitiveMesh;
 
 void Mesh(bs::Context& ctx, bs::GameObject* parent, PrimitiveMesh mesh, glm::vec3 at, glm::vec3 scale,
-          glm::vec4 color) {
+          glm::vec4 color, bs::render::Material material = bs::render::Material::None) {
     bs::GameObject* o = ctx.CreateObject("Mesh", parent);
     o->transform().SetLocalPosition(at);
     o->transform().SetLocalScale(scale);
     auto* r = o->AddComponent<bs::render::MeshRenderer>();
     r->mesh = mesh;
     r->color = color;
+    r->material = material;
 }
 
 void Hud(bs::Context& ctx) {
@@ -66,10 +67,17 @@ std::unique_ptr<bs::Context> MatchScene() {
     cam->transform().SetPosition({0, 12, -28});
     cam->transform().SetEulerAngles({20, 0, 0});
     cam->AddComponent<bs::Camera>();
-    Mesh(*ctx, nullptr, PrimitiveMesh::Plane, {0, 0, 0}, {6, 1, 6}, {0.4f, 0.6f, 0.3f, 1});
+    // The sun of the match: shadows on, fog on.
+    bs::GameObject* sun = ctx->CreateObject("Sun");
+    sun->transform().SetEulerAngles({50, -30, 0});
+    sun->AddComponent<bs::render::DirectionalLight>();
+    Mesh(*ctx, nullptr, PrimitiveMesh::Plane, {0, 0, 0}, {6, 1, 6}, {0.4f, 0.6f, 0.3f, 1},
+         bs::render::Material::Grass);
+    const bs::render::Material kinds[] = {bs::render::Material::Wood, bs::render::Material::Brick,
+                                          bs::render::Material::Stone, bs::render::Material::Steel};
     for (int i = 0; i < 300; ++i) {
         glm::vec3 at((i % 15) - 7.0f, 0.5f + static_cast<float>(i / 150), static_cast<float>((i / 15) % 10));
-        Mesh(*ctx, nullptr, PrimitiveMesh::Box, at, glm::vec3(1), {0.7f, 0.5f, 0.3f, 1});
+        Mesh(*ctx, nullptr, PrimitiveMesh::Box, at, glm::vec3(1), {0.7f, 0.5f, 0.3f, 1}, kinds[i % 4]);
     }
     for (int p = 0; p < 4; ++p) {
         bs::GameObject* body = ctx->CreateObject("Character");

@@ -1,5 +1,8 @@
 #include "disasters/DTsunami.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <glm/geometric.hpp>
 
 #include "lobby/HostObserver.h"
@@ -55,6 +58,7 @@ void DTsunami::StartDisaster() {
 void DTsunami::StartWave() {
     SetCanBuild(false);
     startTsunamiDisplacement = true;
+    shownSeconds_ = -1;
     if (auto* id = OwnIdentity()) id->RPC("SetTsunamiActive", bs::net::Target::All, {true});
 }
 
@@ -82,10 +86,22 @@ void DTsunami::MoveWave(bs::GameObject& wave) {
     const float distance = glm::length(gap);
     const float step = tsunamiSpeed * Ctx().time().DeltaTime();
     t.SetPosition(distance <= step ? target : t.Position() + gap / distance * step);
-    if (glm::distance(t.Position(), target) > kArrivalDistance) return;
+    const float left = glm::distance(t.Position(), target);
+    ShowArrivalClock(left);
+    if (left > kArrivalDistance) return;
     startTsunamiDisplacement = false;
     End();
     if (auto* id = OwnIdentity()) id->RPC("RestoreRPC", bs::net::Target::AllBuffered);
+}
+
+void DTsunami::ShowArrivalClock(float distanceLeft) {
+    // The wave has no clock of its own: the HUD counts down to its arrival instead of standing
+    // at the build clock's last second.
+    const float travel = std::max(0.0f, distanceLeft - kArrivalDistance);
+    const int seconds = tsunamiSpeed > 0 ? static_cast<int>(std::ceil(travel / tsunamiSpeed)) : 0;
+    if (seconds == shownSeconds_) return;
+    shownSeconds_ = seconds;
+    N_SetTimeText(seconds / 60, seconds % 60, bs::net::Target::All);
 }
 
 void DTsunami::SetTsunamiActive(const bs::net::CallInfo&, bool active) {

@@ -41,6 +41,8 @@ private:
     };
 
     bool IsHost() const;
+    void ShowArrivalClock(float distanceLeft);
+    int shownSeconds_ = -1;
     void StartWave();
     void MoveWave(bs::GameObject& wave);
     void SetTsunamiActive(const bs::net::CallInfo& info, bool active);

@@ -141,6 +141,7 @@ void EarnChestCoinsEffect::OnStart() {
     if (!audioClipDestroy.empty()) {
         auto* source = object().AddComponent<bs::audio::AudioSource>();
         source->clip = audioClipDestroy;
+        source->spatial = false;  // an interface effect: its position is on the screen
         audioSource = source;
     }
     if (!test) return;

@@ -5,6 +5,7 @@
 #include "economy/AdsManager.h"
 #include "economy/N_LocalPlayer.h"
 #include "economy/SharedPrefsManager.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Context.h"
 #include "platform/net/Network.h"
@@ -65,7 +66,7 @@ void SetBuildToolCamera(bs::Context& ctx, bs::Camera* camera) {
 }
 
 void AddAudioListener(bs::GameObject& cameraObject) {
-    cameraObject.Ctx().log().Debug("no audio listener component yet; the player camera stays deaf");
+    cameraObject.AddComponent<bs::audio::AudioListener>();
 }
 
 std::string& CurrentWeapon(bs::Context& ctx) {

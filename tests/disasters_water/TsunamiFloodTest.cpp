@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include <glm/geometric.hpp>
@@ -73,9 +74,18 @@ TEST(DTsunami, TheWaveTravelsAtItsSpeedAndIsPutBackAtItsScenePosition) {
     EXPECT_TRUE(wave.ActiveSelf());
     EXPECT_TRUE(t.startTsunamiDisplacement);
 
+    // The clock counts down to the wave's arrival instead of standing still.
+    const std::string arrival = TimeText(w.ctx());
     w.Run(1.0);
     EXPECT_NEAR(glm::distance(wave.transform().Position(), start), t.tsunamiSpeed * 1.0, 0.3);
     EXPECT_FALSE(Driver(w.ctx()).clockPrepared);
+    EXPECT_NE(TimeText(w.ctx()), arrival);
+    const glm::vec3 target = t.tsunamiTargetPosition->transform().Position();
+    const int left = static_cast<int>(std::ceil(
+        (glm::distance(wave.transform().Position(), target) - DTsunami::kArrivalDistance) / t.tsunamiSpeed));
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%02d:%02d", left / 60, left % 60);
+    EXPECT_EQ(TimeText(w.ctx()), expected);
 
     ASSERT_TRUE(w.RunUntil([&] { return !t.startTsunamiDisplacement; }, 30));
     EXPECT_TRUE(Driver(w.ctx()).clockPrepared) << "End() hands control back to the driver";

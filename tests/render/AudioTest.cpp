@@ -85,3 +85,41 @@ TEST(AudioSource, UnknownClipsAndClientsWithoutSoundAreHarmless) {
     src->object().SetActive(true);
     EXPECT_TRUE(src->IsPlaying());
 }
+
+TEST(AudioSource, SpatialSourcesFadeWithTheirDistanceFromTheListener) {
+    bs::Context ctx{bs::ContextOptions{"ears", "", 1}};
+    AudioSystem* sound = CreateAudioSystem(ctx, false);
+    bs::GameObject* source = ctx.CreateObject("Thunder");
+    auto* s = source->AddComponent<AudioSource>();
+    s->clip = "wind";
+    s->loop = true;
+    source->transform().SetPosition({40, 0, 0});
+    s->Play();
+    EXPECT_FLOAT_EQ(s->Attenuation(), 1.0f) << "nobody listens: full volume";
+
+    bs::GameObject* ear = ctx.CreateObject("Camera");
+    ear->AddComponent<AudioListener>();
+    ctx.Frame(0.02f);
+    const float far = s->Attenuation();
+    EXPECT_LT(far, 0.2f);
+    EXPECT_GT(far, 0.0f);
+    struct Case {
+        float distance;
+        float lo, hi;
+    };
+    for (const Case c :
+         {Case{0, 1, 1}, Case{6, 1, 1}, Case{12, 0.3f, 0.5f}, Case{89, 0.0f, 0.02f}, Case{95, 0, 0}}) {
+        const float a = AudioSource::Attenuation(c.distance, s->minDistance, s->maxDistance);
+        EXPECT_GE(a, c.lo) << c.distance;
+        EXPECT_LE(a, c.hi) << c.distance;
+    }
+    // The playing voice follows as the listener walks up to the source.
+    ear->transform().SetPosition({38, 0, 0});
+    ctx.Frame(0.02f);
+    EXPECT_FLOAT_EQ(s->Attenuation(), 1.0f);
+    EXPECT_GT(sound->mixer().VoiceCount(), 0u);
+    s->spatial = false;
+    ear->transform().SetPosition({-500, 0, 0});
+    ctx.Frame(0.02f);
+    EXPECT_FLOAT_EQ(s->Attenuation(), 1.0f) << "an interface sound is heard everywhere";
+}

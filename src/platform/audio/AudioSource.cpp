@@ -4,6 +4,10 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
 
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
 namespace bs::audio {
 
 BS_COMPONENT_NAMED(AudioSource, "AudioSource", [](TypeBuilder<AudioSource>& t) {
@@ -11,12 +15,45 @@ BS_COMPONENT_NAMED(AudioSource, "AudioSource", [](TypeBuilder<AudioSource>& t) {
         .Field("volume", &AudioSource::volume)
         .Field("loop", &AudioSource::loop)
         .Field("playOnEnable", &AudioSource::playOnEnable)
+        .Field("spatial", &AudioSource::spatial)
+        .Field("minDistance", &AudioSource::minDistance)
+        .Field("maxDistance", &AudioSource::maxDistance)
         .Method("Play", &AudioSource::Play)
         .Method("Stop", &AudioSource::Stop);
 });
 
 AudioSystem* AudioSource::System() const {
     return Ctx().GetSystem<AudioSystem>();
+}
+
+float AudioSource::Attenuation(float distance, float minDistance, float maxDistance) {
+    if (distance <= minDistance) return 1.0f;
+    if (distance >= maxDistance || maxDistance <= minDistance) return 0.0f;
+    // Inverse distance, as sound spreads, eased to nothing at the far limit.
+    const float fade = (maxDistance - distance) / (maxDistance - minDistance);
+    return minDistance / distance * std::sqrt(fade);
+}
+
+float AudioSource::Attenuation() const {
+    if (!spatial) return 1.0f;
+    const AudioListener* ear = AudioListener::Current(Ctx());
+    if (!ear) return 1.0f;
+    return Attenuation(glm::distance(ear->transform().Position(), transform().Position()), minDistance,
+                       maxDistance);
+}
+
+void AudioSource::OnLateFrame() {
+    if (!spatial || !voice_) return;
+    if (AudioSystem* sound = System(); sound && sound->mixer().IsPlaying(voice_))
+        sound->mixer().SetVolume(voice_, volume * Attenuation());
+}
+
+BS_COMPONENT_NAMED(AudioListener, "AudioListener", [](TypeBuilder<AudioListener>&) {});
+
+const AudioListener* AudioListener::Current(Context& ctx) {
+    for (AudioListener* l : ctx.FindObjectsOfType<AudioListener>())
+        if (l->IsActiveAndEnabled()) return l;
+    return nullptr;
 }
 
 void AudioSource::OnEnable() {
@@ -32,7 +69,7 @@ void AudioSource::Play() {
         Ctx().log().Warn("AudioSource: no clip named \"" + clip + "\"");
         return;
     }
-    voice_ = sound->mixer().Play(std::move(c), volume, loop);
+    voice_ = sound->mixer().Play(std::move(c), volume * Attenuation(), loop);
 }
 
 void AudioSource::Stop() {
@@ -53,7 +90,7 @@ void AudioSource::PlayOneShot(const std::string& clipName, float volumeScale) {
         Ctx().log().Warn("AudioSource: no clip named \"" + clipName + "\"");
         return;
     }
-    sound->mixer().Play(std::move(c), volume * volumeScale, false);
+    sound->mixer().Play(std::move(c), volume * volumeScale * Attenuation(), false);
 }
 
 }  // namespace bs::audio

@@ -1,6 +1,9 @@
 #pragma once
 // Plays a clip by name ("thunder") through the client's sound system. With
 // no sound system in the client every call is accepted and nothing plays.
+// A spatial source is heard from where it stands: full within minDistance
+// of the client's listener, fading with distance, silent past maxDistance.
+// Without a listener in the scene every source plays at its own volume.
 
 #include <cstdint>
 #include <string>
@@ -15,9 +18,19 @@ public:
     float volume = 1.0f;
     bool loop = false;
     bool playOnEnable = false;
+    bool spatial = true;
+    float minDistance = 6.0f;
+    float maxDistance = 90.0f;
 
     void OnEnable() override;
     void OnDisable() override { Stop(); }
+    // Follows the listener and this source as they move.
+    void OnLateFrame() override;
+
+    // The share of its volume a source at `distance` from the listener keeps.
+    static float Attenuation(float distance, float minDistance, float maxDistance);
+    // This source's share now (1 when not spatial or nobody listens).
+    float Attenuation() const;
 
     // Starts the clip from its beginning (a playing one starts over).
     void Play();
@@ -29,6 +42,12 @@ public:
 private:
     class AudioSystem* System() const;
     uint64_t voice_ = 0;
+};
+
+// Where this client hears from (the player camera); the first active one counts.
+class AudioListener : public Component {
+public:
+    static const AudioListener* Current(Context& ctx);
 };
 
 }  // namespace bs::audio

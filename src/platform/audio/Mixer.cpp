@@ -22,6 +22,12 @@ void Mixer::SetVolume(uint64_t voice, float volume) {
         if (v.id == voice) v.volume = std::clamp(volume, 0.0f, 1.0f);
 }
 
+float Mixer::Volume(uint64_t voice) const {
+    for (const Voice& v : voices_)
+        if (v.id == voice) return v.volume;
+    return 0.0f;
+}
+
 bool Mixer::IsPlaying(uint64_t voice) const {
     return voice &&
            std::any_of(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.id == voice; });

@@ -16,6 +16,8 @@ public:
     void Stop(uint64_t voice);
     void SetVolume(uint64_t voice, float volume);
     bool IsPlaying(uint64_t voice) const;
+    // A playing voice's volume; 0 for one that is not playing.
+    float Volume(uint64_t voice) const;
     size_t VoiceCount() const { return voices_.size(); }
     // Adds `count` samples of every voice into out (resized), clipped to [-1, 1];
     // voices that run out end, looping ones start over.

@@ -109,6 +109,8 @@ public:
 
 private:
     void Failed(const char* what, const std::string& reason) {
+        // In the menu a failed join is the player's to try again, as a player sees it: no warning.
+        if (room_.empty()) return ctx_->log().Info(std::string("could not ") + what + " the room: " + reason);
         ctx_->log().Warn(std::string("could not ") + what + " room \"" + room_ + "\": " + reason);
     }
 

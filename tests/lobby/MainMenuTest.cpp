@@ -8,6 +8,7 @@
 #include "economy/SharedPrefsManager.h"
 #include "frontend/Dialog.h"
 #include "frontend/DialogAnimation.h"
+#include "lobby/ServerManager.h"
 #include "platform/engine/Application.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/InputField.h"
@@ -204,6 +205,26 @@ TEST_F(MainMenuTest, TheStoragePermissionGateAsksFirstAndJoinsOnTheNextPress) {
     EXPECT_EQ(bs::Application::Of(*p.ctx).permissionRequests, 1);
     Tap(p, "Canvas/MatchPanel/Rooms/ServerList/NServerButton2");
     EXPECT_TRUE(RunUntil([&] { return InGameplay(p); }));
+}
+
+TEST_F(MainMenuTest, RandomNamesAndTheDebugSettingThatKeepsTheMenu) {
+    Player& p = InLobby("Tess");
+    Tap(p, "Canvas/GameOptions/PlayButton");
+    auto* field = p.ctx->Find(kRoomName)->GetComponent<bs::InputField>();
+    for (int i = 0; i < 20; ++i) {
+        Tap(p, "Canvas/MatchPanel/RandomNameButton");
+        ASSERT_EQ(field->text.size(), 10u) << field->text;
+        EXPECT_EQ(field->text.rfind("Room", 0), 0u);
+        const int number = std::stoi(field->text.substr(4));
+        EXPECT_GE(number, 100000);
+        EXPECT_LT(number, 999999);
+    }
+    p.ctx->FindObjectOfType<ServerManager>()->joinRoomDebugMode = true;
+    Tap(p, "Canvas/MatchPanel/CreateButton");
+    ASSERT_TRUE(RunUntil([&] { return Net(p).InRoom(); }));
+    Run(1.0);
+    EXPECT_EQ(p.ctx->SceneName(), "MainMenu") << "the debug setting keeps the client in the menu";
+    EXPECT_FALSE(Active(p, "Canvas/Loading")) << "without the loading overlay";
 }
 
 TEST_F(MainMenuTest, PanelsOpenAndCloseWithTheirButtonsAndTheBackKey) {

@@ -46,15 +46,18 @@ std::vector<int> List(const char* text) {
 // A load thread takes at most this many rooms: 4 clients each, and hand-overs under way, on
 // one ENet host of 4,095 peers.
 constexpr int kRoomsPerLoadThread = 895;
+// What one service loop takes (--max-peers).
+constexpr int kPlayersPerLoop = 4079;
 // The raw relay is one ENet host.
 constexpr int kRawRelayMaxRooms = 1023;
 
 LoadResult RunOurs(LoadOptions o, int loops, const std::string& tickMs) {
     const uint16_t port = FreeUdpPort();
-    ServerProcess server(BRICKSTORM_BIN_DIR "/brickstorm-server",
-                         {"--bind", "127.0.0.1", "--port", std::to_string(port), "--threads",
-                          std::to_string(loops), "--max-peers", "4079", "--max-peers-per-address", "4095",
-                          "--max-rooms", "100000", "--tick-ms", tickMs, "--log-level", "warn"});
+    ServerProcess server(
+        BRICKSTORM_BIN_DIR "/brickstorm-server",
+        {"--bind", "127.0.0.1", "--port", std::to_string(port), "--threads", std::to_string(loops),
+         "--max-peers", std::to_string(kPlayersPerLoop), "--max-peers-per-address", "4095", "--max-rooms",
+         "100000", "--tick-ms", tickMs, "--log-level", "warn"});
     return RunLoad("brickstorm-server N=" + std::to_string(loops), o, port, server, MakeRoomFleet);
 }
 
@@ -176,6 +179,11 @@ int main(int argc, char** argv) {
             }
             for (int n : nodes) PrintRow(o, RunCluster(o, n, tickMs));
             for (int n : loops) {
+                if (rooms * 4 > kPlayersPerLoop * n) {
+                    std::printf("brickstorm-server N=%-3d %6d  more players than %d loops take\n", n, rooms,
+                                n);
+                    continue;
+                }
                 const LoadResult r = RunOurs(o, n, tickMs);
                 PrintRow(o, r);
                 const double relayed = static_cast<double>(r.statesReceived + r.callsReceived);

@@ -16,7 +16,7 @@ namespace {
 constexpr int kPlayersPerRoom = 4;
 // Clients joining at once per load thread: every join of a wave passes through the first loop,
 // and a hand-over holds two connections for a moment.
-constexpr size_t kJoiningAtOnce = 256;
+constexpr size_t kJoiningAtOnce = 64;
 constexpr size_t kMaxHostPeers = 4095;
 // Send times by record sequence number: far more than the records in flight.
 constexpr size_t kStampSlots = 64;

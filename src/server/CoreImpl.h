@@ -124,7 +124,9 @@ struct CoreState {
     void RoomChanged(Room& room, Space& space) const { space.changedRooms.insert(room.Name()); }
     // The directory hears of this loop's changed rooms and load.
     void PublishToDirectory();
-    bool Accepting() const { return roomCount < config.maxRooms && greeted < config.maxPeers; }
+    // Whether new rooms may come here. A tenth of the places stays for players passing through:
+    // every join of a wave may reach this loop first and be handed over from it.
+    bool Accepting() const { return roomCount < config.maxRooms && greeted * 10 < config.maxPeers * 9; }
 
     // ---- joining and leaving (RoomRequests.cpp) ----
     void OnCreateRoom(Peer& peer, const proto::CreateRoom& m);

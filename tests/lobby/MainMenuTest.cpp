@@ -285,7 +285,8 @@ TEST_F(MainMenuTest, ThePauseMenuShowsTheRoomAndItsPlayersWithTheHostMarked) {
     EXPECT_EQ(MultiTag::FindFirst(*host.ctx, "PlayerButton"), first)
         << "not rebuilt while nobody comes or goes";
 
-    Tap(guest, "Canvas/MenuButton");  // only the host is asked to wait
+    PressBack(guest);  // the back key opens the pause menu too; only the host is asked to wait
+    ASSERT_TRUE(Active(guest, "Canvas/Menu"));
     Tap(guest, "Canvas/Menu/Panel/LeaveButton");
     Run(2.0);
     EXPECT_EQ(rows(), std::vector<std::string>{"[HOST] Host"});

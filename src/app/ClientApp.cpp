@@ -13,6 +13,7 @@
 #include "core/GameResources.h"
 #include "economy/LocalProfile.h"
 #include "economy/TermsManager.h"
+#include "frontend/Dialog.h"
 #include "lobby/CompanionBots.h"
 #include "platform/ads/AdsSettings.h"
 #include "platform/ads/LocalAdService.h"
@@ -357,6 +358,11 @@ int RunClient(const ClientOptions& o) {
     }
     me.log().Info("stopped after " + std::to_string(me.time().Now()) + " s of game time");
     int result = 0;
+    if (!o.screenshot.empty() && o.hideDialogs) {
+        // The picture shows the match, not the announcements nobody confirmed.
+        Dialog::DestroyOpenedDialogs(me);
+        me.Frame(kFrame);
+    }
     if (!o.screenshot.empty() && !bs::render::SaveScreenshot(me, o.screenshot, o.width, o.height)) result = 1;
     player.Net().Disconnect();
     companions.Clear();

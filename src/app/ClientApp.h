@@ -16,9 +16,10 @@ struct ClientOptions {
     std::string room;
     std::string mode = "Classic";
     std::string nickname;
-    std::string profile;     // empty: the usual per-user folder
-    std::string scene;       // set: run this scene alone (no room)
-    std::string screenshot;  // set: draw one frame of the scene to this PNG and exit
+    std::string profile;       // empty: the usual per-user folder
+    std::string scene;         // set: run this scene alone (no room)
+    std::string screenshot;    // set: draw one frame of the scene to this PNG and exit
+    bool hideDialogs = false;  // with a match's screenshot: close the dialogs still open first
     int width = 1280;
     int height = 720;
     double seconds = 0;  // game time to run; 0: until the window closes

@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", o.screenshot,
                    "draw one frame to this PNG file and exit (with --seconds: after playing that long)");
     app.add_option("--size", size, "screenshot or window size, WxH");
+    app.add_flag("--hide-dialogs", o.hideDialogs,
+                 "with --screenshot and --seconds: close open dialogs first");
     app.add_option("--seconds", o.seconds, "run this many seconds of game time, then exit");
     app.add_option("--time-scale", o.timeScale, "game time runs this many times faster")
         ->check(CLI::Range(0.0, 100.0));

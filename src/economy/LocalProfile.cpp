@@ -95,6 +95,11 @@ void LocalProfile::SetInt(bs::Context& ctx, std::string_view key, int value) {
     if (auto* store = Writable(ctx, key)) store->SetInt(key, value);
 }
 
+void LocalProfile::SetInts(bs::Context& ctx, std::initializer_list<std::pair<std::string_view, int>> values) {
+    if (values.size() == 0) return;
+    if (auto* store = Writable(ctx, values.begin()->first)) store->SetInts(values);
+}
+
 void LocalProfile::SetBool(bs::Context& ctx, std::string_view key, bool value) {
     if (auto* store = Writable(ctx, key)) store->SetBool(key, value);
 }

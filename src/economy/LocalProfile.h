@@ -4,6 +4,7 @@
 // be opened still runs: reads give their defaults and writes are refused with a log line.
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,8 @@ public:
     static bool GetBool(bs::Context& ctx, std::string_view key, bool defaultValue = false);
     static std::string GetString(bs::Context& ctx, std::string_view key, std::string_view defaultValue = {});
     static void SetInt(bs::Context& ctx, std::string_view key, int value);
+    // Several ints in one transaction: a crash leaves all of them written or none.
+    static void SetInts(bs::Context& ctx, std::initializer_list<std::pair<std::string_view, int>> values);
     static void SetBool(bs::Context& ctx, std::string_view key, bool value);
     static void SetString(bs::Context& ctx, std::string_view key, std::string_view value);
     static bool HasKey(bs::Context& ctx, std::string_view key);

@@ -102,8 +102,10 @@ bool N_LocalPlayer::IsXPLevelUp(bs::Context& ctx) {
 
 void N_LocalPlayer::IncreaseLevel(bs::Context& ctx) {
     const int rest = Magnitude(static_cast<long long>(GetTargetXP(ctx)) - GetXP(ctx));
-    SetLevel(ctx, LocalProfile::ClampToInt(static_cast<long long>(GetLevel(ctx)) + 1));
-    SetXP(ctx, rest);
+    // One transaction: killed in between, a player must not keep the new level and the old points.
+    LocalProfile::SetInts(
+        ctx,
+        {{KEY_LEVEL, LocalProfile::ClampToInt(static_cast<long long>(GetLevel(ctx)) + 1)}, {KEY_XP, rest}});
 }
 
 bool N_LocalPlayer::Has(bs::Context& ctx, const std::string& characterID) {

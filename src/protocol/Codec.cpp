@@ -24,9 +24,10 @@ enum class Tag : uint8_t {
 };
 
 template <class T>
-bool ReadArray(Reader& r, std::vector<T>& out, size_t minBytes, bool (*readOne)(Reader&, T&)) {
+bool ReadArray(Reader& r, std::vector<T>& out, size_t minBytes, bool (*readOne)(Reader&, T&),
+               size_t limit = kMaxArrayLength) {
     uint32_t n = 0;
-    if (!r.Count(n, kMaxArrayLength, minBytes)) return false;
+    if (!r.Count(n, limit, minBytes)) return false;
     out.resize(n);
     for (auto& item : out) {
         if (!readOne(r, item)) return false;
@@ -256,7 +257,10 @@ bool ReadValue(Reader& r, Value& v, int depth) {
         }
         case Tag::Bytes: {
             Bytes b;
-            if (!ReadArray<uint8_t>(r, b, 1, [](Reader& rr, uint8_t& x) { return rr.U8(x); })) return false;
+            // The writer's limit, not the arrays': byte arrays are longer.
+            if (!ReadArray<uint8_t>(
+                    r, b, 1, [](Reader& rr, uint8_t& x) { return rr.U8(x); }, kMaxBytesLength))
+                return false;
             v = Value(std::move(b));
             return true;
         }

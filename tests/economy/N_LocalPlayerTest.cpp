@@ -1,3 +1,7 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <array>
 #include <climits>
 #include <string>
@@ -6,6 +10,7 @@
 #include "core/GameResources.h"
 #include "economy/N_LocalPlayer.h"
 #include "economy/SharedPrefsManager.h"
+#include "platform/store/ProfileStore.h"
 
 using P = N_LocalPlayer;
 using N_LocalPlayerTest = EconomyTest;
@@ -145,4 +150,50 @@ TEST_F(N_LocalPlayerTest, WithoutAnOpenProfileReadsGiveDefaultsAndWritesAreRefus
     EXPECT_FALSE(P::Has(ctx, "prop_box1"));
     EXPECT_EQ(P::GetLevel(ctx), 1);
     EXPECT_TRUE(Logged("no profile is open"));
+}
+
+// A player levelling up over and over in a child process that is killed at a different moment of
+// its write loop each round: the profile always holds a level with its own experience, never the
+// new level beside the old points.
+TEST(N_LocalPlayerLevelUp, AKillAtAnyPointOfTheWriteLoopNeverTearsALevel) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "bs-levelup-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path folder = std::filesystem::path(pattern) / "profile";
+    for (int round = 0; round < 24; ++round) {
+        int report[2];
+        ASSERT_EQ(pipe(report), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(report[0]);
+            bs::Context ctx{bs::ContextOptions{"levels", BRICKSTORM_ASSETS, 1}};
+            if (!LocalProfile::Open(ctx, folder)) _exit(2);
+            for (char done = 1;;) {
+                P::IncreaseXP(ctx, P::GetTargetXP(ctx) + 1 - P::GetXP(ctx));
+                P::IncreaseLevel(ctx);
+                if (write(report[1], &done, 1) != 1) _exit(3);
+            }
+        }
+        close(report[1]);
+        char done = 0;
+        for (int i = 0; i <= round % 4 && read(report[0], &done, 1) == 1; ++i) {
+        }
+        usleep(static_cast<useconds_t>(round * 131 % 1500));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(report[0]);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the levelling child stopped by itself";
+
+        bs::store::OpenResult opened = bs::store::ProfileStore::Open(folder);
+        ASSERT_TRUE(opened.store) << opened.message;
+        const int level = opened.store->GetInt(P::KEY_LEVEL, 1);
+        const int xp = opened.store->GetInt(P::KEY_XP, 0);
+        SCOPED_TRACE("round " + std::to_string(round) + ": level " + std::to_string(level) + ", xp " +
+                     std::to_string(xp));
+        const bool fresh = level == 1 && xp == 0;
+        EXPECT_TRUE(fresh || xp == 1 || xp == P::GetTargetXP(level) + 1);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(pattern, ec);
 }

@@ -200,3 +200,34 @@ TEST(PropertyTable, MergeSetsReplacesAndRemovesWithNull) {
 
 }  // namespace
 }  // namespace bs::proto
+
+namespace bs::proto {
+namespace {
+
+// What a writer accepts, a reader of the same limits takes back: each kind at its limit survives,
+// one past it is not written at all.
+TEST(Codec, ValuesAtTheirLimitsRoundTripAndOnePastIsNeverWritten) {
+    struct Case {
+        const char* what;
+        Value atLimit, pastLimit;
+    } cases[] = {
+        {"bytes", Value(Bytes(kMaxBytesLength, 7)), Value(Bytes(kMaxBytesLength + 1, 7))},
+        {"bytes past the arrays' limit", Value(Bytes(kMaxArrayLength + 1, 7)),
+         Value(Bytes(kMaxBytesLength * 2, 7))},
+        {"ints", Value(std::vector<int32_t>(kMaxArrayLength, -1)),
+         Value(std::vector<int32_t>(kMaxArrayLength + 1))},
+        {"text", Value(std::string(kMaxTextBytes, 'x')), Value(std::string(kMaxTextBytes + 1, 'x'))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(Encode(RemoteCall{7, "Data", Target::All, 0, {c.atLimit}}, bytes));
+        RemoteCall back;
+        ASSERT_TRUE(Decode(bytes, back).Ok()) << DescribeDecodeError(Decode(bytes, back));
+        EXPECT_EQ(back.args, ValueList{c.atLimit});
+        EXPECT_FALSE(Encode(RemoteCall{7, "Data", Target::All, 0, {c.pastLimit}}, bytes));
+    }
+}
+
+}  // namespace
+}  // namespace bs::proto

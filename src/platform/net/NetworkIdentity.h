@@ -19,14 +19,15 @@
 #include "platform/engine/Handle.h"
 #include "platform/net/NetTypes.h"
 #include "platform/net/StateStream.h"
+#include "protocol/Limits.h"
 
 namespace bs::net {
 
 class Network;
 
 // View ids below this are fixed by scene data; networked creations get
-// actorNumber * kViewIdsPerActor + n.
-constexpr int kViewIdsPerActor = 100000;
+// actorNumber * kViewIdsPerActor + n, as the room server hands them out.
+constexpr int kViewIdsPerActor = proto::kViewIdsPerActor;
 
 class NetworkIdentity : public bs::Component {
 public:

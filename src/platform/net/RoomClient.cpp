@@ -41,6 +41,11 @@ struct RoomClientApply {
         Ready(event::RoomListUpdated{});
     }
     void operator()(proto::RoomJoined& m) {
+        // View ids are worked out from actor numbers; a number no server of ours gives is refused.
+        auto valid = [](int32_t actor) { return actor >= 1 && actor <= proto::kMaxActorNumber; };
+        if (!valid(m.localActor) || !valid(m.masterActor)) {
+            return c.Log(LogLevel::Error, "room joined with actor numbers out of range; ignored");
+        }
         c.room_ = RoomClient::RoomView{std::move(m.name), std::move(m.options), m.localActor, m.masterActor,
                                        std::move(m.players)};
         c.objects_.clear();

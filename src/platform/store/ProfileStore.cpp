@@ -1,6 +1,7 @@
 #include "platform/store/ProfileStore.h"
 
 #include <algorithm>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -42,6 +43,10 @@ struct ProfileStore::Impl {
     explicit Impl(const fs::path& folder) : paths(folder) {}
 
     bool Write(std::string_view key, ProfileValue value);
+    bool WriteAll(std::span<const std::pair<std::string_view, int>> values);
+    // The record on disk, in the transaction that is open (or one of its own); the cache is not touched.
+    bool Store(std::string_view key, const ProfileValue& value);
+    void Remember(std::string_view key, ProfileValue value);
     bool Erase(std::string_view key);
     template <class T>
     const T* Find(std::string_view key) const {
@@ -318,13 +323,12 @@ OpenResult ProfileStore::Open(const fs::path& folder) {
     return result;
 }
 
-bool ProfileStore::Impl::Write(std::string_view key, ProfileValue value) {
+bool ProfileStore::Impl::Store(std::string_view key, const ProfileValue& value) {
     if (key.size() > kMaxKeyNameBytes) {
         spdlog::error("profile store: a key name of {} bytes is too long to store", key.size());
         return false;
     }
     const auto it = cache.find(key);
-    if (it != cache.end() && SameValue(it->second.value, value)) return true;
     const EntryId id = it != cache.end() ? it->second.id : cipher->NameId(key);
     const Bytes sealed = cipher->Seal(EncodeRecord(key, value), id);
 
@@ -337,11 +341,43 @@ bool ProfileStore::Impl::Write(std::string_view key, ProfileValue value) {
         spdlog::error("profile store: a write failed: {}", sqlite3_errmsg(db.get()));
         return false;
     }
+    return true;
+}
+
+void ProfileStore::Impl::Remember(std::string_view key, ProfileValue value) {
+    const auto it = cache.find(key);
     if (it != cache.end()) {
         it->second.value = std::move(value);
     } else {
-        cache.emplace(std::string(key), CacheEntry{id, std::move(value)});
+        cache.emplace(std::string(key), CacheEntry{cipher->NameId(key), std::move(value)});
     }
+}
+
+bool ProfileStore::Impl::Write(std::string_view key, ProfileValue value) {
+    const auto it = cache.find(key);
+    if (it != cache.end() && SameValue(it->second.value, value)) return true;
+    if (!Store(key, value)) return false;
+    Remember(key, std::move(value));
+    return true;
+}
+
+bool ProfileStore::Impl::WriteAll(std::span<const std::pair<std::string_view, int>> values) {
+    if (Exec(db.get(), "BEGIN IMMEDIATE") != SQLITE_OK) {
+        spdlog::error("profile store: a write failed: {}", sqlite3_errmsg(db.get()));
+        return false;
+    }
+    for (const auto& [key, value] : values) {
+        if (!Store(key, ProfileValue(value))) {
+            Exec(db.get(), "ROLLBACK");
+            return false;
+        }
+    }
+    if (Exec(db.get(), "COMMIT") != SQLITE_OK) {
+        spdlog::error("profile store: a write failed: {}", sqlite3_errmsg(db.get()));
+        Exec(db.get(), "ROLLBACK");
+        return false;
+    }
+    for (const auto& [key, value] : values) Remember(key, ProfileValue(value));
     return true;
 }
 
@@ -382,6 +418,9 @@ std::string ProfileStore::GetString(std::string_view key, std::string_view defau
 
 bool ProfileStore::SetInt(std::string_view key, int value) {
     return impl_->Write(key, value);
+}
+bool ProfileStore::SetInts(std::initializer_list<std::pair<std::string_view, int>> values) {
+    return impl_->WriteAll(std::span(values.begin(), values.size()));
 }
 bool ProfileStore::SetBool(std::string_view key, bool value) {
     return impl_->Write(key, value);

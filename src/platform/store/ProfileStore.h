@@ -6,6 +6,7 @@
 // one open store per profile folder at a time, across processes too.
 
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,6 +59,8 @@ public:
     bool SetBool(std::string_view key, bool value);
     bool SetFloat(std::string_view key, float value);
     bool SetString(std::string_view key, std::string_view value);
+    // Several ints in one transaction: after a crash either all of them are stored or none.
+    bool SetInts(std::initializer_list<std::pair<std::string_view, int>> values);
 
     bool HasKey(std::string_view key) const;
     // True when the key is gone (also when it never existed); false when the delete failed.

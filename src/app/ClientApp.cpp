@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -64,6 +65,8 @@ public:
     MatchClient(std::unique_ptr<bs::Context> ctx, std::string room, int mode)
         : ctx_(std::move(ctx)), room_(std::move(room)), mode_(mode) {
         Net().AddCallbacks(this);
+        // Straight into a room: a lost server is waited for and the room joined again.
+        Net().keepConnected = !room_.empty();
     }
     ~MatchClient() override {
         if (auto* n = bs::net::Network::Of(*ctx_)) n->RemoveCallbacks(this);
@@ -86,6 +89,7 @@ public:
         ctx_->log().Info("joined room \"" + Net().RoomName() + "\" as player " +
                          std::to_string(Net().LocalActorNumber()) +
                          (Net().IsMasterClient() ? " (host)" : ""));
+        lostAt_.reset();
         Net().LoadLevel("Gameplay");
     }
     void OnJoinRoomFailed(const std::string& reason) override { Failed("join", reason); }
@@ -93,8 +97,10 @@ public:
     void OnLeftRoom() override { ctx_->log().Info("left the room"); }
     void OnDisconnected(const std::string& cause) override {
         if (room_.empty()) return ctx_->log().Info("disconnected from the room server: " + cause);
-        ctx_->log().Warn("disconnected from the room server: " + cause);
-        disconnected_ = true;
+        if (!lostAt_) {
+            ctx_->log().Warn("disconnected from the room server: " + cause + "; trying again");
+            lostAt_ = ctx_->time().UnscaledNow();
+        }
     }
 
     // Writes each change of stage to the log, so a match can be followed there.
@@ -105,7 +111,13 @@ public:
             ctx_->log().Info("stage: " + std::to_string(stage));
         }
     }
-    bool Disconnected() const { return disconnected_; }
+    // The room server stayed away too long to wait for.
+    bool Disconnected() const {
+        if (!lostAt_ || ctx_->time().UnscaledNow() - *lostAt_ < kGiveUpSeconds) return false;
+        ctx_->log().Warn("the room server stayed away for " + std::to_string(int(kGiveUpSeconds)) +
+                         " s; giving up");
+        return true;
+    }
     const std::string& Room() const { return room_; }
 
 private:
@@ -119,7 +131,8 @@ private:
     std::string room_;
     int mode_;
     int lastStage_ = 0;
-    bool disconnected_ = false;
+    static constexpr double kGiveUpSeconds = 60.0;
+    std::optional<double> lostAt_;  // unscaled time the connection was lost, until back in the room
 };
 
 std::unique_ptr<bs::net::Session> ConnectTo(const std::string& host, uint16_t port) {

@@ -52,7 +52,8 @@ struct EnetHostState {
 namespace {
 
 constexpr size_t kChannels = 2;
-constexpr uint32_t kConnectTimeoutMs = 3000;
+constexpr enet_uint32 kTimeoutMinimumMs = 2000;
+constexpr enet_uint32 kTimeoutMaximumMs = 3000;
 constexpr int kSharedSocketBufferBytes = 4 * 1024 * 1024;
 // What may wait for the game between two services: well over a joiner's whole replay.
 constexpr size_t kMaxWaitingBytes = 4 * 1024 * 1024;
@@ -136,9 +137,11 @@ void EnetTransport::Open() {
     address.port = port_;
     ENetPeer* peer = enet_host_connect(state_->host, &address, kChannels, 0);
     if (!peer) return fail("no free connection slot");
-    // A server that does not answer is given up on within seconds, not ENet's half a minute, so
-    // the menu's watch can try again at its next check.
-    enet_peer_timeout(peer, 0, kConnectTimeoutMs, kConnectTimeoutMs);
+    // A server that died answers nothing: after 2-3 s without an acknowledgement the connection
+    // counts as lost (ENet's own 5-30 s leave a player staring at a frozen match), and a connection
+    // attempt gives up as soon, so a restarted server is found again within moments
+    // (and the menu's watch can try again at its next check).
+    enet_peer_timeout(peer, 0, kTimeoutMinimumMs, kTimeoutMaximumMs);
     peer->data = this;
     peer_ = peer;
 }

@@ -57,6 +57,7 @@ void Network::ConnectUsingSettings() {
         OfflineQueue(Ev(SessionEvent::Kind::ConnectedToMaster));
         return;
     }
+    reconnectAt_.reset();
     session_->Connect(gameVersion, nickname_);
 }
 
@@ -65,7 +66,17 @@ void Network::Disconnect() {
         if (offlineInRoom_) LeaveRoom();
         return;
     }
+    reconnectAt_.reset();
+    endedHere_ = session_->IsConnected() || session_->IsConnecting();
     session_->Disconnect();
+}
+
+void Network::ReconnectAfterLoss() {
+    if (endedHere_ || !keepConnected || offline_) {
+        endedHere_ = false;
+        return;
+    }
+    reconnectAt_ = ctx_.time().UnscaledNow() + kReconnectSeconds;
 }
 
 bool Network::IsConnected() const {
@@ -329,6 +340,10 @@ void Network::BeginFrame() {
         }
         return;
     }
+    if (reconnectAt_ && ctx_.time().UnscaledNow() >= *reconnectAt_ && !IsConnected() && !IsConnecting()) {
+        ctx_.log().Info("connecting to the room server again");
+        ConnectUsingSettings();
+    }
     session_->Service();
     SessionEvent e;
     while (!paused_ && session_->Poll(e)) Dispatch(e);
@@ -394,6 +409,7 @@ void Network::Dispatch(const SessionEvent& e) {
         case K::RoomProperties:
             return Notify([&](NetworkCallbacks& c) { c.OnRoomPropertiesUpdate(e.properties); });
         case K::Disconnected:
+            ReconnectAfterLoss();
             return Notify([&](NetworkCallbacks& c) { c.OnDisconnected(e.text); });
         case K::Error:
             ctx_.log().Warn("room service: " + e.text);

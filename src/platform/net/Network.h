@@ -46,7 +46,13 @@ public:
     bool OfflineMode() const { return offline_; }
     void SetOfflineMode(bool offline);
     void ConnectUsingSettings();
+    // Ends the connection; it stays ended, also with keepConnected.
     void Disconnect();
+    // A connection lost without Disconnect() (the server died or restarted, the network went) is
+    // tried again a moment later, and again after each failed attempt, until it is back; the game
+    // sees OnDisconnected, then OnConnectedToMaster once the server answers.
+    bool keepConnected = false;
+    static constexpr double kReconnectSeconds = 0.5;
     bool IsConnected() const;
     bool IsConnectedAndReady() const { return IsConnected(); }
     bool IsConnecting() const;
@@ -123,6 +129,7 @@ private:
     void Notify(const std::function<void(NetworkCallbacks&)>& fn);
     void SpawnFromEvent(const SessionEvent& e);
     void SendStreams();
+    void ReconnectAfterLoss();
     void OfflineQueue(SessionEvent e) { offlineInbox_.push_back(std::move(e)); }
     int NextViewId();
 
@@ -136,6 +143,8 @@ private:
     std::deque<SessionEvent> offlineInbox_;
     std::optional<std::string> nickname_;
     bool paused_ = false;
+    bool endedHere_ = false;             // the next Disconnected is this client's own doing
+    std::optional<double> reconnectAt_;  // unscaled time of the next attempt
     int nextViewSeq_ = 1;
     std::optional<Pending> pending_;
     std::unordered_map<int, NetworkIdentity*> identities_;  // registered while alive

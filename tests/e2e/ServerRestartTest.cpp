@@ -1,0 +1,79 @@
+// The room server killed and started again under two headless players who went straight to a
+// room: both notice, wait for it, and are back in their room within 4 s of its return.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "ServerAndLogs.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return condition();
+}
+
+TEST(ServerRestart, HeadlessPlayersRejoinTheirRoomWithinFourSecondsOfTheServersReturn) {
+    const std::string bin = BRICKSTORM_BIN_DIR;
+    fs::path dir = fs::temp_directory_path() / ("brickstorm-restart-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::unique_ptr<Process> server;
+    const int port = StartServer(bin, dir / "server1.log", server);
+    ASSERT_NE(port, 0) << "logs in " << dir;
+
+    std::vector<std::unique_ptr<Process>> clients;
+    for (int i = 1; i <= 2; ++i) {
+        clients.push_back(std::make_unique<Process>(
+            std::vector<std::string>{
+                bin + "/brickstorm", "--headless", "--server", "127.0.0.1:" + std::to_string(port), "--room",
+                "back", "--seconds", "120", "--seed", std::to_string(i), "--nickname",
+                "Back" + std::to_string(i), "--profile", (dir / ("profile" + std::to_string(i))).string()},
+            dir / ("client" + std::to_string(i) + ".log")));
+    }
+    auto joined = [&](size_t times) {
+        return [&, times] {
+            for (int i = 1; i <= 2; ++i) {
+                if (Lines(dir / ("client" + std::to_string(i) + ".log"), "joined room \"back\"").size() <
+                    times)
+                    return false;
+            }
+            return true;
+        };
+    };
+    ASSERT_TRUE(WaitFor(joined(1), std::chrono::seconds(15))) << "logs in " << dir;
+
+    server.reset();  // killed: no goodbye reaches anyone
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    server = std::make_unique<Process>(
+        std::vector<std::string>{bin + "/brickstorm-server", "--bind", "127.0.0.1", "--port",
+                                 std::to_string(port), "--log-level", "info"},
+        dir / "server2.log");
+    ASSERT_TRUE(WaitFor([&] { return !Lines(dir / "server2.log", "listening on").empty(); },
+                        std::chrono::seconds(10)));
+    const auto back = Clock::now();
+    ASSERT_TRUE(WaitFor(joined(2), std::chrono::seconds(15))) << "logs in " << dir;
+    const double seconds = std::chrono::duration<double>(Clock::now() - back).count();
+    EXPECT_LE(seconds, 4.0) << "logs in " << dir;
+    for (auto& c : clients) EXPECT_TRUE(c->Running()) << "a client gave up; logs in " << dir;
+
+    clients.clear();
+    server.reset();
+    std::error_code ec;
+    if (!HasFailure()) fs::remove_all(dir, ec);
+}
+
+}  // namespace

@@ -4,6 +4,12 @@
 
 #include "protocol/Limits.h"
 
+namespace {
+// Without an acknowledgement for this long a connection (or an attempt at one) counts as lost.
+constexpr enet_uint32 kTimeoutMinimumMs = 2000;
+constexpr enet_uint32 kTimeoutMaximumMs = 3000;
+}  // namespace
+
 namespace bs::net {
 
 struct EnetHostState {
@@ -24,7 +30,9 @@ struct EnetHostState {
             switch (ev.type) {
                 case ENET_EVENT_TYPE_CONNECT:
                     out.kind = TransportEvent::Kind::Connected;
-                    enet_peer_timeout(ev.peer, 0, 0, 0);  // ENet's own patience once connected
+                    // Connected, the same patience: a server gone quiet for 3 s has died or restarted,
+                    // and a player is better off reconnecting than staring at a frozen match.
+                    enet_peer_timeout(ev.peer, 0, kTimeoutMinimumMs, kTimeoutMaximumMs);
                     // As on the server: state streams are too small to be worth throttling.
                     enet_peer_throttle_configure(ev.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
                                                  ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
@@ -52,8 +60,6 @@ struct EnetHostState {
 namespace {
 
 constexpr size_t kChannels = 2;
-constexpr enet_uint32 kTimeoutMinimumMs = 2000;
-constexpr enet_uint32 kTimeoutMaximumMs = 3000;
 constexpr int kSharedSocketBufferBytes = 4 * 1024 * 1024;
 // What may wait for the game between two services: well over a joiner's whole replay.
 constexpr size_t kMaxWaitingBytes = 4 * 1024 * 1024;

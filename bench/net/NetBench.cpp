@@ -3,7 +3,7 @@
 //   bench_net --rooms 200,400,800 --threads 1,2,4 --seconds 10 --benchmark_filter=-
 // Flags: --rooms N[,N...] (sizes), --threads N[,N...] (the server's service loops, one run each),
 // --nodes N[,N...] (a cluster of N one-loop server processes on a Redis of its own, one run each),
-// --load-threads N (client threads, each one UDP socket; default one per 400 rooms, at least 2),
+// --load-threads N (client threads, each one UDP socket; default one per 200 rooms, at least 2),
 // --seconds S, --warmup S, --rate HZ (state streams), --tick-ms MS (the server's service tick),
 // --bursts (queue each load thread's sends and flush them once per pass, as before, instead of
 // spreading them evenly), --no-raw (our server only), --no-load (micro benchmarks only), plus
@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
             "headers included; KB/player: server memory\n\n");
         PrintHeader();
         for (int rooms : sizes) {
-            o.threads = loadThreads > 0 ? loadThreads : std::max(2, (rooms + 399) / 400);
+            o.threads = loadThreads > 0 ? loadThreads : std::max(2, (rooms + 199) / 200);
             o.threads = std::max(o.threads, (rooms + kRoomsPerLoadThread - 1) / kRoomsPerLoadThread);
             o.threads = std::min(o.threads, rooms);
             o.rooms = rooms;

@@ -66,7 +66,6 @@ uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform float uShadowOn;
-uniform float uShadowTexel;
 uniform sampler2DArray uTextures;
 uniform sampler2DShadow uShadow;
 out vec4 fragColor;
@@ -75,12 +74,8 @@ float SunVisible(float facing) {
     vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0008 + 0.002 * (1.0 - facing);
-    float seen = 0.0;
-    for (int i = 0; i < 4; ++i) {
-        vec2 o = vec2(i == 1 || i == 3 ? 0.5 : -0.5, i >= 2 ? 0.5 : -0.5) * uShadowTexel * 1.5;
-        seen += texture(uShadow, vec3(p.xy + o, p.z - bias));
-    }
-    return seen * 0.25;
+    // One lookup: the linear depth compare already blends the four nearest texels.
+    return texture(uShadow, vec3(p.xy, p.z - bias));
 }
 
 void main() {
@@ -443,7 +438,6 @@ void SceneRenderer::DrawItems(std::vector<DrawItem>& items, const ViewSetup& vie
     glUniform1f(Uniform(meshProgram_, "uFogDensity"), light.fogDensity);
     const bool shadows = light.shadows && shadowReady_;
     glUniform1f(Uniform(meshProgram_, "uShadowOn"), shadows ? 1.0f : 0.0f);
-    glUniform1f(Uniform(meshProgram_, "uShadowTexel"), 1.0f / static_cast<float>(shadowSettings_.size));
     glUniformMatrix4fv(Uniform(meshProgram_, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D_ARRAY, materialTextures_);

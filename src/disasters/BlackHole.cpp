@@ -1,6 +1,8 @@
 #include "disasters/BlackHole.h"
 
+#include "core/MultiTag.h"
 #include "disasters/FollowObject.h"
+#include "disasters/UFO.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
 #include "platform/engine/GameObject.h"
@@ -17,6 +19,11 @@ void BlackHole::OnEnable() {
     for (const auto& o : Ctx().Objects()) {
         if (o->IsDestroying() || !o->ActiveInHierarchy() || !o->GetComponent<bs::Rigidbody>()) continue;
         if (o->CompareTag(kProtectedTag)) continue;
+        // The object a Protector room defends is anchored, as it is against every other hazard
+        // that would carry it off.
+        if (const MultiTag* tags = o->GetComponent<MultiTag>();
+            tags && tags->Contains(UFO::kProtectedObjectTag))
+            continue;
         pulled.push_back(o.get());
     }
     for (bs::GameObject* o : pulled) Pull(*o);

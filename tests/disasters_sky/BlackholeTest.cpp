@@ -3,9 +3,13 @@
 #include <glm/geometric.hpp>
 
 #include "SkyFixture.h"
+#include "core/GameResources.h"
+#include "core/MultiTag.h"
 #include "disasters/BlackHole.h"
 #include "disasters/FollowObject.h"
+#include "disasters/UFO.h"
 #include "platform/engine/GameObject.h"
+#include "platform/net/Network.h"
 #include "player/PlayerStatus.h"
 
 namespace {
@@ -53,6 +57,25 @@ TEST_F(BlackholeTest, PullsPlayersAtSixAndOtherBodiesAtEightButNeverTheProtected
         }
     }
     EXPECT_EQ(hole->GetComponent<BlackHole>()->targetObjects.size(), 2u);
+}
+
+// The cube a Protector room defends is anchored: a black hole would otherwise swallow it and
+// end the match at once, whatever the players built.
+TEST_F(BlackholeTest, TheProtectorModesObjectStaysWhereItIs) {
+    bs::net::Network::Of(client.ctx())
+        ->SetRoomProperties({{GameResources::Keys::KEY_GAME_MODE, GameResources::Game::Protector}});
+    client.ctx().Instantiate("ProtectorMode");
+    client.Frame();
+    bs::GameObject* cube = MultiTag::FindFirst(client.ctx(), UFO::kProtectedObjectTag);
+    ASSERT_TRUE(cube);
+    bs::GameObject* block = client.Physical({10, 1, 0}, "Prop");
+    const glm::vec3 cubeAt = cube->transform().Position();
+    const glm::vec3 blockAt = block->transform().Position();
+
+    hole->SetActive(true);
+    client.Run(2.0);
+    EXPECT_LT(Moved(*cube, cubeAt), 0.01f);
+    EXPECT_NEAR(Moved(*block, blockAt), 16.0f, 0.25f);
 }
 
 TEST_F(BlackholeTest, TheReleaseLeavesEveryoneWhereTheyAreAndKillsNobody) {

@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/engine/Camera.h"
 #include "platform/engine/Context.h"
@@ -109,4 +111,30 @@ TEST(HudLayout, TheCompassLettersTurnWithTheLook) {
     ctx->RunFor(1.0);
     EXPECT_GT(ScreenRectOf(*ctx, "PlayerHUD/Compass/E").Center().x,
               ScreenRectOf(*ctx, "PlayerHUD/Compass/W").Center().x);
+}
+
+TEST(HudLayout, OnWideAndSquarishPhonesEveryControlStaysOnScreenAndClearOfTheOthers) {
+    struct Size {
+        int w, h;
+    };
+    const char* const controls[] = {
+        "PlayerHUD/JumpButton",  "PlayerHUD/FireButton",   "PlayerHUD/HealthBar",   "PlayerHUD/Compass",
+        "PlayerHUD/WeaponSlot0", "PlayerHUD/WeaponSlot1",  "PlayerHUD/WeaponSlot2", "BuildingHUD/BuildButton",
+        "EconomyHUD/Counters",   "Canvas/Stage",           "Canvas/TimeText",       "Canvas/DisasterIcon",
+        "Canvas/MenuButton",     "Canvas/InformationPanel"};
+    // 16:9, 19.5:9 and 4:3.
+    for (const Size s : {Size{1280, 720}, Size{1170, 540}, Size{720, 540}}) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        auto ctx = Gameplay(s.w, s.h);
+        std::vector<std::pair<const char*, bs::Rect>> rects;
+        for (const char* c : controls) {
+            const bs::Rect r = ScreenRectOf(*ctx, c);
+            EXPECT_GE(r.min.x, 0.0f) << c;
+            EXPECT_GE(r.min.y, 0.0f) << c;
+            EXPECT_LE(r.min.x + r.size.x, static_cast<float>(s.w)) << c;
+            EXPECT_LE(r.min.y + r.size.y, static_cast<float>(s.h)) << c;
+            for (const auto& [other, o] : rects) EXPECT_FALSE(Touch(r, o)) << c << " and " << other;
+            rects.emplace_back(c, r);
+        }
+    }
 }

@@ -11,7 +11,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cluster/ClusterDirectory.h"
-#include "server/ReservedTemplates.h"
+#include "server/ServerData.h"
 #include "server/ServiceLoops.h"
 
 namespace {
@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
     std::string logLevel = "info";
     size_t maxRooms = config.maxRooms;
     loops.loops = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
-    std::string reservedFile = BRICKSTORM_RESERVED_TEMPLATES;
+    std::string reservedFile = BRICKSTORM_SERVER_DATA "/reserved-templates.txt";
+    std::string replacingFile = BRICKSTORM_SERVER_DATA "/replacing-calls.txt";
     CLI::App app{"Brickstorm room server"};
     app.add_option("--bind", net.bindAddress, "address to listen on")->capture_default_str();
     app.add_option("--port", net.port, "UDP port of the first service loop; loop i listens on port + i")
@@ -93,6 +94,9 @@ int main(int argc, char** argv) {
     app.add_option("--log-level", logLevel, "trace, debug, info, warn, error or off")
         ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}))
         ->capture_default_str();
+    app.add_option("--replacing-calls", replacingFile,
+                   "buffered calls that replace earlier ones for late joiners")
+        ->capture_default_str();
     app.add_option("--reserved-templates", reservedFile,
                    "templates that only a room's master client may create")
         ->capture_default_str();
@@ -106,6 +110,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     config.reservedTemplates = std::move(*reserved);
+    auto replacing = bs::server::ReadReplacingCalls(replacingFile, error);
+    if (!replacing) {
+        spdlog::error("brickstorm-server: {}", error);
+        return 1;
+    }
+    config.replacingCalls = std::move(*replacing);
     auto log = [](bs::server::LogLevel level, const std::string& text) {
         spdlog::log(ToSpdlog(level), text);
     };

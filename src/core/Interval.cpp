@@ -18,7 +18,11 @@ bs::Ref<Interval> Interval::Start(bs::Context& ctx, std::function<void()> tickAc
 }
 
 void Interval::Stop(Interval* interval) {
-    if (interval) interval->StopTick();
+    if (!interval) return;
+    interval->StopTick();
+    // A stopped interval never runs again: its holder goes too, or a match that starts one a
+    // cycle would pile them up for as long as the room plays.
+    interval->Ctx().Destroy(&interval->object());
 }
 
 void Interval::StartTick() {

@@ -22,6 +22,7 @@ public:
 
     // A new interval on its own scene object, already running.
     static bs::Ref<Interval> Start(bs::Context& ctx, std::function<void()> tickAction, float seconds);
+    // Stops it for good and removes its holder object.
     static void Stop(Interval* interval);
     static void Stop(const bs::Ref<Interval>& interval) { Stop(interval.Get()); }
 

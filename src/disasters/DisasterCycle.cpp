@@ -76,18 +76,14 @@ void DisasterCycle::StartDisasterPhase(ClockLength length, std::function<void()>
 void DisasterCycle::StartSpawner(float period, std::function<void()> tick) {
     DisasterBehaviour* owner = owner_.Get();
     if (!owner) return;
-    if (Interval* i = spawner.Get()) i->StopTick();
+    Interval::Stop(spawner);
     spawner = Interval::Start(owner->Ctx(), std::move(tick), period);
 }
 
 void DisasterCycle::StopTimers() {
     if (Clock* c = buildClock.Get()) c->StopTick();
     if (Clock* c = disasterClock.Get()) c->StopTick();
-    if (Interval* i = spawner.Get()) {
-        // A stopped spawner never runs again; its holder would only pile up over a long match.
-        i->StopTick();
-        i->Ctx().Destroy(&i->object());
-    }
+    Interval::Stop(spawner);
 }
 
 void DisasterCycle::Finish() {

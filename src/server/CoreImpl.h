@@ -157,6 +157,8 @@ struct CoreState {
     void OnDestroyObject(Peer& peer, const proto::DestroyObject& m);
     void OnStateStream(Peer& peer, const proto::StateStream& m);
     bool WithinPropertyLimits(const proto::RoomOptions& options) const;
+    // A fair part of the room's store for late joiners for each member, and the whole.
+    Room::ReplayBudget ReplayBudgetOf(const Room& room) const;
     void DestroyEverywhere(Room& room, int32_t viewId, int32_t except);
 };
 

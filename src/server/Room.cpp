@@ -73,27 +73,47 @@ std::vector<int32_t> Room::ObjectsLeavingWith(int32_t actor) const {
     return ids;
 }
 
-bool Room::Remember(ReplayEntry entry, size_t budgetBytes) {
-    if (replayBytes_ + entry.message.size() > budgetBytes) return false;
-    replayBytes_ += entry.message.size();
+template <class Pred>
+void Room::Erase(Pred drop) {
+    std::erase_if(replay_, [&](const ReplayEntry& e) {
+        if (!drop(e)) return false;
+        replayBytes_ -= e.message.size();
+        if (e.sender != 0 && (replayBytesOf_[e.sender] -= e.message.size()) == 0)
+            replayBytesOf_.erase(e.sender);
+        return true;
+    });
+}
+
+Room::Kept Room::Remember(ReplayEntry entry, ReplayBudget budget, const std::set<std::string>* replaces) {
+    auto replaced = [&](const ReplayEntry& e) {
+        // Only the sender's own: a call from anyone else (a forged one, say) must not wipe them out.
+        return replaces && e.kind == Replay::Call && e.sender == entry.sender && e.viewId == entry.viewId &&
+               replaces->contains(e.method);
+    };
+    size_t freed = 0;
+    for (const ReplayEntry& e : replay_) {
+        if (replaced(e)) freed += e.message.size();
+    }
+    const size_t size = entry.message.size();
+    if (replayBytes_ - freed + size > budget.total) return Kept::Full;
+    if (entry.sender != 0) {
+        auto it = replayBytesOf_.find(entry.sender);
+        const size_t mine = it == replayBytesOf_.end() ? 0 : it->second;
+        if (mine - freed + size > budget.share) return Kept::OverShare;
+    }
+    if (freed > 0) Erase(replaced);
+    replayBytes_ += size;
+    if (entry.sender != 0) replayBytesOf_[entry.sender] += size;
     replay_.push_back(std::move(entry));
-    return true;
+    return Kept::Yes;
 }
 
 void Room::ForgetView(int32_t viewId) {
-    std::erase_if(replay_, [&](const ReplayEntry& e) {
-        if (e.viewId != viewId) return false;
-        replayBytes_ -= e.message.size();
-        return true;
-    });
+    Erase([&](const ReplayEntry& e) { return e.viewId == viewId; });
 }
 
 void Room::ForgetCallsOf(int32_t sender) {
-    std::erase_if(replay_, [&](const ReplayEntry& e) {
-        if (e.kind != Replay::Call || e.sender != sender) return false;
-        replayBytes_ -= e.message.size();
-        return true;
-    });
+    Erase([&](const ReplayEntry& e) { return e.kind == Replay::Call && e.sender == sender; });
 }
 
 proto::RoomInfo Room::Info() const {

@@ -4,6 +4,7 @@
 // calls). No sockets, no messages sent from here: the core does the talking.
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -53,11 +54,20 @@ public:
     struct ReplayEntry {
         Replay kind = Replay::Call;
         int32_t viewId = 0;
-        int32_t sender = 0;
+        int32_t sender = 0;            // 0: the room's own (a scene object's destruction)
         std::vector<uint8_t> message;  // encoded exactly as it is sent to a joiner
+        std::string method;            // of a call
     };
-    // False (and nothing kept) when the store would pass its byte budget.
-    bool Remember(ReplayEntry entry, size_t budgetBytes);
+    // The store's budget, and the part of it one member's entries may take.
+    struct ReplayBudget {
+        size_t total = 0;
+        size_t share = 0;
+    };
+    enum class Kept : uint8_t { Yes, OverShare, Full };
+    // Keeps the entry unless it would pass its sender's share or the room's budget; then nothing
+    // changes. A call kept drops its sender's earlier calls on its object of the methods in `replaces`.
+    Kept Remember(ReplayEntry entry, ReplayBudget budget, const std::set<std::string>* replaces = nullptr);
+    size_t ReplayBytes() const { return replayBytes_; }
     void ForgetView(int32_t viewId);
     void ForgetCallsOf(int32_t sender);
     const std::vector<ReplayEntry>& ReplayLog() const { return replay_; }
@@ -79,8 +89,12 @@ private:
     int32_t nextActor_ = 1;
     int32_t master_ = 0;
     std::unordered_map<int32_t, NetObject> objects_;
+    template <class Pred>
+    void Erase(Pred drop);
+
     std::vector<ReplayEntry> replay_;
     size_t replayBytes_ = 0;
+    std::unordered_map<int32_t, size_t> replayBytesOf_;  // by sender
 };
 
 }  // namespace bs::server

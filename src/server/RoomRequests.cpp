@@ -27,6 +27,13 @@ std::string View(int32_t viewId) {
 
 }  // namespace
 
+Room::ReplayBudget CoreState::ReplayBudgetOf(const Room& room) const {
+    // Each of the room's places gets its part; a small room's members may use a little more, as
+    // long as the whole stays within its budget.
+    const size_t places = static_cast<size_t>(std::max(room.Options().maxPlayers, 1));
+    return {config.maxReplayBytes, std::max(config.maxReplayBytes / places, config.maxReplayBytes / 8)};
+}
+
 bool CoreState::WithinPropertyLimits(const proto::RoomOptions& o) const {
     if (o.properties.Size() > proto::kMaxTableEntries || o.lobbyKeys.size() > proto::kMaxTableEntries)
         return false;
@@ -241,10 +248,12 @@ void CoreState::OnRemoteCall(Peer& peer, const proto::RemoteCall& m) {
     if (!room.HasObject(m.viewId))
         return Refuse(peer, m.kType, ErrorCode::NoSuchObject, "no " + View(m.viewId));
     proto::Encode(proto::RemoteCallEvent{peer.actor, m.viewId, m.method, m.args}, scratch);
-    if (proto::IsBuffered(m.target) &&
-        !room.Remember(Room::ReplayEntry{Room::Replay::Call, m.viewId, peer.actor, scratch},
-                       config.maxReplayBytes)) {
-        return Refuse(peer, m.kType, ErrorCode::LimitExceeded, "the room keeps no more buffered calls");
+    Room::Kept kept = Room::Kept::Yes;
+    if (proto::IsBuffered(m.target)) {
+        auto replaces = config.replacingCalls.find(m.method);
+        kept = room.Remember(Room::ReplayEntry{Room::Replay::Call, m.viewId, peer.actor, scratch, m.method},
+                             ReplayBudgetOf(room),
+                             replaces == config.replacingCalls.end() ? nullptr : &replaces->second);
     }
     size_t copies = 0;
     switch (m.target) {
@@ -272,6 +281,14 @@ void CoreState::OnRemoteCall(Peer& peer, const proto::RemoteCall& m) {
         }
     }
     stats.relayedMessages += copies;
+    // Not kept for late joiners, the call still reached the players in the room, so nobody falls
+    // out of step; the sender hears of it (after the relay: the reply reuses the encoding buffer).
+    if (kept != Room::Kept::Yes) {
+        Refuse(peer, m.kType, ErrorCode::LimitExceeded,
+               std::string(kept == Room::Kept::OverShare ? "this player's share of" : "all of") +
+                   " the room's store for late joiners is used: " + Printable(m.method) +
+                   " reached the players in the room, but later joiners will not get it");
+    }
 }
 
 void CoreState::OnCreateObject(Peer& peer, const proto::CreateObject& m) {
@@ -298,8 +315,8 @@ void CoreState::OnCreateObject(Peer& peer, const proto::CreateObject& m) {
         return Refuse(peer, m.kType, ErrorCode::LimitExceeded, "the room holds no more networked objects");
     }
     proto::Encode(proto::ObjectCreated{peer.actor, s}, scratch);
-    if (!room.Remember(Room::ReplayEntry{Room::Replay::Creation, s.viewId, peer.actor, scratch},
-                       config.maxReplayBytes)) {
+    if (room.Remember(Room::ReplayEntry{Room::Replay::Creation, s.viewId, peer.actor, scratch, {}},
+                      ReplayBudgetOf(room)) != Room::Kept::Yes) {
         return Refuse(peer, m.kType, ErrorCode::LimitExceeded, "the room keeps no more creations");
     }
     room.AddObject(s.viewId, peer.actor, s.roomObject);
@@ -327,8 +344,8 @@ void CoreState::OnDestroyObject(Peer& peer, const proto::DestroyObject& m) {
     // A scene object stays in the scene data, so joiners are told it is gone.
     room.ForgetView(m.viewId);
     proto::Encode(proto::ObjectDestroyed{m.viewId}, scratch);
-    if (!room.Remember(Room::ReplayEntry{Room::Replay::SceneDestroy, m.viewId, 0, scratch},
-                       config.maxReplayBytes)) {
+    if (room.Remember(Room::ReplayEntry{Room::Replay::SceneDestroy, m.viewId, 0, scratch, {}},
+                      ReplayBudgetOf(room)) != Room::Kept::Yes) {
         return Refuse(peer, m.kType, ErrorCode::LimitExceeded, "the room keeps no more destructions");
     }
     SendEncodedToRoom(room, Channel::Reliable, scratch, peer.actor);

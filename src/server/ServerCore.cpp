@@ -410,6 +410,12 @@ ServerStats ServerCore::Stats() const {
     ServerStats st = impl_->stats;
     st.peers = impl_->peers.size();
     st.rooms = impl_->roomCount;
+    for (const auto& [version, space] : impl_->spaces) {
+        for (const auto& [name, room] : space->rooms) {
+            st.replayBytes += room->ReplayBytes();
+            st.objects += room->ObjectCount();
+        }
+    }
     return st;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <span>
@@ -49,6 +50,8 @@ struct ServerConfig {
     // Templates that only the master client may create (match controllers, disasters, the scene's
     // parts); see ReadReservedTemplates.
     std::set<std::string> reservedTemplates;
+    // Buffered calls that replace earlier ones on their object (see ReadReplacingCalls).
+    std::map<std::string, std::set<std::string>> replacingCalls;
 };
 
 struct ServerStats {
@@ -57,8 +60,11 @@ struct ServerStats {
     // Copies of remote calls and state records delivered to peers.
     uint64_t relayedMessages = 0;
     uint64_t refusedRequests = 0;
-    uint64_t droppedOverBudget = 0;  // calls and stream records past a member's budget
-    uint64_t handOvers = 0;          // requests sent on to another loop
+    uint64_t droppedOverBudget = 0;
+    size_t replayBytes = 0;  // kept for late joiners, all rooms together
+    size_t objects = 0;  // networked objects (each holds a view id), all rooms together  // calls and stream
+                         // records past a member's budget
+    uint64_t handOvers = 0;  // requests sent on to another loop
 };
 
 struct CoreState;

@@ -349,3 +349,29 @@ TEST_F(RoomClientTest, OfflineModeRunsOneLocalRoom) {
 
 }  // namespace
 }  // namespace bs::net::testing
+
+namespace bs::net::testing {
+namespace {
+
+// A client that keeps creating and destroying objects, as a long match does with its hazards,
+// never runs out of view ids: those of destroyed objects come back into use.
+TEST_F(RoomClientTest, ViewIdsOfDestroyedObjectsComeBackIntoUse) {
+    RoomClient& a = InRoom("ids");
+    RoomClient& b = InRoom("ids");
+    for (int i = 0; i < 5000; ++i) {
+        const int id = a.Instantiate("Puddle", {}, {0, 0, 0, 1}, 0, {});
+        ASSERT_NE(id, 0) << "creation " << i;
+        ASSERT_TRUE(a.Destroy(id));
+        if (i % 100 == 99) {
+            server.Advance(1.0);  // at a pace the server's budget for one member allows
+            Settle();
+        }
+    }
+    Settle();
+    EXPECT_TRUE(EventsOf<event::RequestRefused>(a).empty());
+    EXPECT_EQ(EventsOf<event::ObjectCreated>(b).size(), 5000u);
+    EXPECT_EQ(server.Core().Stats().replayBytes, 0u);
+}
+
+}  // namespace
+}  // namespace bs::net::testing

@@ -214,6 +214,55 @@ TEST_F(ServerCoreTest, AMemberFloodingCallsAndStateRecordsIsCutToItsBudgetAndTol
     EXPECT_TRUE(Got<proto::ErrorReply>(1).empty());
 }
 
+TEST_F(ServerCoreTest, AMemberFillingItsShareOfTheReplayStoreLeavesTheMastersCallsKeptAndEveryCallLive) {
+    config.maxReplayBytes = 8 * 1024;  // a share of 1 KB for each member of a room of 32 places
+    Restart();
+    Room(2);
+    const proto::RemoteCall spam{
+        1, "Spam", proto::Target::AllBuffered, 0, {proto::Value(std::string(100, 'x'))}};
+    for (int i = 0; i < 100; ++i) Send(2, spam);
+    Send(1, proto::RemoteCall{1, "SetStage", proto::Target::AllBuffered, 0, {proto::Value(3)}});
+    Drain();
+    EXPECT_EQ(Got<proto::RemoteCallEvent>(1).size(), 100u) << "every call reached the room";
+    ASSERT_FALSE(Got<proto::ErrorReply>(2).empty()) << "the sender is told";
+    EXPECT_EQ(Got<proto::ErrorReply>(2)[0].code, ErrorCode::LimitExceeded);
+    EXPECT_TRUE(Got<proto::ErrorReply>(1).empty()) << "the master's call was kept";
+    EXPECT_LE(core->Stats().replayBytes, 1024u + 64u);
+
+    Greeted(3);
+    Send(3, proto::JoinRoom{"r"});
+    Drain();
+    const auto replayed = Got<proto::RemoteCallEvent>(3);
+    ASSERT_FALSE(replayed.empty());
+    EXPECT_EQ(replayed.back().method, "SetStage");
+    EXPECT_LT(replayed.size(), 20u);
+}
+
+TEST_F(ServerCoreTest, ABufferedCallCarryingAWholeStateReplacesItsSendersEarlierOnesSoTheStoreStaysSmall) {
+    config.replacingCalls = {{"SetStage", {"SetStage"}}, {"LeaveList", {"LeaveList"}}};
+    Restart();
+    Room(2);
+    auto buffered = [](const char* method, std::vector<proto::Value> args) {
+        return proto::RemoteCall{1, method, proto::Target::AllBuffered, 0, std::move(args)};
+    };
+    for (int i = 0; i < 400; ++i) Send(1, buffered("SetStage", {proto::Value(i)}));
+    Send(2, buffered("LeaveList", {proto::Value(2)}));
+    Send(1, buffered("Other", {}));
+    Send(2, buffered("LeaveList", {proto::Value(2)}));
+    Send(2, buffered("SetStage", {proto::Value(9)}));  // forged: it must not wipe out the master's
+    Drain();
+    Greeted(3);
+    Send(3, proto::JoinRoom{"r"});
+    Drain();
+    const auto replayed = Got<proto::RemoteCallEvent>(3);
+    std::vector<std::string> methods;
+    for (const auto& call : replayed) methods.push_back(call.method);
+    EXPECT_EQ(methods, (std::vector<std::string>{"SetStage", "Other", "LeaveList", "SetStage"}));
+    ASSERT_EQ(replayed.size(), 4u);
+    EXPECT_EQ(replayed[0].sender, 1);
+    EXPECT_EQ(*replayed[0].args[0].Get<int32_t>(), 399);
+}
+
 TEST_F(ServerCoreTest, ConnectionsThatCannotSpeakAreClosed) {
     core->OnConnect(1);
     Send(1, proto::Hello{proto::kProtocolVersion + 1, "1.0", std::nullopt});
@@ -256,13 +305,14 @@ TEST_F(ServerCoreTest, FullReplayStoreRefusesTheBufferedCallAndKeepsTheRest) {
     auto refused = Got<proto::ErrorReply>(1);
     ASSERT_FALSE(refused.empty());
     EXPECT_EQ(refused[0].code, ErrorCode::LimitExceeded);
-    const size_t delivered = Got<proto::RemoteCallEvent>(2).size();
-    EXPECT_EQ(delivered + refused.size(), 20u);
+    EXPECT_EQ(Got<proto::RemoteCallEvent>(2).size(), 20u) << "kept or not, every call reached the room";
 
     Greeted(9);
     Send(9, proto::JoinRoom{"r"});
     Drain();
-    EXPECT_EQ(Got<proto::RemoteCallEvent>(9).size(), delivered);  // the joiner gets what was kept
+    const size_t kept = Got<proto::RemoteCallEvent>(9).size();  // the joiner gets what was kept
+    EXPECT_GT(kept, 0u);
+    EXPECT_EQ(kept + core->Stats().refusedRequests, 20u);
 }
 
 TEST_F(ServerCoreTest, ADestroyedSceneObjectStaysGoneForJoiners) {

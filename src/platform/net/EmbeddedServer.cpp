@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "server/EnetServer.h"
-#include "server/ReservedTemplates.h"
+#include "server/ServerData.h"
 
 namespace bs::net {
 
@@ -12,6 +12,8 @@ server::ServerConfig GameServerConfig(const std::string& assetsDir) {
     std::string error;
     if (auto reserved = server::ReadReservedTemplates(assetsDir + "/server/reserved-templates.txt", error))
         config.reservedTemplates = std::move(*reserved);
+    if (auto replacing = server::ReadReplacingCalls(assetsDir + "/server/replacing-calls.txt", error))
+        config.replacingCalls = std::move(*replacing);
     return config;
 }
 

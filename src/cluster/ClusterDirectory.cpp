@@ -106,10 +106,19 @@ std::optional<LoopId> ClusterDirectory::PlaceRoom(LoopId asking) {
 }
 
 bool ClusterDirectory::Claim(const std::string& version, const std::string& name, LoopId loop, double now) {
-    // A room placed on another node is claimed there, when the handed-over request arrives.
-    if (loop >= kFirstRemoteLoop) return true;
+    if (loop >= kFirstRemoteLoop) {
+        // A room placed on another node is claimed for that node now, so the players who follow
+        // its creator find it there before it is made.
+        const LoopAddress at = AddressOf(loop);
+        const std::string address = at.host + ":" + std::to_string(at.port);
+        for (const ClusterNode& node : redis_->Nodes()) {
+            if (node.address == address)
+                return redis_->ClaimRoom(version, name, nullptr, address, node.id) != ClaimResult::Taken;
+        }
+        return true;
+    }
     if (!local_->Claim(version, name, loop, now)) return false;
-    if (redis_->ClaimRoom(version, name) == ClaimResult::Taken) {
+    if (redis_->ClaimRoom(version, name, nullptr, PublicAddressOf(loop)) == ClaimResult::Taken) {
         local_->Remove(version, name, loop);
         return false;
     }

@@ -365,19 +365,22 @@ void RedisDirectory::RemoveRoom(const std::string& version, const std::string& n
 }
 
 ClaimResult RedisDirectory::ClaimRoom(const std::string& version, const std::string& name,
-                                      ClusterRoom* holder) {
+                                      ClusterRoom* holder, const std::string& address,
+                                      const std::string& forNode) {
     Impl& m = *impl_;
     if (!m.connected) return ClaimResult::Unavailable;
     std::lock_guard lock(m.requestMutex);
     const std::string key = m.RoomKey(version, name);
-    const std::string claim = m.config.nodeId + "\n" + m.config.publicAddress + "\n";
+    const std::string owner = (forNode.empty() ? m.config.nodeId : forNode) + "\n";
+    const std::string claim = owner + (address.empty() ? m.config.publicAddress : address) + "\n";
     auto reply = m.request.Command({"SET", key, claim, "NX", "PX", m.Ttl()});
     if (!reply || reply->IsError()) return ClaimResult::Unavailable;
     if (reply->kind == RedisReply::Kind::Status) return ClaimResult::Claimed;
     auto current = m.request.Command({"GET", key});
     if (current && current->kind == RedisReply::Kind::String) {
-        // Our own claim (a retry after a lost answer) still counts as ours.
-        if (current->text.rfind(claim, 0) == 0) return ClaimResult::Claimed;
+        // The owner's own claim (a retry after a lost answer, or made for it by the node that
+        // placed the room there) still counts as its own.
+        if (current->text.rfind(owner, 0) == 0) return ClaimResult::Claimed;
         if (holder) {
             const size_t a = current->text.find('\n');
             const size_t b = current->text.find('\n', a + 1);

@@ -82,7 +82,11 @@ public:
     void RemoveRoom(const std::string& version, const std::string& name);
 
     // ---- questions with an answer now ----
-    ClaimResult ClaimRoom(const std::string& version, const std::string& name, ClusterRoom* holder = nullptr);
+    // Claims the name for this node's loop at `address` (default: the node's public address), or,
+    // with `forNode`, for that node (a room placed there, whose creator is on the way). A claim
+    // that never becomes a published room lapses after the time-to-live.
+    ClaimResult ClaimRoom(const std::string& version, const std::string& name, ClusterRoom* holder = nullptr,
+                          const std::string& address = {}, const std::string& forNode = {});
     // The room of that name wherever it lives (fresh from Redis), if any.
     std::optional<ClusterRoom> FindRoom(const std::string& version, const std::string& name);
     // A one-time token that carries `payload` to another node; empty when Redis is unreachable.

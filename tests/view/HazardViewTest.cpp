@@ -6,6 +6,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
 #include "platform/net/Network.h"
+#include "platform/render/ParticleEmitter.h"
 #include "platform/ui/Bar.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/UIRect.h"
@@ -81,4 +82,33 @@ VIEW_TEST(TheHealthBarStaysReadableInTheWhiteOut) {
     float brightest = 0;
     for (float fx = 0.35f; fx < 0.65f; fx += 0.01f) brightest = std::max(brightest, lum(fx, 0.5f));
     EXPECT_GT(brightest, filled + 0.3f) << "the numbers are readable";
+}
+
+VIEW_TEST(RainFallsAroundThePlayerAndStopsOnTheRoofOverHim) {
+    auto* driver = DisasterManager::GetDisasterManager(*ctx);
+    const glm::vec3 eye = PlayerCamera()->transform().Position();
+    // A roof over the player: a wide block 3 units above the eyes.
+    bs::GameObject* roof = bs::net::Network::Of(*ctx)->Instantiate("prop_steel1", eye + glm::vec3(0, 3, 0),
+                                                                   glm::quat(1, 0, 0, 0));
+    ASSERT_NE(roof, nullptr);
+    roof->transform().SetLocalScale({14, 0.5f, 14});
+    driver->currentDisasters = {"DAcidRain"};
+    driver->canBuild = false;
+    Run(2.0);
+    bs::GameObject* rain = ctx->Find("Rain");
+    ASSERT_NE(rain, nullptr) << "rain falls during the acid rain";
+    int under = 0, outside = 0;
+    for (const auto& p : rain->GetComponent<bs::render::ParticleEmitter>()->Particles()) {
+        const bool belowRoof = p.position.y < eye.y + 2.7f;
+        const bool overRoof = std::abs(p.position.x - eye.x) < 6.0f && std::abs(p.position.z - eye.z) < 6.0f;
+        if (belowRoof && overRoof) ++under;
+        if (belowRoof && !overRoof) ++outside;
+    }
+    EXPECT_GT(outside, 50) << "the rain comes down to the ground in the open";
+    EXPECT_EQ(under, 0) << "and none of it under the roof";
+    Shot("rain");
+
+    driver->currentDisasters.clear();
+    Run(0.1);
+    EXPECT_EQ(ctx->Find("Rain"), nullptr) << "it stops with the disaster";
 }

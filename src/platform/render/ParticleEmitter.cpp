@@ -102,9 +102,10 @@ void ParticleEmitter::Simulate(float dt) {
         p.velocity = (p.velocity + fall * p.scale) * keep;
         p.position += p.velocity * dt;
     }
-    particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
-                                    [](const Particle& p) { return p.age >= p.lifetime; }),
-                     particles_.end());
+    particles_.erase(
+        std::remove_if(particles_.begin(), particles_.end(),
+                       [](const Particle& p) { return p.age >= p.lifetime || p.position.y < p.floor; }),
+        particles_.end());
     if (!emitting_) return;
     if (burstPending_) Emit(burst);
     burstPending_ = false;

@@ -22,6 +22,9 @@ struct Particle {
     float age = 0;
     float lifetime = 1;
     float scale = 1;  // the emitter's scale when it was born
+    // A particle ends when it falls below this height (rain on a roof); unset: never.
+    float floor = -1e30f;
+    bool floorKnown = false;  // set by whoever measured the floor
 };
 
 class ParticleEmitter : public Component {
@@ -60,6 +63,8 @@ public:
     // Particles alive, or more to come.
     bool IsAlive() const { return !particles_.empty() || burstPending_ || (emitting_ && rate > 0); }
     const std::vector<Particle>& Particles() const { return particles_; }
+    // For effects that shape their particles (a floor under each falling drop).
+    std::vector<Particle>& MutableParticles() { return particles_; }
     // A particle's colour and size at its age.
     glm::vec4 ColorOf(const Particle& p) const;
     float SizeOf(const Particle& p) const;

@@ -18,6 +18,7 @@
 #include "platform/net/RoomClient.h"
 #include "player/PlayerStatus.h"
 #include "player/ShotRules.h"
+#include "server/ServerCore.h"
 
 namespace {
 
@@ -147,6 +148,29 @@ TEST_F(HostileMemberTest, CallsFromTheWrongMemberCreationsOfReservedTemplatesAnd
     Run(0.2);
     EXPECT_EQ(Body(ann).health.Get(), 90);
     EXPECT_EQ(Body(ann).lastAttackerPlayerID, mallory);
+}
+
+TEST_F(HostileMemberTest, AMemberFillingTheReplayStoreLeavesTheMastersCallsFlowingToPlayersAndJoiners) {
+    MatchView& ann = Join("Ann");
+    MatchView& bob = Join("Bob");
+    JoinHostile();
+    const int shared = ViewOf(*ann.ctx().FindObjectOfType<RPCs_NorrinBehaviour>());
+    const std::string junk(4000, 'x');
+    // Far past a member's share of the store, at a pace under the server's budget for calls.
+    for (int second = 0; second < 3; ++second) {
+        for (int i = 0; i < 100; ++i) Call(shared, "Junk", {junk}, Target::AllBuffered);
+        Run(1.0);
+    }
+    EXPECT_GT(Refusals(), 0u) << "the member is told its calls are no longer kept";
+    ASSERT_TRUE(world.RunUntil([&] { return ann.Manager().stage >= 1; }, 30));
+    Run(0.5);
+    EXPECT_EQ(bob.Manager().stage, ann.Manager().stage) << "the master's calls reach the room";
+
+    MatchView& dee = Join("Dee");
+    Run(0.5);
+    EXPECT_EQ(dee.Manager().stage, ann.Manager().stage) << "and are kept for joiners";
+    EXPECT_EQ(dee.Manager().currentDisasters, ann.Manager().currentDisasters);
+    EXPECT_LE(world.Server().Core().Stats().replayBytes, bs::server::ServerConfig{}.maxReplayBytes);
 }
 
 }  // namespace

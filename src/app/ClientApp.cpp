@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "core/DisasterBehaviour.h"
 #include "core/GameResources.h"
 #include "economy/LocalProfile.h"
+#include "economy/N_LocalPlayer.h"
 #include "economy/TermsManager.h"
 #include "frontend/Dialog.h"
 #include "lobby/CompanionBots.h"
@@ -103,12 +105,24 @@ public:
         }
     }
 
-    // Writes each change of stage to the log, so a match can be followed there.
+    // Writes each change of stage and of the profile's coins, experience and level to the
+    // log, so a match can be followed there.
     void Watch() {
         int stage = DisasterBehaviour::stage(*ctx_);
         if (stage != lastStage_) {
             lastStage_ = stage;
             ctx_->log().Info("stage: " + std::to_string(stage));
+        }
+        // Reading the store decrypts: a look twice a second is plenty.
+        const double now = ctx_->time().Now();
+        if (!LocalProfile::Store(*ctx_) || now < nextProfileLook_) return;
+        nextProfileLook_ = now + 0.5;
+        const std::array<int, 3> profile = {N_LocalPlayer::GetLocalCurrency(*ctx_),
+                                            N_LocalPlayer::GetXP(*ctx_), N_LocalPlayer::GetLevel(*ctx_)};
+        if (profile != lastProfile_) {
+            lastProfile_ = profile;
+            ctx_->log().Info("profile: " + std::to_string(profile[0]) + " coins, " +
+                             std::to_string(profile[1]) + " experience, level " + std::to_string(profile[2]));
         }
     }
     // The room server stayed away too long to wait for.
@@ -133,12 +147,20 @@ private:
     int lastStage_ = 0;
     static constexpr double kGiveUpSeconds = 60.0;
     std::optional<double> lostAt_;  // unscaled time the connection was lost, until back in the room
+    std::array<int, 3> lastProfile_{};
+    double nextProfileLook_ = 0;
 };
 
 std::unique_ptr<bs::net::Session> ConnectTo(const std::string& host, uint16_t port) {
     auto transport = bs::net::EnetTransport::Connect(host, port);
     return std::make_unique<bs::net::ServerSession>(
         std::make_unique<bs::net::RoomClient>(std::move(transport)));
+}
+
+// Headless, a faster clock means more frames of the usual length rather than longer
+// frames, so that players that act once a frame (the bots) play as they would at 1x.
+int FramesPerTick(const ClientOptions& o) {
+    return o.headless ? std::max(1, static_cast<int>(std::lround(o.timeScale))) : 1;
 }
 
 std::unique_ptr<bs::Context> NewContext(const ClientOptions& o, const std::string& name,
@@ -150,7 +172,7 @@ std::unique_ptr<bs::Context> NewContext(const ClientOptions& o, const std::strin
     setup.session = std::move(session);
     setup.gameVersion = kGameVersion;
     auto ctx = bs::MakeClient(std::move(setup));
-    ctx->time().SetTimeScale(o.timeScale);
+    ctx->time().SetTimeScale(o.timeScale / static_cast<float>(FramesPerTick(o)));
     ctx->screen().width = o.width;
     ctx->screen().height = o.height;
     return ctx;
@@ -231,7 +253,8 @@ int RunSceneAlone(const ClientOptions& o) {
     return 0;
 }
 
-fs::path BotProfile(int index) {
+fs::path BotProfile(const ClientOptions& o, int index) {
+    if (!o.botProfiles.empty()) return fs::path(o.botProfiles) / ("bot" + std::to_string(index));
     return fs::temp_directory_path() /
            ("brickstorm-bot-" + std::to_string(getpid()) + "-" + std::to_string(index));
 }
@@ -271,7 +294,7 @@ public:
                 NewContext(o_, "bot" + std::to_string(i), ConnectTo(host_, port_), o_.seed ? o_.seed + i : 0);
             bs::audio::CreateAudioSystem(*bot, false);
             BotInput::Attach(*bot);
-            LocalProfile::Start(*bot, BotProfile(i), "Bot " + std::to_string(i));
+            LocalProfile::Start(*bot, BotProfile(o_, i), "Bot " + std::to_string(i));
             bots_.push_back(std::make_unique<MatchClient>(std::move(bot), room, mode));
             bots_.back()->Net().ConnectUsingSettings();
         }
@@ -282,15 +305,18 @@ public:
         Clear();
     }
     void Frame() {
-        for (auto& b : bots_) b->Ctx().Frame(kFrame);
+        for (auto& b : bots_) {
+            b->Ctx().Frame(kFrame);
+            b->Watch();
+        }
     }
     void Clear() {
         for (auto& b : bots_) b->Net().Disconnect();
         const size_t count = bots_.size();
         bots_.clear();
-        for (size_t i = 1; i <= count; ++i) {
+        for (size_t i = 1; i <= count && o_.botProfiles.empty(); ++i) {
             std::error_code ec;
-            fs::remove_all(BotProfile(static_cast<int>(i)), ec);
+            fs::remove_all(BotProfile(o_, static_cast<int>(i)), ec);
         }
     }
 
@@ -359,11 +385,13 @@ int RunClient(const ClientOptions& o) {
     // In the menu a lost connection is the menu's to mend; a direct join ends with it.
     while (!me.QuitRequested() && (menu || !player.Disconnected())) {
         if (o.seconds > 0 && me.time().Now() >= o.seconds) break;
-        if (embedded) embedded->Service();
-        me.Frame(kFrame);
-        player.Watch();
-        if (menu) companions.FollowPlayer(player.Net());
-        companions.Frame();
+        for (int f = 0; f < FramesPerTick(o); ++f) {
+            if (embedded) embedded->Service();
+            me.Frame(kFrame);
+            player.Watch();
+            if (menu) companions.FollowPlayer(player.Net());
+            companions.Frame();
+        }
         if (embedded) embedded->Service();
         const int fps = bs::Application::Of(me).targetFrameRate;
         next += std::chrono::microseconds(1000000 / (fps > 0 ? fps : 60));

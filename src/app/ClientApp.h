@@ -17,6 +17,7 @@ struct ClientOptions {
     std::string mode = "Classic";
     std::string nickname;
     std::string profile;       // empty: the usual per-user folder
+    std::string botProfiles;   // set: the companion bots keep their profiles here (bot1, bot2, ...)
     std::string scene;         // set: run this scene alone (no room)
     std::string screenshot;    // set: draw one frame of the scene to this PNG and exit
     bool hideDialogs = false;  // with a match's screenshot: close the dialogs still open first

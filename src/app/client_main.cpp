@@ -34,6 +34,9 @@ int main(int argc, char** argv) {
                                                        GameResources::Game::GAME_MODES.end())));
     app.add_option("--nickname", o.nickname, "nickname to play under");
     app.add_option("--profile", o.profile, "folder of the player's profile");
+    app.add_option(
+        "--bot-profiles", o.botProfiles,
+        "folder where the companion bots keep their profiles (default: temporary, removed at exit)");
     app.add_option("--scene", o.scene, "run this scene alone, without a room");
     app.add_option("--screenshot", o.screenshot,
                    "draw one frame to this PNG file and exit (with --seconds: after playing that long)");

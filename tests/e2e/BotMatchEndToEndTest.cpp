@@ -1,0 +1,143 @@
+// Three bots of one headless client play an "Ultra" match against the real
+// room server process over UDP: they survive stages, their profiles gain each
+// survived stage's coins and experience, and they leave the waiting area
+// every time the wall opens.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ServerAndLogs.h"
+#include "economy/LocalProfile.h"
+#include "economy/N_LocalPlayer.h"
+#include "platform/engine/Context.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Event {
+    std::string client;  // the client's log name
+    std::string text;    // the message after the level
+};
+
+std::vector<Event> ReadLog(const fs::path& file) {
+    std::vector<Event> out;
+    for (const std::string& line : Lines(file, "] [")) {
+        // "] [client] [level] text"
+        size_t a = line.find('[');
+        size_t b = line.find(']', a);
+        size_t c = line.find("] ", b + 1);
+        if (a == std::string::npos || b == std::string::npos || c == std::string::npos) continue;
+        out.push_back({line.substr(a + 1, b - a - 1), line.substr(c + 2)});
+    }
+    return out;
+}
+
+bool StartsWith(const std::string& s, const std::string& p) {
+    return s.rfind(p, 0) == 0;
+}
+
+struct Earned {
+    int coins = 0;
+    int xp = 0;  // all experience ever gained, levels included
+};
+
+Earned ReadProfile(const fs::path& folder) {
+    bs::Context ctx{bs::ContextOptions{"reader", BRICKSTORM_ASSETS, 1}};
+    Earned e;
+    if (!LocalProfile::Open(ctx, folder)) return e;
+    e.coins = N_LocalPlayer::GetLocalCurrency(ctx);
+    e.xp = N_LocalPlayer::GetXP(ctx);
+    for (int level = 1; level < N_LocalPlayer::GetLevel(ctx); ++level)
+        e.xp += N_LocalPlayer::GetTargetXP(level);
+    LocalProfile::Close(ctx);
+    return e;
+}
+
+TEST(BotMatchEndToEnd, ThreeBotsSurviveUltraStagesAndEarnTheirRewards) {
+    const std::string bin = BRICKSTORM_BIN_DIR;
+    fs::path dir = fs::temp_directory_path() / ("brickstorm-bots-e2e-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::unique_ptr<Process> server;
+    const int port = StartServer(bin, dir / "server.log", server);
+    ASSERT_NE(port, 0) << "the room server did not start; logs in " << dir;
+    Process client({bin + "/brickstorm",
+                    "--bot",
+                    "--bots",
+                    "2",
+                    "--server",
+                    "127.0.0.1:" + std::to_string(port),
+                    "--room",
+                    "bots",
+                    "--mode",
+                    "Ultra",
+                    "--nickname",
+                    "Bot 3",
+                    "--seed",
+                    "21",
+                    "--time-scale",
+                    "40",
+                    "--seconds",
+                    "1000",
+                    "--profile",
+                    (dir / "me").string(),
+                    "--bot-profiles",
+                    (dir / "bots").string()},
+                   dir / "client.log");
+    int status = 0;
+    ASSERT_TRUE(client.Wait(std::chrono::seconds(400), status)) << "the match did not end; logs in " << dir;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "logs in " << dir;
+
+    const std::map<std::string, std::string> nickname = {
+        {"bot", "Bot 3"}, {"bot1", "Bot 1"}, {"bot2", "Bot 2"}};
+    const std::vector<Event> log = ReadLog(dir / "client.log");
+    std::string host;
+    for (const Event& e : log)
+        if (e.text.find("joined room") != std::string::npos && e.text.find("(host)") != std::string::npos)
+            host = e.client;
+    ASSERT_FALSE(host.empty()) << "logs in " << dir;
+
+    // Walk the host's stages; for each bot, its arrival somewhere between the announcement and the end.
+    std::map<std::string, int> stageOf, expectedCoins;
+    std::map<std::string, bool> arrived;
+    int stages = 0, withSurvivors = 0;
+    for (const Event& e : log) {
+        if (StartsWith(e.text, "stage: ")) stageOf[e.client] = std::stoi(e.text.substr(7));
+        if (StartsWith(e.text, "dialog: Next Disaster / ")) arrived[e.client] = false;
+        if (StartsWith(e.text, "bot: at (")) {
+            int x = 0, z = 0;
+            ASSERT_EQ(std::sscanf(e.text.c_str(), "bot: at (%d, %d)", &x, &z), 2) << e.text;
+            EXPECT_GT(std::max(std::abs(x), std::abs(z)), 8) << e.client << " stayed in the waiting area";
+            arrived[e.client] = true;
+        }
+        if (e.client != host || !StartsWith(e.text, "dialog: Survivors / ")) continue;
+        ++stages;
+        const std::string names = e.text.substr(20);
+        withSurvivors += names.empty() ? 0 : 1;
+        for (const auto& [client, nick] : nickname) {
+            EXPECT_TRUE(arrived[client]) << client << " never left the waiting area in stage " << stages;
+            if (names.find(nick + "\\n") != std::string::npos) expectedCoins[client] += stageOf[host];
+        }
+    }
+    EXPECT_GE(stages, 5) << "logs in " << dir;
+    EXPECT_GE(withSurvivors, 2) << "logs in " << dir;
+
+    // Each stage pays one coin and one point of experience per stage number to a survivor.
+    const std::map<std::string, fs::path> profiles = {
+        {"bot", dir / "me"}, {"bot1", dir / "bots" / "bot1"}, {"bot2", dir / "bots" / "bot2"}};
+    for (const auto& [client, folder] : profiles) {
+        const Earned e = ReadProfile(folder);
+        EXPECT_EQ(e.coins, expectedCoins[client]) << client << "; logs in " << dir;
+        EXPECT_EQ(e.xp, expectedCoins[client]) << client << "; logs in " << dir;
+    }
+    std::error_code ec;
+    if (!HasFailure()) fs::remove_all(dir, ec);
+}
+
+}  // namespace

@@ -7,6 +7,8 @@
 
 #include "building/PropSpawner.h"
 #include "building/SpecialPropButton.h"
+#include "core/DisasterBehaviour.h"
+#include "core/DisasterRegistry.h"
 #include "core/MultiTag.h"
 #include "disasters/BlackHole.h"
 #include "frontend/Dialog.h"
@@ -16,6 +18,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/net/Network.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/UIRect.h"
 #include "player/CameraController.h"
 #include "player/EulerAngles.h"
@@ -141,12 +144,22 @@ void BotBrain::OnFrame() {
     if (dialogOpen && goal_ == Goal::Wait) return hands_->Stop();
     switch (goal_) {
         case Goal::Wait:
+            hands_->Stop();
+            ReadTheHud();
+            break;
         case Goal::Dead:
             hands_->Stop();
             break;
         case Goal::Leave:
             if (Ctx().time().Now() < actAt_) break;
-            if (WalkTo(site_, shelter_ == Shelter::Distance ? 1.5f : 0.3f)) Arrived();
+            if (!leftWaitingArea_ && OutsideWaitingArea()) {
+                leftWaitingArea_ = true;
+                LogAt("left the waiting area");
+            }
+            if (WalkTo(site_, shelter_ == Shelter::Distance ? 1.5f : 0.3f))
+                Arrived();
+            else if (stuckTries_ >= 6 && shelter_ != Shelter::Distance)
+                Resite();
             break;
         case Goal::Build:
             StepBuild();
@@ -180,6 +193,22 @@ bool BotBrain::AnswerDialogs() {
     return dialogOpen_;
 }
 
+void BotBrain::ReadTheHud() {
+    // The announcement can be missed (closed in a hurry, or waiting behind another dialog);
+    // the building panel opening says building has begun, and the icon beside the clock
+    // shows the disaster.
+    PropSpawner* tool = Tool();
+    if (!tool || !tool->canBuild || !PlaceButtonOnScreen()) return;
+    bs::GameObject* icon = Ctx().Find("Canvas/DisasterIcon");
+    auto* image = icon ? icon->GetComponent<bs::Image>() : nullptr;
+    std::string title = "Next disaster";
+    if (image && image->sprite.size() > 5 && image->sprite.ends_with("/icon"))
+        if (DisasterBehaviour* d =
+                DisasterRegistry::Find(Ctx(), image->sprite.substr(0, image->sprite.size() - 5)))
+            title = d->Descriptor().disasterTitle;
+    NewDisaster(title);
+}
+
 void BotBrain::NewDisaster(const std::string& title) {
     disaster_ = title;
     while (!disaster_.empty() && disaster_.back() == ' ') disaster_.pop_back();
@@ -193,6 +222,7 @@ void BotBrain::StartStage() {
     PlanAt(site_);
     goal_ = Goal::Leave;
     stuckTries_ = 0;
+    leftWaitingArea_ = false;
     Ctx().log().Info("bot: \"" + disaster_ + "\", going to (" + std::to_string(static_cast<int>(site_.x)) +
                      ", " + std::to_string(static_cast<int>(site_.z)) + ")" + (slip_ ? " in a hurry" : ""));
 }
@@ -282,10 +312,22 @@ glm::vec3 BotBrain::FleePoint() const {
 
 void BotBrain::Arrived() {
     goal_ = shelter_ == Shelter::Distance ? Goal::Hold : Goal::Build;
+    if (!leftWaitingArea_ && OutsideWaitingArea()) {  // one stride took it out and there
+        leftWaitingArea_ = true;
+        LogAt("left the waiting area");
+    }
+    LogAt(shelter_ == Shelter::Hut     ? "building a hut"
+          : shelter_ == Shelter::Tower ? "building a pillar"
+                                       : "keeping away");
+}
+
+bool BotBrain::OutsideWaitingArea() const {
     const glm::vec3 at = Feet();
-    const char* what = shelter_ == Shelter::Hut     ? "building a hut"
-                       : shelter_ == Shelter::Tower ? "building a pillar"
-                                                    : "keeping away";
+    return std::max(std::fabs(at.x), std::fabs(at.z)) > waitingHalf + 0.5f;
+}
+
+void BotBrain::LogAt(const char* what) const {
+    const glm::vec3 at = Feet();
     Ctx().log().Info("bot: at (" + std::to_string(static_cast<int>(std::lround(at.x))) + ", " +
                      std::to_string(static_cast<int>(std::lround(at.z))) + "), " + what);
 }

@@ -73,10 +73,13 @@ private:
     // What it does.
     bool AnswerDialogs();
     void NewDisaster(const std::string& title);
+    void ReadTheHud();
     void StartStage();
     void PlanAt(const glm::vec3& site);
     void Resite();
     void Arrived();
+    bool OutsideWaitingArea() const;
+    void LogAt(const char* what) const;
     glm::vec3 ChooseSite();
     glm::vec3 FleePoint() const;
     // Walks towards a point; true once within reach.
@@ -103,6 +106,7 @@ private:
     double tappedAt_ = -1;  // when the last block was placed (waiting to see it)
     double stuckSince_ = 0;
     int stuckTries_ = 0;
+    bool leftWaitingArea_ = false;
     glm::vec3 sidestep_{0.0f};
     double sidestepUntil_ = 0;
     glm::vec3 lastFeet_{0.0f};

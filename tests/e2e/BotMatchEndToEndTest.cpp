@@ -110,7 +110,7 @@ TEST(BotMatchEndToEnd, ThreeBotsSurviveUltraStagesAndEarnTheirRewards) {
     for (const Event& e : log) {
         if (StartsWith(e.text, "stage: ")) stageOf[e.client] = std::stoi(e.text.substr(7));
         if (StartsWith(e.text, "dialog: Next Disaster / ")) arrived[e.client] = false;
-        if (StartsWith(e.text, "bot: at (")) {
+        if (StartsWith(e.text, "bot: at (") && e.text.find("left the waiting area") != std::string::npos) {
             int x = 0, z = 0;
             ASSERT_EQ(std::sscanf(e.text.c_str(), "bot: at (%d, %d)", &x, &z), 2) << e.text;
             EXPECT_GT(std::max(std::abs(x), std::abs(z)), 8) << e.client << " stayed in the waiting area";

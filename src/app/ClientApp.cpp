@@ -38,6 +38,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+constexpr double kRewardSeconds = 3.0;  // after a disaster's end its coins and experience have landed
 constexpr const char* kGameVersion = "brickstorm-0.1";
 
 int ModeIndex(const std::string& mode) {
@@ -381,10 +382,19 @@ int RunClient(const ClientOptions& o) {
         if (o.bots > 0) companions.Add(player.Room(), o.bots);
     }
 
+    // Disasters ended, as every player sees them: the survivors' dialog.
+    int stagesEnded = 0;
+    double lastEnd = 0;
+    me.log().AddListener([&](bs::LogLevel, const std::string& line) {
+        if (line.rfind("dialog: Survivors / ", 0) != 0) return;
+        ++stagesEnded;
+        lastEnd = me.time().Now();
+    });
     auto next = std::chrono::steady_clock::now();
     // In the menu a lost connection is the menu's to mend; a direct join ends with it.
     while (!me.QuitRequested() && (menu || !player.Disconnected())) {
         if (o.seconds > 0 && me.time().Now() >= o.seconds) break;
+        if (o.stages > 0 && stagesEnded >= o.stages && me.time().Now() >= lastEnd + kRewardSeconds) break;
         for (int f = 0; f < FramesPerTick(o); ++f) {
             if (embedded) embedded->Service();
             me.Frame(kFrame);

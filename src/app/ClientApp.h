@@ -24,6 +24,7 @@ struct ClientOptions {
     int width = 1280;
     int height = 720;
     double seconds = 0;  // game time to run; 0: until the window closes
+    int stages = 0;      // set: stop a few seconds after this many disasters ended (rewards paid)
     float timeScale = 1.0f;
     uint64_t seed = 0;
     std::string assets;

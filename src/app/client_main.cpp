@@ -44,6 +44,9 @@ int main(int argc, char** argv) {
     app.add_flag("--hide-dialogs", o.hideDialogs,
                  "with --screenshot and --seconds: close open dialogs first");
     app.add_option("--seconds", o.seconds, "run this many seconds of game time, then exit");
+    app.add_option("--stages", o.stages,
+                   "exit once this many disasters have ended and their rewards are paid")
+        ->check(CLI::Range(0, 100000));
     app.add_option("--time-scale", o.timeScale, "game time runs this many times faster")
         ->check(CLI::Range(0.0, 100.0));
     app.add_option("--seed", o.seed, "seed of the random source (0: random)");

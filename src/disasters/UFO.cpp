@@ -43,6 +43,7 @@ void UFO::Lift(bs::GameObject& block) {
 }
 
 void UFO::Drain(bs::GameObject& player) {
-    Ctx().log().Info("UFO beam on " + player.Name());
+    // Every frame under the beam: at info level a single pass would fill the log.
+    Ctx().log().Debug("UFO beam on " + player.Name());
     if (auto* status = player.GetComponent<PlayerStatus>()) status->DecreaseHealth(kBeamDamage);
 }

@@ -167,6 +167,13 @@ TEST_F(BeamTest, APlayerUnderTheBeamDiesWithinTwoFrames) {
         }
         EXPECT_TRUE(player->isDead);
         EXPECT_LE(frames, 2);
+        // The beam keeps hitting the body after death: each hit must not be a line of the player's log.
+        auto infoLines = std::make_shared<int>(0);
+        client.ctx().log().AddListener([infoLines](bs::LogLevel level, const std::string&) {
+            *infoLines += level >= bs::LogLevel::Info;
+        });
+        client.Run(1.0);
+        EXPECT_LT(*infoLines, 5);
         client.ctx().Destroy(ufo);
         client.ctx().Destroy(&player->object());
         client.Frame();

@@ -13,6 +13,11 @@ using proto::MsgType;
 namespace {
 
 constexpr const char* kOfflineRoomName = "Offline";
+
+// View ids are worked out from actor numbers; a number no server of ours gives is refused.
+bool ValidActor(int32_t actor) {
+    return actor >= 1 && actor <= proto::kMaxActorNumber;
+}
 // How long a hand-over waits for the room's server to answer the connection.
 constexpr std::chrono::seconds kHandOverConnectTime{5};
 
@@ -41,9 +46,9 @@ struct RoomClientApply {
         Ready(event::RoomListUpdated{});
     }
     void operator()(proto::RoomJoined& m) {
-        // View ids are worked out from actor numbers; a number no server of ours gives is refused.
-        auto valid = [](int32_t actor) { return actor >= 1 && actor <= proto::kMaxActorNumber; };
-        if (!valid(m.localActor) || !valid(m.masterActor)) {
+        const bool playersValid = std::all_of(m.players.begin(), m.players.end(),
+                                              [](const proto::PlayerInfo& p) { return ValidActor(p.actor); });
+        if (!ValidActor(m.localActor) || !ValidActor(m.masterActor) || !playersValid) {
             return c.Log(LogLevel::Error, "room joined with actor numbers out of range; ignored");
         }
         c.room_ = RoomClient::RoomView{std::move(m.name), std::move(m.options), m.localActor, m.masterActor,
@@ -61,6 +66,12 @@ struct RoomClientApply {
     void operator()(proto::PlayerJoined& m) {
         if (!c.room_) return;
         auto& players = c.room_->players;
+        const bool known = std::any_of(players.begin(), players.end(),
+                                       [&](const auto& p) { return p.actor == m.player.actor; });
+        if (!ValidActor(m.player.actor) || known) {
+            return c.Log(LogLevel::Error,
+                         "a player joined with an actor number out of range or taken; ignored");
+        }
         auto at = std::find_if(players.begin(), players.end(),
                                [&](const auto& p) { return p.actor > m.player.actor; });
         players.insert(at, m.player);
@@ -77,7 +88,7 @@ struct RoomClientApply {
         Ready(event::PlayerLeft{std::move(gone)});
     }
     void operator()(proto::MasterChanged& m) {
-        if (!c.room_) return;
+        if (!c.room_ || !ValidActor(m.actor)) return;
         c.room_->masterActor = m.actor;
         Ready(event::MasterClientSwitched{c.FindPlayer(m.actor).value_or(Player{m.actor, {}, true, false})});
     }

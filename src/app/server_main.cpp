@@ -36,22 +36,6 @@ spdlog::level::level_enum ToSpdlog(bs::server::LogLevel level) {
     return spdlog::level::info;
 }
 
-// "HOST:PORT" with a port of 1-65535; false when it is not that.
-bool SplitAddress(const std::string& text, std::string& host, uint16_t& port) {
-    const size_t colon = text.rfind(':');
-    if (colon == std::string::npos || colon == 0) return false;
-    try {
-        size_t used = 0;
-        const int p = std::stoi(text.substr(colon + 1), &used);
-        if (used != text.size() - colon - 1 || p < 1 || p > 65535) return false;
-        port = static_cast<uint16_t>(p);
-    } catch (const std::exception&) {
-        return false;
-    }
-    host = text.substr(0, colon);
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,10 +107,13 @@ int main(int argc, char** argv) {
     bs::server::DirectoryFactory makeDirectory;
     if (!redis.empty()) {
         bs::cluster::DirectoryConfig cluster;
-        if (!SplitAddress(redis, cluster.redis.host, cluster.redis.port)) {
+        const auto redisAt = bs::cluster::ParseHostPort(redis);
+        if (!redisAt) {
             spdlog::error("brickstorm-server: --redis wants HOST:PORT, not '{}'", redis);
             return 1;
         }
+        cluster.redis.host = redisAt->host;
+        cluster.redis.port = redisAt->port;
         if (publicAddress.empty()) {
             if (net.bindAddress == "0.0.0.0" || net.port == 0) {
                 spdlog::error(
@@ -135,12 +122,13 @@ int main(int argc, char** argv) {
             }
             publicAddress = net.bindAddress + ":" + std::to_string(net.port);
         }
-        std::string publicHost;
-        uint16_t publicPort = 0;
-        if (!SplitAddress(publicAddress, publicHost, publicPort)) {
+        const auto publicAt = bs::cluster::ParseHostPort(publicAddress);
+        if (!publicAt) {
             spdlog::error("brickstorm-server: --public-address wants HOST:PORT, not '{}'", publicAddress);
             return 1;
         }
+        const std::string publicHost = publicAt->host;
+        const uint16_t publicPort = publicAt->port;
         cluster.publicAddress = publicAddress;
         makeDirectory = [cluster, publicHost, publicPort, log] {
             return std::make_unique<bs::cluster::ClusterDirectory>(cluster, publicHost, publicPort, log);

@@ -6,20 +6,6 @@ namespace bs::cluster {
 
 namespace {
 
-// "HOST:PORT" -> address; port 0 when it does not parse.
-LoopAddress ParseAddress(const std::string& text) {
-    LoopAddress out;
-    const size_t colon = text.rfind(':');
-    if (colon == std::string::npos) return out;
-    out.host = text.substr(0, colon);
-    unsigned port = 0;
-    const char* first = text.data() + colon + 1;
-    const char* last = text.data() + text.size();
-    auto [end, ec] = std::from_chars(first, last, port);
-    if (ec == std::errc() && end == last && port <= 65535) out.port = static_cast<uint16_t>(port);
-    return out;
-}
-
 // A hand-over grant for a loop of another node, as it travels through Redis.
 std::string EncodeGrant(const HandOverGrant& grant, const std::string& address) {
     return address + "\n" + grant.version + "\n" + std::to_string(static_cast<int>(grant.request)) + "\n" +
@@ -47,6 +33,17 @@ std::optional<HandOverGrant> DecodeGrant(const std::string& text, std::string& a
 }
 
 }  // namespace
+
+std::optional<LoopAddress> ParseHostPort(const std::string& text) {
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) return std::nullopt;
+    unsigned port = 0;
+    const char* first = text.data() + colon + 1;
+    const char* last = text.data() + text.size();
+    auto [end, ec] = std::from_chars(first, last, port);
+    if (ec != std::errc() || end != last || port < 1 || port > 65535) return std::nullopt;
+    return LoopAddress{text.substr(0, colon), static_cast<uint16_t>(port)};
+}
 
 ClusterDirectory::ClusterDirectory(DirectoryConfig config, std::string publicHost, uint16_t publicPort,
                                    proto::LogSink log)
@@ -80,7 +77,8 @@ LoopAddress ClusterDirectory::AddressOf(LoopId loop) const {
     if (loop < kFirstRemoteLoop) return local_->AddressOf(loop);
     std::lock_guard lock(mutex_);
     auto it = remoteAddresses_.find(loop);
-    return it == remoteAddresses_.end() ? LoopAddress{} : ParseAddress(it->second);
+    if (it == remoteAddresses_.end()) return {};
+    return ParseHostPort(it->second).value_or(LoopAddress{});
 }
 
 void ClusterDirectory::ReportLoad(LoopId loop, size_t players, bool accepting) {

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -29,6 +30,9 @@ using server::LoopAddress;
 using server::LoopId;
 
 inline constexpr LoopId kFirstRemoteLoop = 1u << 20;
+
+// "HOST:PORT" with a host and a port of 1-65535; nullopt for anything else.
+std::optional<LoopAddress> ParseHostPort(const std::string& text);
 
 class ClusterDirectory : public server::RoomDirectory {
 public:

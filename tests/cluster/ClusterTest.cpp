@@ -33,22 +33,12 @@ using net::RoomClient;
 using net::RoomEvent;
 namespace event = net::event;
 
-uint16_t FreeUdpPort() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
-
 // One brickstorm-server node of the cluster, its log in a file.
 class Node {
 public:
-    Node(uint16_t redisPort, const fs::path& log) : port_(FreeUdpPort()), log_(log) { Start(redisPort); }
+    Node(uint16_t redisPort, const fs::path& log) : port_(FreePort(SOCK_DGRAM)), log_(log) {
+        Start(redisPort);
+    }
     ~Node() { Kill(SIGTERM); }
 
     uint16_t Port() const { return port_; }

@@ -14,8 +14,9 @@
 
 namespace bs::cluster::testing {
 
-inline uint16_t FreeTcpPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+// A port the kernel has free right now, for a socket of that type (SOCK_STREAM or SOCK_DGRAM).
+inline uint16_t FreePort(int type) {
+    const int fd = socket(AF_INET, type, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -39,7 +40,7 @@ inline bool AcceptsConnections(uint16_t port) {
 
 class RedisProcess {
 public:
-    RedisProcess() : port_(FreeTcpPort()) { Start(); }
+    RedisProcess() : port_(FreePort(SOCK_STREAM)) { Start(); }
     ~RedisProcess() { Stop(); }
     RedisProcess(const RedisProcess&) = delete;
     RedisProcess& operator=(const RedisProcess&) = delete;

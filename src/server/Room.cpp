@@ -55,12 +55,24 @@ bool Room::HasObject(int32_t viewId) const {
     return viewId < proto::kFirstDynamicViewId || objects_.contains(viewId);
 }
 
+namespace {
+// Enough for every block, bolt and puddle a busy stage clears at once.
+constexpr size_t kRemovedRemembered = 2048;
+}  // namespace
+
 void Room::AddObject(int32_t viewId, int32_t creator, bool roomObject) {
     objects_[viewId] = NetObject{creator, roomObject};
+    if (removed_.erase(viewId)) std::erase(removedInOrder_, viewId);  // the id is in use again
 }
 
 void Room::RemoveObject(int32_t viewId) {
-    objects_.erase(viewId);
+    if (!objects_.erase(viewId)) return;
+    removed_.insert(viewId);
+    removedInOrder_.push_back(viewId);
+    if (removedInOrder_.size() > kRemovedRemembered) {
+        removed_.erase(removedInOrder_.front());
+        removedInOrder_.pop_front();
+    }
 }
 
 std::vector<int32_t> Room::ObjectsLeavingWith(int32_t actor) const {

@@ -4,9 +4,11 @@
 // calls). No sockets, no messages sent from here: the core does the talking.
 
 #include <cstdint>
+#include <deque>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "protocol/Messages.h"
@@ -47,6 +49,9 @@ public:
     size_t ObjectCount() const { return objects_.size(); }
     void AddObject(int32_t viewId, int32_t creator, bool roomObject);
     void RemoveObject(int32_t viewId);
+    // Whether the view is one of the last objects removed: a call or destruction that was on its
+    // way when it went is ordinary traffic, not a fault of the sender.
+    bool WasRemoved(int32_t viewId) const { return removed_.contains(viewId); }
     // Objects that leave with their creator (room objects stay).
     std::vector<int32_t> ObjectsLeavingWith(int32_t actor) const;
 
@@ -89,6 +94,8 @@ private:
     int32_t nextActor_ = 1;
     int32_t master_ = 0;
     std::unordered_map<int32_t, NetObject> objects_;
+    std::deque<int32_t> removedInOrder_;  // oldest first, at most kRemovedRemembered
+    std::unordered_set<int32_t> removed_;
     template <class Pred>
     void Erase(Pred drop);
 

@@ -245,8 +245,17 @@ void CoreState::OnRemoteCall(Peer& peer, const proto::RemoteCall& m) {
     if (!WithinBudget(peer, m.kType)) return;
     Room& room = *peer.room;
     if (m.method.empty()) return Refuse(peer, m.kType, ErrorCode::BadMessage, "empty method name");
-    if (!room.HasObject(m.viewId))
-        return Refuse(peer, m.kType, ErrorCode::NoSuchObject, "no " + View(m.viewId));
+    if (!room.HasObject(m.viewId)) {
+        if (room.WasRemoved(m.viewId)) {
+            // Sent before its sender heard of the destruction (a block that two clients wore down
+            // at once): there is nothing left to deliver it to.
+            Log(LogLevel::Debug, Who(peer) + ": call " + Printable(m.method) + " for " + View(m.viewId) +
+                                     ", destroyed a moment ago, dropped");
+            return;
+        }
+        return Refuse(peer, m.kType, ErrorCode::NoSuchObject,
+                      "no " + View(m.viewId) + " for " + Printable(m.method));
+    }
     proto::Encode(proto::RemoteCallEvent{peer.actor, m.viewId, m.method, m.args}, scratch);
     Room::Kept kept = Room::Kept::Yes;
     if (proto::IsBuffered(m.target)) {
@@ -332,8 +341,13 @@ void CoreState::DestroyEverywhere(Room& room, int32_t viewId, int32_t except) {
 void CoreState::OnDestroyObject(Peer& peer, const proto::DestroyObject& m) {
     if (!WithinBudget(peer, m.kType)) return;
     Room& room = *peer.room;
-    if (!room.HasObject(m.viewId))
+    if (!room.HasObject(m.viewId)) {
+        if (room.WasRemoved(m.viewId)) {
+            Log(LogLevel::Debug, Who(peer) + ": " + View(m.viewId) + " already destroyed");
+            return;
+        }
         return Refuse(peer, m.kType, ErrorCode::NoSuchObject, "no " + View(m.viewId));
+    }
     int32_t owner = room.OwnerOf(m.viewId);
     if (peer.actor != owner && peer.actor != room.Master()) {
         return Refuse(peer, m.kType, ErrorCode::NotOwner,

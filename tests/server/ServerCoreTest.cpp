@@ -154,6 +154,37 @@ TEST_F(ServerCoreTest, RequestsBeyondTheSendersRightsAreRefusedLoggedAndTheRoomG
     EXPECT_EQ(core->Stats().peers, 3u);
 }
 
+// Two clients wear a block down in the same moment: the owner destroys it, and the other's request
+// to destroy it is already on its way. Such late traffic is dropped without a refusal.
+TEST_F(ServerCoreTest, CallsAndDestructionsForAViewJustDestroyedAreDroppedQuietly) {
+    Room(3);
+    Send(2, Spawn(2001, "Box"));
+    Send(3, Spawn(3001, "Box"));
+    Send(2, proto::DestroyObject{2001});
+    Send(3, proto::LeaveRoom{});  // its block leaves with it
+    Drain();
+    got.clear();
+    log.clear();
+    Send(1, proto::RemoteCall{2001, "DestroyxRPC", proto::Target::Player, 2, {}});
+    Send(1, proto::RemoteCall{3001, "DisableKinematixRPC", proto::Target::AllBuffered, 0, {}});
+    Send(1, proto::DestroyObject{2001});
+    Drain();
+    EXPECT_TRUE(Got<proto::ErrorReply>(1).empty());
+    EXPECT_TRUE(Got<proto::RemoteCallEvent>(2).empty());
+    EXPECT_TRUE(Got<proto::ObjectDestroyed>(2).empty());
+    for (const std::string& line : log) EXPECT_EQ(line.find("refused"), std::string::npos) << line;
+
+    // A view that never was is still refused, and a view id in use again takes calls again.
+    Send(2, Spawn(2001, "Box"));
+    Send(1, proto::RemoteCall{2001, "Hit", proto::Target::Others, 0, {}});
+    Send(1, proto::RemoteCall{2999, "Hit", proto::Target::Others, 0, {}});
+    Drain();
+    EXPECT_EQ(Got<proto::RemoteCallEvent>(2).size(), 1u);
+    ASSERT_EQ(Got<proto::ErrorReply>(1).size(), 1u);
+    EXPECT_EQ(Got<proto::ErrorReply>(1)[0].code, ErrorCode::NoSuchObject);
+    EXPECT_NE(Got<proto::ErrorReply>(1)[0].text.find("Hit"), std::string::npos);
+}
+
 TEST_F(ServerCoreTest, GarbageIsAnsweredWithAnErrorAndTheGoodFramesBeforeItStillCount) {
     Room(2);
     std::vector<uint8_t> packet, scratch;

@@ -46,10 +46,20 @@ void Publish(bs::Context& ctx, const std::string& nickname) {
     }
 }
 
+// Until a nickname is stored the player goes by one drawn name for the whole run, so the menu
+// shows the name the other players see instead of a new one at every refresh.
+struct DrawnNickname {
+    std::string name;
+};
+
 }  // namespace
 
 std::string SharedPrefsManager::Nickname(bs::Context& ctx) {
-    if (!LocalProfile::HasKey(ctx, PROPERTY_NICKNAME)) return RandomNickname(ctx);
+    if (!LocalProfile::HasKey(ctx, PROPERTY_NICKNAME)) {
+        std::string& drawn = ctx.Global<DrawnNickname>().name;
+        if (drawn.empty()) drawn = RandomNickname(ctx);
+        return drawn;
+    }
     return LocalProfile::GetString(ctx, PROPERTY_NICKNAME);
 }
 

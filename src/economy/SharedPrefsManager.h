@@ -15,7 +15,7 @@ public:
     static constexpr const char* PROPERTY_SURVIVED = "property_survived";
     static constexpr const char* PROPERTY_MAXIMUM_PROPS = "property_max_props";
 
-    // The stored nickname; without one, a fresh random name on every read (nothing is stored).
+    // The stored nickname; without one, a random name drawn once per run (nothing is stored).
     static std::string Nickname(bs::Context& ctx);
     // Stores a valid nickname and publishes it on the room service; an invalid one is refused with
     // the "Hey" alert, whose okay button reopens the main menu's nickname dialog.

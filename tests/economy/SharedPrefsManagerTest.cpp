@@ -35,10 +35,13 @@ TEST_F(SharedPrefsManagerTest, RandomNicknamesArePlayerAndFiveDigitsBelow99999) 
     EXPECT_GT(seen.size(), 15000u);  // uniform over 89999 numbers, not a handful
 }
 
-TEST_F(SharedPrefsManagerTest, WithoutAStoredNicknameEveryReadDrawsANewOne) {
+TEST_F(SharedPrefsManagerTest, WithoutAStoredNicknameTheRunKeepsOneDrawnName) {
     EXPECT_FALSE(S::HasNickname(ctx));
-    EXPECT_NE(S::Nickname(ctx), S::Nickname(ctx));
+    const std::string drawn = S::Nickname(ctx);
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(S::Nickname(ctx), drawn);
     EXPECT_FALSE(S::HasNickname(ctx));
+    S::Nickname(ctx, "Stored One");
+    EXPECT_EQ(S::Nickname(ctx), "Stored One");
 }
 
 TEST_F(SharedPrefsManagerTest, AValidNicknameIsStoredAndPublished) {
@@ -62,6 +65,7 @@ TEST_F(SharedPrefsManagerTest, InitPublishesTheNicknameAndGrantsTheFirstBlock) {
     ASSERT_TRUE(network->NickName().has_value());
     EXPECT_EQ(network->NickName()->rfind("Player", 0), 0u);
     EXPECT_FALSE(S::HasNickname(ctx));  // the drawn name is published, not stored
+    EXPECT_EQ(network->NickName(), std::optional<std::string>(S::Nickname(ctx)));  // and the menu shows it
     EXPECT_TRUE(Logged("NICKNAME: " + *network->NickName()));
     EXPECT_TRUE(N_LocalPlayer::Has(ctx, "prop_box1"));
 

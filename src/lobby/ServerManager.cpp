@@ -283,10 +283,12 @@ void ServerManager::OnJoinedRoom() {
         if (missing > 0) CompanionBots::Of(Ctx()).add(botsRoom_, missing);
     }
     botsRoom_.clear();
+    enteredRoom_ = true;
     StartCreatePlayerLoading();
 }
 
 void ServerManager::OnLeftRoom() {
+    if (!enteredRoom_) return;
     Ctx().log().Info("Left room");
     Ctx().Destroy(&object());
     Ctx().LoadScene(kLoadingScene);

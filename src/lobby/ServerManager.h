@@ -93,4 +93,7 @@ private:
     void KickPlayersWithoutNickname();
 
     std::string botsRoom_;  // the private room Play with bots asked for
+    // This manager took the client into the room. The menu shown on leaving brings a fresh manager
+    // while the one from the room still lives; only the latter answers the room being left.
+    bool enteredRoom_ = false;
 };

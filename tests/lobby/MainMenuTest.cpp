@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "MenuFixture.h"
 #include "core/GameResources.h"
 #include "core/MultiTag.h"
@@ -186,7 +188,9 @@ TEST_F(MainMenuTest, LeavingAMatchReturnsToTheMenuThroughTheLoadingScene) {
     ASSERT_TRUE(RunUntil([&] { return p.scenes.size() >= 5 && Net(p).InLobby(); }, 15.0));
     EXPECT_EQ(p.scenes,
               (std::vector<std::string>{"MainMenu", "Gameplay", "MainMenu", "LoadingTest", "MainMenu"}));
-    EXPECT_TRUE(Logged(p, "Left room"));
+    // Only the manager that took the player into the room answers its leaving: the menu's fresh
+    // one stays to connect again.
+    EXPECT_EQ(std::count(p.log.begin(), p.log.end(), "Left room"), 1);
     EXPECT_FALSE(Net(p).InRoom());
     EXPECT_EQ(DialogTitle(p), "") << "the nickname is kept";
 }

@@ -49,7 +49,7 @@ SMainMenu* SMainMenu::GetSMainMenu(bs::Context& ctx) {
 void SMainMenu::OnStart() {
     SetActive(matchPanel, false);
     const bool hasNickname = SharedPrefsManager::HasNickname(Ctx());
-    Ctx().log().Info(hasNickname ? "True" : "False");
+    Ctx().log().Info(std::string("Nickname stored: ") + (hasNickname ? "True" : "False"));
     if (!hasNickname) SetNick();
 }
 

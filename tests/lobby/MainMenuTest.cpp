@@ -49,11 +49,13 @@ protected:
 TEST_F(MainMenuTest, FirstStartAsksForANicknameUntilAValidOneIsTyped) {
     Player& p = Start("");
     Step();
-    EXPECT_TRUE(Logged(p, "False")) << "the menu logs that no nickname is stored";
+    EXPECT_TRUE(Logged(p, "Nickname stored: False")) << "the menu logs that no nickname is stored";
     ASSERT_EQ(DialogTitle(p), "Type your nickname");
-    const std::string shown =
-        p.ctx->Find("Canvas/GameOptions/Profile/Nickname")->GetComponent<bs::Text>()->text;
+    const bs::Text* nickname = p.ctx->Find("Canvas/GameOptions/Profile/Nickname")->GetComponent<bs::Text>();
+    const std::string shown = nickname->text;
     EXPECT_EQ(shown.rfind("Player", 0), 0u) << "a random name while none is stored: " << shown;
+    Run(1.0);
+    EXPECT_EQ(nickname->text, shown) << "the drawn name stays through the text's refreshes";
 
     for (const char* refused : {"", "abc", "    "}) {
         ConfirmDialog(p, refused);

@@ -103,7 +103,9 @@ bs::Ref<Dialog> Dialog::Present(Dialog& dialog) {
         canvas->AddComponent<DialogQueue>();
     while (queue.size() > kMaxWaiting) {
         if (Dialog* oldest = queue.front().Get()) {
-            ctx.log().Info("dialog dropped unseen: " + LogText::OneLine(oldest->title));
+            // A client nobody watches (headless) fills the queue with every announcement; for
+            // it this is routine, and a player away from the screen loses only old news.
+            ctx.log().Debug("dialog dropped unseen: " + LogText::OneLine(oldest->title));
             ctx.Destroy(&oldest->object());
         }
         queue.pop_front();

@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -98,8 +99,15 @@ public:
     void OnJoinRoomFailed(const std::string& reason) override { Failed("join", reason); }
     void OnCreateRoomFailed(const std::string& reason) override { Failed("create", reason); }
     void OnLeftRoom() override { ctx_->log().Info("left the room"); }
+    // A bot's session ends here: it hangs up rather than wait for a place again.
+    void OnPlaceTaken(const std::string& reason) override {
+        ctx_->log().Info("gave the place up: " + reason + "; this bot stops");
+        placeTaken_ = true;
+        Net().Disconnect();
+    }
     void OnDisconnected(const std::string& cause) override {
-        if (room_.empty()) return ctx_->log().Info("disconnected from the room server: " + cause);
+        if (room_.empty() || placeTaken_)
+            return ctx_->log().Info("disconnected from the room server: " + cause);
         if (!lostAt_) {
             ctx_->log().Warn("disconnected from the room server: " + cause + "; trying again");
             lostAt_ = ctx_->time().UnscaledNow();
@@ -134,6 +142,8 @@ public:
         return true;
     }
     const std::string& Room() const { return room_; }
+    // This bot gave its place up to a person: its session is over.
+    bool PlaceTaken() const { return placeTaken_; }
 
 private:
     void Failed(const char* what, const std::string& reason) {
@@ -148,6 +158,7 @@ private:
     int lastStage_ = 0;
     static constexpr double kGiveUpSeconds = 60.0;
     std::optional<double> lostAt_;  // unscaled time the connection was lost, until back in the room
+    bool placeTaken_ = false;
     std::array<int, 3> lastProfile_{};
     double nextProfileLook_ = 0;
 };
@@ -290,14 +301,14 @@ public:
         room_ = room;
         const int mode = ModeIndex(o_.mode);
         for (int n = 0; n < count; ++n) {
-            const int i = static_cast<int>(bots_.size()) + 1;
+            const int i = FreeIndex();
             auto bot =
                 NewContext(o_, "bot" + std::to_string(i), ConnectTo(host_, port_), o_.seed ? o_.seed + i : 0);
             bs::audio::CreateAudioSystem(*bot, false);
             BotInput::Attach(*bot);
             LocalProfile::Start(*bot, BotProfile(o_, i), "Bot " + std::to_string(i));
-            bots_.push_back(std::make_unique<MatchClient>(std::move(bot), room, mode));
-            bots_.back()->Net().ConnectUsingSettings();
+            bots_.push_back({i, std::make_unique<MatchClient>(std::move(bot), room, mode)});
+            bots_.back().client->Net().ConnectUsingSettings();
         }
     }
     // Bots keep a player company only in the player's room: once the player is elsewhere they go.
@@ -306,27 +317,46 @@ public:
         Clear();
     }
     void Frame() {
-        for (auto& b : bots_) {
-            b->Ctx().Frame(kFrame);
-            b->Watch();
+        for (Bot& b : bots_) {
+            b.client->Ctx().Frame(kFrame);
+            b.client->Watch();
         }
+        // A bot whose place a person took is done; the others play on.
+        std::erase_if(bots_, [this](Bot& b) {
+            if (!b.client->PlaceTaken()) return false;
+            Remove(b);
+            return true;
+        });
     }
     void Clear() {
-        for (auto& b : bots_) b->Net().Disconnect();
-        const size_t count = bots_.size();
+        for (Bot& b : bots_) Remove(b);
         bots_.clear();
-        for (size_t i = 1; i <= count && o_.botProfiles.empty(); ++i) {
-            std::error_code ec;
-            fs::remove_all(BotProfile(o_, static_cast<int>(i)), ec);
-        }
     }
 
 private:
+    struct Bot {
+        int index = 0;
+        std::unique_ptr<MatchClient> client;
+    };
+    // Bots are numbered from 1; one that left frees its number (and nickname) for the next.
+    int FreeIndex() const {
+        int i = 1;
+        while (std::any_of(bots_.begin(), bots_.end(), [i](const Bot& b) { return b.index == i; })) ++i;
+        return i;
+    }
+    void Remove(Bot& b) {
+        b.client->Net().Disconnect();
+        b.client.reset();
+        if (!o_.botProfiles.empty()) return;
+        std::error_code ec;
+        fs::remove_all(BotProfile(o_, b.index), ec);
+    }
+
     const ClientOptions& o_;
     std::string host_;
     uint16_t port_;
     std::string room_;
-    std::vector<std::unique_ptr<MatchClient>> bots_;
+    std::vector<Bot> bots_;
 };
 
 }  // namespace
@@ -392,7 +422,7 @@ int RunClient(const ClientOptions& o) {
     });
     auto next = std::chrono::steady_clock::now();
     // In the menu a lost connection is the menu's to mend; a direct join ends with it.
-    while (!me.QuitRequested() && (menu || !player.Disconnected())) {
+    while (!me.QuitRequested() && (menu || !player.Disconnected()) && !player.PlaceTaken()) {
         if (o.seconds > 0 && me.time().Now() >= o.seconds) break;
         if (o.stages > 0 && stagesEnded >= o.stages && me.time().Now() >= lastEnd + kRewardSeconds) break;
         for (int f = 0; f < FramesPerTick(o); ++f) {

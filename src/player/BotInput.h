@@ -9,7 +9,7 @@ class Context;
 class BotBrain;
 
 struct BotInput {
-    // A bot on an object of its own that lives through scene loads. skillLevel -1 draws
-    // one from the client's seeded random source.
+    // A bot on an object of its own that lives through scene loads; the client joins rooms as
+    // a bot from now on. skillLevel -1 draws one from the client's seeded random source.
     static BotBrain* Attach(bs::Context& ctx, int skillLevel = -1);
 };

@@ -42,6 +42,12 @@ enum class FailReason : uint8_t {
 };
 const char* FailReasonText(FailReason reason);
 
+// Why this client is out of its room.
+enum class LeaveReason : uint8_t {
+    Requested,   // it asked to leave
+    PlaceTaken,  // it joined as a bot, and a person who joined the full room took its place
+};
+
 // Why the server refused any other request.
 enum class ErrorCode : uint8_t {
     BadMessage,     // undecodable, or a field out of its range
@@ -110,6 +116,10 @@ struct EnumLimit<FailReason> {
     static constexpr uint8_t kMax = static_cast<uint8_t>(FailReason::Unreachable);
 };
 template <>
+struct EnumLimit<LeaveReason> {
+    static constexpr uint8_t kMax = static_cast<uint8_t>(LeaveReason::PlaceTaken);
+};
+template <>
 struct EnumLimit<ErrorCode> {
     static constexpr uint8_t kMax = static_cast<uint8_t>(ErrorCode::LimitExceeded);
 };
@@ -138,9 +148,10 @@ struct RoomOptions {
 struct PlayerInfo {
     int32_t actor = 0;
     std::optional<std::string> nickname;  // absent when never set, which differs from ""
+    bool bot = false;                     // joined as a bot: its own word, in its room request
     template <class V>
     void Fields(V& v) {
-        v(actor), v.Name(nickname);
+        v(actor), v.Name(nickname), v(bot);
     }
 };
 
@@ -205,14 +216,25 @@ struct JoinLobby {
     void Fields(V&) {}
 };
 
+// Places and bots. Every create or join request ends with `bot`: the sender says whether it is
+// a bot, and that is the only way a member comes to be one (no request marks another player).
+// Every member learns it in PlayerInfo. A room with all its places taken refuses a bot, and a
+// person too when none of its members is a bot. A person asking for a full room by name
+// (JoinRoom, JoinOrCreateRoom) that holds a bot is let in: the bot that joined last leaves
+// first, as if it had left by itself (its objects destroyed, PlayerLeft, MasterChanged when it
+// was master), and is sent RoomLeft(PlaceTaken); then the person joins. The rule is the room's
+// own, so it holds wherever a hand-over took the request. A random join looks for a free place
+// only.
+
 // Answered by RoomJoined (created) or RequestFailed.
 struct CreateRoom {
     static constexpr MsgType kType = MsgType::CreateRoom;
     std::string name;
     RoomOptions options;
+    bool bot = false;
     template <class V>
     void Fields(V& v) {
-        v.Name(name), v(options);
+        v.Name(name), v(options), v(bot);
     }
 };
 
@@ -220,9 +242,10 @@ struct CreateRoom {
 struct JoinRoom {
     static constexpr MsgType kType = MsgType::JoinRoom;
     std::string name;
+    bool bot = false;
     template <class V>
     void Fields(V& v) {
-        v.Name(name);
+        v.Name(name), v(bot);
     }
 };
 
@@ -231,17 +254,21 @@ struct JoinOrCreateRoom {
     static constexpr MsgType kType = MsgType::JoinOrCreateRoom;
     std::string name;
     RoomOptions options;
+    bool bot = false;
     template <class V>
     void Fields(V& v) {
-        v.Name(name), v(options);
+        v.Name(name), v(options), v(bot);
     }
 };
 
 // Joins an open, visible room with a free place, else RequestFailed(NoMatch).
 struct JoinRandomRoom {
     static constexpr MsgType kType = MsgType::JoinRandomRoom;
+    bool bot = false;
     template <class V>
-    void Fields(V&) {}
+    void Fields(V& v) {
+        v(bot);
+    }
 };
 
 // Answered by RoomLeft.
@@ -473,11 +500,16 @@ struct StateStreamEvent {
     }
 };
 
-// Answer to LeaveRoom.
+// Answer to LeaveRoom; or, unasked, to a bot whose place a person took (text says so). The
+// connection stays, out of any room and out of the lobby.
 struct RoomLeft {
     static constexpr MsgType kType = MsgType::RoomLeft;
+    LeaveReason reason = LeaveReason::Requested;
+    std::string text;
     template <class V>
-    void Fields(V&) {}
+    void Fields(V& v) {
+        v(reason), v.Text(text);
+    }
 };
 
 // A request other than create/join was refused (request: its type, None when undecodable).

@@ -38,6 +38,7 @@ struct Peer {
     bool inLobby = false;
     Room* room = nullptr;
     int32_t actor = 0;
+    bool bot = false;             // what its latest create or join request said of it
     std::vector<uint8_t> out[2];  // frames per channel since the last drain
     bool queued = false;
     double errorWindowStart = 0;
@@ -148,6 +149,8 @@ struct CoreState {
                 bool here);
     void Enter(Peer& peer, Room& room, proto::MsgType request, bool created);
     void Leave(Peer& peer);
+    // The bot leaves its room and is told that `joiner` took its place.
+    void GiveUpPlace(Peer& bot, const Peer& joiner);
 
     // ---- inside a room (RoomRequests.cpp) ----
     void OnSetRoomProperties(Peer& peer, const proto::SetRoomProperties& m);

@@ -14,12 +14,21 @@ bool Room::IsFull() const {
            nextActor_ > proto::kMaxActorNumber;
 }
 
-int32_t Room::AddMember(Peer* peer) {
+int32_t Room::AddMember(Peer* peer, bool bot) {
     if (nextActor_ > proto::kMaxActorNumber) return 0;
     int32_t actor = nextActor_++;
-    members_.push_back(Member{actor, peer});
+    members_.push_back(Member{actor, peer, bot});
     if (master_ == 0) master_ = actor;
     return actor;
+}
+
+const Member* Room::BotToMakeWay() const {
+    if (static_cast<int32_t>(members_.size()) < options_.maxPlayers || members_.size() < 2 ||
+        nextActor_ > proto::kMaxActorNumber)
+        return nullptr;
+    // Members stay in join order.
+    auto newest = std::find_if(members_.rbegin(), members_.rend(), [](const Member& m) { return m.bot; });
+    return newest == members_.rend() ? nullptr : &*newest;
 }
 
 void Room::RemoveMember(int32_t actor) {

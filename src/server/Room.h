@@ -20,6 +20,7 @@ struct Peer;
 struct Member {
     int32_t actor = 0;
     Peer* peer = nullptr;
+    bool bot = false;
 };
 
 class Room {
@@ -34,7 +35,11 @@ public:
     bool CanJoin() const { return options_.open && !IsFull(); }
 
     // Adds a member with the next actor number and returns it; 0 when the numbers are used up.
-    int32_t AddMember(Peer* peer);
+    int32_t AddMember(Peer* peer, bool bot = false);
+    // The bot that gives its place up to a person who asks for this full room: the one that
+    // joined last. None when the room has a free place, no bot, or nobody but that bot (the
+    // room would close under the joiner), or when a place made free could not be taken.
+    const Member* BotToMakeWay() const;
     void RemoveMember(int32_t actor);
     const std::vector<Member>& Members() const { return members_; }
     const Member* FindMember(int32_t actor) const;

@@ -76,7 +76,9 @@ void CoreState::Create(Peer& peer, MsgType request, const std::string& name, con
 void CoreState::Enter(Peer& peer, Room& room, MsgType request, bool created) {
     // A room made closed from the start still takes its creator.
     if (!created && !room.Options().open) return Fail(peer, request, FailReason::Closed);
-    int32_t actor = room.IsFull() ? 0 : room.AddMember(&peer);
+    // A person may take a bot's place (a random join never picks a full room).
+    if (const Member* bot = room.BotToMakeWay(); bot && !peer.bot) GiveUpPlace(*bot->peer, peer);
+    int32_t actor = room.IsFull() ? 0 : room.AddMember(&peer, peer.bot);
     if (actor == 0) return Fail(peer, request, FailReason::Full);
     Space& space = *peer.space;
     if (peer.inLobby) space.lobby.erase(peer.id);
@@ -91,14 +93,22 @@ void CoreState::Enter(Peer& peer, Room& room, MsgType request, bool created) {
     joined.masterActor = room.Master();
     joined.options = room.Options();
     for (const Member& m : room.Members())
-        joined.players.push_back(proto::PlayerInfo{m.actor, m.peer->nickname});
+        joined.players.push_back(proto::PlayerInfo{m.actor, m.peer->nickname, m.bot});
     Send(peer, joined);
     // The joiner catches up on creations and buffered calls before any live traffic: they go
     // on the same ordered channel, ahead of everything queued for it from now on.
     for (const Room::ReplayEntry& e : room.ReplayLog()) QueueEncoded(peer, Channel::Reliable, e.message);
-    SendToRoom(room, proto::PlayerJoined{proto::PlayerInfo{actor, peer.nickname}}, actor);
+    SendToRoom(room, proto::PlayerJoined{proto::PlayerInfo{actor, peer.nickname, peer.bot}}, actor);
     RoomChanged(room, space);
-    Log(LogLevel::Info, Who(peer) + " joined");
+    Log(LogLevel::Info, Who(peer) + (peer.bot ? " joined as a bot" : " joined"));
+}
+
+void CoreState::GiveUpPlace(Peer& bot, const Peer& joiner) {
+    const std::string room = Printable(bot.room->Name());
+    Log(LogLevel::Info, Who(bot) + " gives its place up to " + Who(joiner));
+    Leave(bot);
+    Send(bot, proto::RoomLeft{proto::LeaveReason::PlaceTaken,
+                              "a player joined the full room '" + room + "' and took this bot's place"});
 }
 
 void CoreState::Leave(Peer& peer) {
@@ -159,6 +169,7 @@ void CoreState::OnPresentToken(Peer& peer, const proto::PresentToken& m) {
 
 void CoreState::OnCreateRoom(Peer& peer, const proto::CreateRoom& m) {
     if (peer.room) return Fail(peer, m.kType, FailReason::AlreadyInRoom);
+    peer.bot = m.bot;
     const std::optional<HandOverGrant> grant = TakeGrant(peer);
     if (peer.space->rooms.contains(m.name)) return Fail(peer, m.kType, FailReason::AlreadyExists);
     Create(peer, m.kType, m.name, m.options, grant && grant->room == m.name);
@@ -166,6 +177,7 @@ void CoreState::OnCreateRoom(Peer& peer, const proto::CreateRoom& m) {
 
 void CoreState::OnJoinRoom(Peer& peer, const proto::JoinRoom& m) {
     if (peer.room) return Fail(peer, m.kType, FailReason::AlreadyInRoom);
+    peer.bot = m.bot;
     const std::optional<LoopId> elsewhere = Elsewhere(peer, m.name);
     TakeGrant(peer);
     auto it = peer.space->rooms.find(m.name);
@@ -176,6 +188,7 @@ void CoreState::OnJoinRoom(Peer& peer, const proto::JoinRoom& m) {
 
 void CoreState::OnJoinOrCreateRoom(Peer& peer, const proto::JoinOrCreateRoom& m) {
     if (peer.room) return Fail(peer, m.kType, FailReason::AlreadyInRoom);
+    peer.bot = m.bot;
     const std::optional<LoopId> elsewhere = Elsewhere(peer, m.name);
     const std::optional<HandOverGrant> grant = TakeGrant(peer);
     auto it = peer.space->rooms.find(m.name);
@@ -189,6 +202,7 @@ void CoreState::OnJoinOrCreateRoom(Peer& peer, const proto::JoinOrCreateRoom& m)
 
 void CoreState::OnJoinRandomRoom(Peer& peer, const proto::JoinRandomRoom& m) {
     if (peer.room) return Fail(peer, m.kType, FailReason::AlreadyInRoom);
+    peer.bot = m.bot;
     const std::optional<HandOverGrant> grant = TakeGrant(peer);
     if (grant) {
         // The room picked for this peer on another loop, if it still has a place.

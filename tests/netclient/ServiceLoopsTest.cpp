@@ -174,5 +174,36 @@ TEST_F(ServiceLoopsTest, AHandOverToAFullLoopFailsWithAClearReasonAndTheClientSt
     ASSERT_TRUE(RunUntil([&] { return a.Lists("away", 1); }));
 }
 
+TEST_F(ServiceLoopsTest, APersonHandedOverToAFullRoomOfBotsTakesTheNewestBotsPlaceThere) {
+    Start(2);
+    InNewRoom("first", "home");             // the first loop
+    Client& host = InNewRoom("p", "bots");  // the second: it has fewer rooms
+    std::vector<Client*> bots;
+    for (const char* name : {"b1", "b2", "b3", "b4"}) {
+        Client& bot = Connect(name);  // every one of them comes to the first loop
+        bot.client->SetBot(true);
+        bot.client->JoinRoom("bots");
+        bots.push_back(&bot);
+        ASSERT_TRUE(RunUntil([&] { return bot.client->InRoom() || !bot.Of<event::JoinFailed>().empty(); }));
+    }
+    ASSERT_TRUE(host.InRoomWith(4));
+    ASSERT_EQ(bots[3]->Of<event::JoinFailed>().size(), 1u);
+    EXPECT_EQ(bots[3]->Of<event::JoinFailed>()[0].reason, proto::FailReason::Full) << "a bot finds it full";
+    const int newest = bots[2]->client->LocalActor();
+    for (const Player& p : host.client->Players()) EXPECT_EQ(p.isBot, p.actor != host.client->LocalActor());
+
+    Client& person = Connect("q");
+    person.client->JoinRoom("bots");
+    ASSERT_TRUE(RunUntil([&] { return person.InRoomWith(4) && host.InRoomWith(4); }));
+    ASSERT_TRUE(RunUntil([&] { return !bots[2]->Of<event::RoomLeft>().empty(); }));
+    const event::RoomLeft left = bots[2]->Of<event::RoomLeft>()[0];
+    EXPECT_EQ(left.reason, proto::LeaveReason::PlaceTaken);
+    EXPECT_NE(left.text.find("took this bot's place"), std::string::npos) << left.text;
+    EXPECT_TRUE(bots[2]->client->IsConnected()) << "the bot ends its session itself";
+    EXPECT_FALSE(host.client->FindPlayer(newest));
+    EXPECT_FALSE(person.client->FindPlayer(person.client->LocalActor())->isBot);
+    EXPECT_TRUE(bots[0]->client->InRoom() && bots[1]->client->InRoom());
+}
+
 }  // namespace
 }  // namespace bs::net::testing

@@ -413,6 +413,97 @@ TEST_F(ServerCoreTest, LongRoomListsArriveInPagesThatRebuildTheWholeList) {
     EXPECT_EQ(update[0].removed, std::vector<std::string>{"room1"});
 }
 
+// Members in join order: 'P' a person, 'B' a bot; peer n is actor n.
+TEST_F(ServerCoreTest, APersonTakesTheNewestBotsPlaceInAFullRoomAndAnyoneElseFindsItFull) {
+    struct Case {
+        const char* members;
+        bool joinerIsBot;
+        bool admitted;
+        int32_t leaver;  // the bot that gives its place up
+    } cases[] = {
+        {"PBBB", false, true, 4},  {"PBBP", false, true, 3}, {"BPPP", false, true, 1},
+        {"BBBB", false, true, 4},  {"PBB", false, true, 0},  {"PBBB", true, false, 0},
+        {"PPPP", false, false, 0}, {"PPPP", true, false, 0},
+    };
+    proto::RoomOptions four;
+    four.maxPlayers = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.members) + (c.joinerIsBot ? " + bot" : " + person"));
+        Restart();
+        got.clear();
+        const std::string members = c.members;
+        for (size_t i = 0; i < members.size(); ++i) {
+            Greeted(i + 1);
+            Send(i + 1, proto::JoinOrCreateRoom{"r", four, members[i] == 'B'});
+        }
+        Drain();
+        got.clear();
+        Greeted(9);
+        Send(9, proto::JoinRoom{"r", c.joinerIsBot});
+        Drain();
+        const auto joined = Got<proto::RoomJoined>(9);
+        ASSERT_EQ(joined.size(), c.admitted ? 1u : 0u);
+        for (PeerId p = 1; p <= members.size(); ++p) {
+            const auto left = Got<proto::RoomLeft>(p);
+            ASSERT_EQ(left.size(), p == static_cast<PeerId>(c.leaver) ? 1u : 0u) << "peer " << p;
+            if (left.empty()) continue;
+            EXPECT_EQ(left[0].reason, proto::LeaveReason::PlaceTaken);
+            EXPECT_EQ(left[0].text, "a player joined the full room 'r' and took this bot's place");
+        }
+        if (!c.admitted) {
+            ASSERT_EQ(Got<proto::RequestFailed>(9).size(), 1u);
+            EXPECT_EQ(Got<proto::RequestFailed>(9)[0].reason, proto::FailReason::Full);
+            continue;
+        }
+        // Everyone the joiner sees is who they said they were, and the room holds no more than it may.
+        std::string seen;
+        for (const proto::PlayerInfo& p : joined[0].players) {
+            EXPECT_NE(p.actor, c.leaver);
+            seen += p.bot ? 'B' : 'P';
+        }
+        std::string expected = members;
+        if (c.leaver) expected.erase(static_cast<size_t>(c.leaver - 1), 1);
+        EXPECT_EQ(seen, expected + (c.joinerIsBot ? 'B' : 'P'));
+        EXPECT_LE(joined[0].players.size(), 4u);
+    }
+}
+
+TEST_F(ServerCoreTest, ABotThatGivesItsPlaceUpLeavesAsAnyPlayerBeforeThePersonComesIn) {
+    proto::RoomOptions four;
+    four.maxPlayers = 4;
+    for (PeerId p = 1; p <= 4; ++p) {
+        Greeted(p);
+        Send(p, proto::JoinOrCreateRoom{"r", four, p != 1});
+    }
+    Send(4, Spawn(4001, "Player"));
+    Send(4, proto::RemoteCall{4001, "SetSkin", proto::Target::AllBuffered, 0, {}});
+    Drain();
+    got.clear();
+    Greeted(9);
+    Send(9, proto::JoinOrCreateRoom{"r", four});
+    Drain();
+    // The others see the bot go with its objects, then the person arrive.
+    std::vector<std::string> seen;
+    for (const proto::Message& m : got[1]) {
+        if (auto* d = std::get_if<proto::ObjectDestroyed>(&m))
+            seen.push_back("destroyed " + std::to_string(d->viewId));
+        if (auto* l = std::get_if<proto::PlayerLeft>(&m)) seen.push_back("left " + std::to_string(l->actor));
+        if (auto* j = std::get_if<proto::PlayerJoined>(&m))
+            seen.push_back("joined " + std::to_string(j->player.actor) + (j->player.bot ? " bot" : ""));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"destroyed 4001", "left 4", "joined 5"}));
+    EXPECT_TRUE(Got<proto::ObjectCreated>(9).empty()) << "nothing of the bot is replayed to the person";
+    EXPECT_TRUE(Got<proto::RemoteCallEvent>(9).empty());
+
+    // Out of the room, the bot's connection stays; what it still sends for the room is refused.
+    Send(4, proto::RemoteCall{4001, "SetSkin", proto::Target::All, 0, {}});
+    Drain();
+    ASSERT_EQ(Got<proto::ErrorReply>(4).size(), 1u);
+    EXPECT_EQ(Got<proto::ErrorReply>(4)[0].code, ErrorCode::WrongState);
+    EXPECT_TRUE(Got<proto::RemoteCallEvent>(9).empty());
+    EXPECT_EQ(core->Stats().peers, 5u);
+}
+
 // Two loops sharing a directory, wired by hand: what travels between them is the hand-over.
 TEST(ServerCoreHandOver, ARoomOfAnotherLoopIsReachedWithItsTokenOnce) {
     InMemoryDirectory directory;

@@ -35,6 +35,7 @@ struct PlayerInfo {
     std::optional<std::string> nickname;  // never set = absent, which differs from ""
     bool isMasterClient = false;
     bool isLocal = false;
+    bool isBot = false;  // joined as a bot, by its own word
 };
 
 struct RoomInfo {

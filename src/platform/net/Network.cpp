@@ -45,6 +45,7 @@ Network* Network::Of(bs::Context& ctx) {
 void Network::SetSession(std::unique_ptr<Session> session) {
     session_ = std::move(session);
     offline_ = session_ == nullptr;
+    if (session_) session_->SetBot(bot_);
 }
 
 void Network::SetOfflineMode(bool offline) {
@@ -173,7 +174,7 @@ int Network::MasterActorNumber() const {
 std::vector<PlayerInfo> Network::PlayerList() const {
     if (!offline_) return session_->Players();
     if (!offlineInRoom_) return {};
-    return {PlayerInfo{kOfflineActor, nickname_, true, true}};
+    return {PlayerInfo{kOfflineActor, nickname_, true, true, bot_}};
 }
 
 std::optional<PlayerInfo> Network::FindPlayer(int actor) const {
@@ -185,6 +186,11 @@ std::optional<PlayerInfo> Network::FindPlayer(int actor) const {
 void Network::SetNickName(const std::string& nickname) {
     nickname_ = nickname;
     if (!offline_) session_->SetNickName(nickname);
+}
+
+void Network::SetBot(bool bot) {
+    bot_ = bot;
+    if (session_) session_->SetBot(bot);
 }
 
 bool Network::CloseConnection(int actor) {
@@ -392,6 +398,7 @@ void Network::Dispatch(const SessionEvent& e) {
         case K::JoinedRoom:
             return Notify([](NetworkCallbacks& c) { c.OnJoinedRoom(); });
         case K::LeftRoom:
+            if (!e.text.empty()) Notify([&](NetworkCallbacks& c) { c.OnPlaceTaken(e.text); });
             return Notify([](NetworkCallbacks& c) { c.OnLeftRoom(); });
         case K::CreateRoomFailed:
             return Notify([&](NetworkCallbacks& c) { c.OnCreateRoomFailed(e.text); });

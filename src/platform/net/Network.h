@@ -82,6 +82,10 @@ public:
     std::optional<PlayerInfo> FindPlayer(int actor) const;
     const std::optional<std::string>& NickName() const { return nickname_; }
     void SetNickName(const std::string& nickname);
+    // A bot says so when it creates or joins a room: a full room refuses it, and a person who
+    // joins its full room takes its place (OnPlaceTaken). Set before joining.
+    void SetBot(bool bot);
+    bool IsBot() const { return bot_; }
     // Only the master client may close another player's connection; false otherwise.
     bool CloseConnection(int actor);
 
@@ -142,6 +146,7 @@ private:
     int offlineMaxPlayers_ = 0;
     std::deque<SessionEvent> offlineInbox_;
     std::optional<std::string> nickname_;
+    bool bot_ = false;
     bool paused_ = false;
     bool endedHere_ = false;             // the next Disconnected is this client's own doing
     std::optional<double> reconnectAt_;  // unscaled time of the next attempt

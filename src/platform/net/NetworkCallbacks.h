@@ -19,6 +19,9 @@ public:
     virtual void OnJoinedRoom() {}
     // Also delivered when the connection drops while in a room.
     virtual void OnLeftRoom() {}
+    // This client joined as a bot and a person took its place in the full room; OnLeftRoom
+    // follows. The connection stays up, out of any room.
+    virtual void OnPlaceTaken(const std::string& /*reason*/) {}
     virtual void OnCreateRoomFailed(const std::string& /*reason*/) {}
     virtual void OnJoinRoomFailed(const std::string& /*reason*/) {}
     virtual void OnJoinRandomFailed(const std::string& /*reason*/) {}

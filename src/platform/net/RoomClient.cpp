@@ -124,10 +124,11 @@ struct RoomClientApply {
         if (!c.room_) return;
         Ready(event::StateReceived{m.viewId, m.sender, std::move(m.values)});
     }
-    void operator()(proto::RoomLeft&) {
+    void operator()(proto::RoomLeft& m) {
         if (!c.room_) return;
+        if (m.reason == proto::LeaveReason::PlaceTaken) c.Log(LogLevel::Info, "left the room: " + m.text);
         c.LeaveRoomView();
-        Ready(event::RoomLeft{});
+        Ready(event::RoomLeft{m.reason, std::move(m.text)});
     }
     void operator()(proto::ErrorReply& m) {
         Ready(event::RequestRefused{m.request, m.code, std::move(m.text)});
@@ -271,7 +272,7 @@ void RoomClient::EnterOfflineRoom(MsgType request, const std::string& name, cons
     joined.localActor = joined.masterActor = 1;
     joined.options = options;
     if (joined.options.maxPlayers == 0) joined.options.maxPlayers = proto::kMaxPlayersPerRoom;
-    joined.players.push_back(proto::PlayerInfo{1, nickname_});
+    joined.players.push_back(proto::PlayerInfo{1, nickname_, bot_});
     Deliver(std::move(joined));
 }
 
@@ -289,22 +290,22 @@ void RoomClient::RequestRoom(const M& request) {
 
 void RoomClient::CreateRoom(const std::string& name, const proto::RoomOptions& options) {
     if (offline_) return EnterOfflineRoom(MsgType::CreateRoom, name, options, true);
-    RequestRoom(proto::CreateRoom{name, options});
+    RequestRoom(proto::CreateRoom{name, options, bot_});
 }
 
 void RoomClient::JoinRoom(const std::string& name) {
     if (offline_) return EnterOfflineRoom(MsgType::JoinRoom, name, {}, false);
-    RequestRoom(proto::JoinRoom{name});
+    RequestRoom(proto::JoinRoom{name, bot_});
 }
 
 void RoomClient::JoinOrCreateRoom(const std::string& name, const proto::RoomOptions& options) {
     if (offline_) return EnterOfflineRoom(MsgType::JoinOrCreateRoom, name, options, true);
-    RequestRoom(proto::JoinOrCreateRoom{name, options});
+    RequestRoom(proto::JoinOrCreateRoom{name, options, bot_});
 }
 
 void RoomClient::JoinRandomRoom() {
     if (offline_) return EnterOfflineRoom(MsgType::JoinRandomRoom, kOfflineRoomName, {}, false);
-    RequestRoom(proto::JoinRandomRoom{});
+    RequestRoom(proto::JoinRandomRoom{bot_});
 }
 
 void RoomClient::LeaveRoom() {
@@ -333,7 +334,8 @@ Player RoomClient::MakePlayer(const proto::PlayerInfo& info) const {
     // Whatever a server lets through, a nickname never forges a line of a list it is shown in.
     std::optional<std::string> nickname;
     if (info.nickname) nickname = proto::ShowableText(*info.nickname);
-    return Player{info.actor, std::move(nickname), info.actor == MasterActor(), info.actor == LocalActor()};
+    return Player{info.actor, std::move(nickname), info.actor == MasterActor(), info.actor == LocalActor(),
+                  info.bot};
 }
 
 std::vector<Player> RoomClient::Players() const {

@@ -58,6 +58,10 @@ public:
     // Absent means never set, which the server and the other players keep apart from "".
     void SetNickname(std::optional<std::string> nickname);
     const std::optional<std::string>& Nickname() const { return nickname_; }
+    // A bot says so in each create and join request: a full room then refuses it, and a person
+    // who joins its full room takes its place (RoomLeft with reason PlaceTaken).
+    void SetBot(bool bot) { bot_ = bot; }
+    bool IsBot() const { return bot_; }
 
     // ---- lobby ----
     void JoinLobby();
@@ -170,6 +174,7 @@ private:
     proto::LogSink log_;
     std::string gameVersion_;
     std::optional<std::string> nickname_;
+    bool bot_ = false;
     bool offline_ = false;
     bool connecting_ = false;
     bool connected_ = false;

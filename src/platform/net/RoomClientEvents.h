@@ -17,6 +17,7 @@ struct Player {
     std::optional<std::string> nickname;  // absent when never set, which differs from ""
     bool isMaster = false;
     bool isLocal = false;
+    bool isBot = false;  // joined as a bot (its own word)
 };
 
 // Who sent a remote call, as it stood when the call was dispatched.
@@ -38,8 +39,12 @@ struct RoomListUpdated {};
 // This client created the room it is in; RoomJoined follows.
 struct RoomCreated {};
 struct RoomJoined {};
-// Also when the connection drops or is closed while in a room.
-struct RoomLeft {};
+// Also when the connection drops or is closed while in a room. reason PlaceTaken: this client
+// joined as a bot and a person took its place; the connection stays up, out of any room.
+struct RoomLeft {
+    proto::LeaveReason reason = proto::LeaveReason::Requested;
+    std::string text;  // the server's words for an unasked leave
+};
 // A create or join request failed; request is CreateRoom, JoinRoom, JoinOrCreateRoom or
 // JoinRandomRoom.
 struct JoinFailed {

@@ -60,7 +60,9 @@ proto::Target ToWireTarget(Target t) {
     return proto::Target::All;
 }
 
-PlayerInfo FromPlayer(const Player& p) { return PlayerInfo{p.actor, p.nickname, p.isMaster, p.isLocal}; }
+PlayerInfo FromPlayer(const Player& p) {
+    return PlayerInfo{p.actor, p.nickname, p.isMaster, p.isLocal, p.isBot};
+}
 
 SessionEvent Ev(SessionEvent::Kind k) {
     SessionEvent e;
@@ -161,6 +163,7 @@ bool ServerSession::Translate(RoomEvent&& ev, SessionEvent& out) {
                 out = Ev(K::JoinedRoom);
             } else if constexpr (std::is_same_v<E, event::RoomLeft>) {
                 out = Ev(K::LeftRoom);
+                if (e.reason == proto::LeaveReason::PlaceTaken) out.text = e.text;
             } else if constexpr (std::is_same_v<E, event::JoinFailed>) {
                 out = Ev(e.request == proto::MsgType::CreateRoom       ? K::CreateRoomFailed
                          : e.request == proto::MsgType::JoinRandomRoom ? K::JoinRandomFailed

@@ -36,6 +36,7 @@ public:
     Properties RoomProperties() const override;
     void SetRoomProperties(const Properties& changed) override;
     void SetNickName(const std::string& nickname) override { client_->SetNickname(nickname); }
+    void SetBot(bool bot) override { client_->SetBot(bot); }
     void CloseConnection(int actor) override { client_->CloseConnection(actor); }
     void SendRpc(int viewId, const std::string& method, Target target, int targetActor,
                  const Args& args) override;

@@ -20,7 +20,7 @@ struct SessionEvent {
         RoomList,
         CreatedRoom,
         JoinedRoom,
-        LeftRoom,
+        LeftRoom,  // text: the server's reason when a person took this bot's place, else empty
         CreateRoomFailed,
         JoinRoomFailed,
         JoinRandomFailed,
@@ -74,6 +74,8 @@ public:
     virtual Properties RoomProperties() const = 0;
     virtual void SetRoomProperties(const Properties& changed) = 0;
     virtual void SetNickName(const std::string& nickname) = 0;
+    // Said in every later create and join request (see Network::SetBot).
+    virtual void SetBot(bool /*bot*/) {}
     virtual void CloseConnection(int actor) = 0;
     // Remote call; targetActor > 0 sends to that player only (target is then ignored).
     virtual void SendRpc(int viewId, const std::string& method, Target target, int targetActor,

@@ -22,20 +22,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int FreePort() {
-    // Ports in a band of our own, varied by process id so parallel runs do not collide.
-    return 20000 + static_cast<int>(getpid() % 20000);
-}
-
 TEST(MatchEndToEnd, ThreeClientsSeeTheSameStagesAndDisasters) {
     const std::string bin = BRICKSTORM_BIN_DIR;
     fs::path dir = fs::temp_directory_path() / ("brickstorm-e2e-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    const std::string port = std::to_string(FreePort());
-
-    Process server({bin + "/brickstorm-server", "--bind", "127.0.0.1", "--port", port, "--log-level", "warn"},
-                   dir / "server.log");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The server picks a free port itself: a port of our choosing may be another run's.
+    std::unique_ptr<Process> server;
+    const int picked = StartServer(bin, dir / "server.log", server);
+    ASSERT_NE(picked, 0) << "the room server did not start; logs in " << dir;
+    const std::string port = std::to_string(picked);
 
     // Enough game time for three full cycles whatever the draw, at a time scale that keeps it short.
     const std::vector<std::string> common = {

@@ -74,8 +74,8 @@ Dialog* Dialog::Open(bs::Context& ctx, const char* resource, const std::string& 
     const bool wait = AnyShowing(ctx) || !Waiting(ctx).waiting.empty();
     bs::GameObject* root = ctx.Instantiate(resource, glm::vec3(0.0f), glm::quat(1, 0, 0, 0), canvas);
     if (!root) return nullptr;  // the engine logged why
-    // A dialog sits above every heads-up canvas, so its button takes the tap before any
-    // build tool or control drawn under it.
+    // A dialog sits above every heads-up canvas (its template dims them), so its button takes
+    // the tap before any build tool or control drawn under it.
     auto* layer = root->GetComponent<bs::Canvas>();
     if (!layer) layer = root->AddComponent<bs::Canvas>();
     layer->overrideSorting = true;

@@ -19,8 +19,10 @@
 #include <sstream>
 
 #include "Process.h"
+#include "frontend/Dialog.h"
 #include "platform/client/ClientSystems.h"
 #include "platform/net/Session.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/UIRect.h"
 
@@ -84,6 +86,16 @@ public:
         w.x = static_cast<int>(c.x);
         w.y = kHeight - static_cast<int>(c.y);
         if (auto* g = o->GetComponent<bs::Graphic>()) w.color = g->color;
+        return w;
+    }
+
+    // The colour the widget shows under the dimming of the dialog open in the scene, if any.
+    Widget UnderOpenDialog(Widget w) {
+        const Dialog* d = ctx_->FindObjectOfType<Dialog>();
+        const bs::Canvas* layer = d ? d->object().GetComponent<bs::Canvas>() : nullptr;
+        if (!layer) return w;
+        const glm::vec4 dim = layer->backdrop;
+        w.color = glm::vec4(glm::mix(glm::vec3(w.color), glm::vec3(dim), dim.a), w.color.a);
         return w;
     }
 
@@ -320,7 +332,8 @@ TEST_F(FrontDoorWindow, AServerThatIsDownKeepsTheMenuCoveredAndRetriedUntilItCom
     ASSERT_TRUE(WaitFor("Connecting to version", 3, 20s)) << "the watch keeps trying; " << dir;
     Widget cover = menu.At("Canvas/Connecting", true);
     cover.y = 20;
-    const Widget play = menu.At("Canvas/GameOptions/PlayButton", true);
+    // The nickname dialog of a new profile is open over the menu and dims it.
+    const Widget play = menu.UnderOpenDialog(menu.At("Canvas/GameOptions/PlayButton", true));
     EXPECT_TRUE(GrabUntil("1-connecting", [&](const Screen& s) { return s.Shows(cover) && !s.Shows(play); }))
         << "the connecting overlay covers the menu";
 

@@ -57,6 +57,12 @@ glm::vec2 FontAtlas::SolidUv() const {
     return glm::vec2(kSolidSize * 0.5f / kAtlasSize);
 }
 
+float FontAtlas::OutlineEdge(float width, float size) {
+    if (width <= 0 || size <= 0) return 0.5f;
+    const float basePixels = std::min(width * kBaseSize / size, kPadding - 1.0f);
+    return (kOnEdge - basePixels * kDistanceScale) / 255.0f;
+}
+
 bool FontAtlas::Place(int w, int h, int& x, int& y) {
     if (shelfX_ + w > kAtlasSize) {
         shelfX_ = 0;

@@ -55,6 +55,9 @@ public:
     float Ascent() const { return ascent_; }
     // A fully inside patch of the atlas, for plain rectangles.
     glm::vec2 SolidUv() const;
+    // The atlas distance at which an outline width units wide ends around text of size units;
+    // as wide as the glyphs' padding allows at most.
+    static float OutlineEdge(float width, float size);
 
     const std::vector<uint8_t>& Pixels() const { return pixels_; }  // one channel, row 0 on top
     bool Dirty() const { return dirty_; }

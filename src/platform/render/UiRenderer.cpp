@@ -11,6 +11,7 @@
 #include "platform/render/RenderStats.h"
 #include "platform/ui/Bar.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
@@ -35,14 +36,20 @@ layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in float aSdf;
+layout(location = 4) in vec4 aOutline;
+layout(location = 5) in float aEdge;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
 out float vSdf;
+out vec4 vOutline;
+out float vEdge;
 void main() {
     vUv = aUv;
     vColor = aColor;
     vSdf = aSdf;
+    vOutline = aOutline;
+    vEdge = aEdge;
     gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -51,6 +58,8 @@ const char* kUiFs = R"(
 in vec2 vUv;
 in vec4 vColor;
 in float vSdf;
+in vec4 vOutline;
+in float vEdge;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
@@ -58,7 +67,13 @@ void main() {
     if (vSdf > 0.5) {
         float d = t.r;
         float w = max(fwidth(d) * 0.75, 0.01);
-        fragColor = vec4(vColor.rgb, vColor.a * smoothstep(0.5 - w, 0.5 + w, d));
+        float fill = smoothstep(0.5 - w, 0.5 + w, d);
+        if (vOutline.a > 0.0) {
+            float rim = vOutline.a * smoothstep(vEdge - w, vEdge + w, d);
+            fragColor = vec4(mix(vOutline.rgb, vColor.rgb, fill), mix(rim, vColor.a, fill));
+        } else {
+            fragColor = vec4(vColor.rgb, vColor.a * fill);
+        }
     } else {
         fragColor = t * vColor;
     }
@@ -105,6 +120,11 @@ bool UiRenderer::Init(std::string& error, std::string& fontWarning) {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, sdf)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, outline)));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, edge)));
     glBindVertexArray(0);
     glGenTextures(1, &atlas_);
     glBindTexture(GL_TEXTURE_2D, atlas_);
@@ -129,14 +149,16 @@ GLuint UiRenderer::TextureId(const std::shared_ptr<const Texture>& tex) {
 }
 
 void UiRenderer::Quad(const glm::mat4& m, glm::vec2 lo, glm::vec2 hi, glm::vec2 uvLo, glm::vec2 uvHi,
-                      glm::vec4 color, GLuint texture, bool sdf) {
+                      glm::vec4 color, GLuint texture, bool sdf, const Outline& outline) {
     if (color.a <= 0.0f) return;
     auto at = [&](float x, float y) { return glm::vec2(m * glm::vec4(x, y, 0.0f, 1.0f)); };
     const float s = sdf ? 1.0f : 0.0f;
-    Vertex a{at(lo.x, lo.y), {uvLo.x, uvLo.y}, color, s};
-    Vertex b{at(hi.x, lo.y), {uvHi.x, uvLo.y}, color, s};
-    Vertex c{at(hi.x, hi.y), {uvHi.x, uvHi.y}, color, s};
-    Vertex d{at(lo.x, hi.y), {uvLo.x, uvHi.y}, color, s};
+    const glm::vec4 rim = outline.color;
+    const float e = outline.edge;
+    Vertex a{at(lo.x, lo.y), {uvLo.x, uvLo.y}, color, s, rim, e};
+    Vertex b{at(hi.x, lo.y), {uvHi.x, uvLo.y}, color, s, rim, e};
+    Vertex c{at(hi.x, hi.y), {uvHi.x, uvHi.y}, color, s, rim, e};
+    Vertex d{at(lo.x, hi.y), {uvLo.x, uvHi.y}, color, s, rim, e};
     if (batches_.empty() || batches_.back().texture != texture)
         batches_.push_back({texture, vertices_.size(), 0});
     for (const Vertex& v : {a, b, c, a, c, d}) vertices_.push_back(v);
@@ -157,10 +179,10 @@ void UiRenderer::Sprite(const glm::mat4& m, glm::vec2 lo, glm::vec2 hi,
 }
 
 void UiRenderer::Label(const glm::mat4& m, const std::string& text, const TextStyle& style, glm::vec2 lo,
-                       glm::vec2 hi, glm::vec4 color) {
+                       glm::vec2 hi, glm::vec4 color, const Outline& outline) {
     if (!fontLoaded_ || text.empty()) return;
     for (const GlyphQuad& q : font_.Layout(text, style, Rect{lo, hi - lo}))
-        Quad(m, q.min, q.max, q.uvMin, q.uvMax, color, atlas_, true);
+        Quad(m, q.min, q.max, q.uvMin, q.uvMax, color, atlas_, true, outline);
 }
 
 void UiRenderer::DrawObject(GameObject& o) {
@@ -170,6 +192,9 @@ void UiRenderer::DrawObject(GameObject& o) {
     glm::vec2 lo = r.min, hi = r.Max();
     const glm::mat4 m = o.transform().LocalToWorld();
     const glm::vec4 tint = TintOf(o);
+    if (auto* canvas = o.GetComponent<Canvas>();
+        canvas && canvas->IsActiveAndEnabled() && canvas->OwnsTurn() && canvas->backdrop.a > 0.0f)
+        Solid(glm::mat4(1.0f), glm::vec2(0.0f), screen_, canvas->backdrop);
 
     if (auto* img = o.GetComponent<Image>(); img && img->IsActiveAndEnabled()) {
         auto tex = img->SpriteTexture();
@@ -229,7 +254,14 @@ void UiRenderer::DrawObject(GameObject& o) {
     if (auto* text = o.GetComponent<Text>(); text && text->IsActiveAndEnabled()) {
         TextStyle s{static_cast<float>(text->fontSize), text->bold, text->alignment, text->wrap,
                     text->lineSpacing};
-        Label(m, text->text, s, lo, hi, Multiply(text->DrawColor(), tint));
+        const glm::vec4 color = Multiply(text->DrawColor(), tint);
+        Outline rim;
+        if (text->outlineColor.a > 0.0f) {
+            rim.color = text->outlineColor;
+            rim.color.a *= color.a;  // fades with the letters
+            rim.edge = FontAtlas::OutlineEdge(text->outlineWidth, s.size);
+        }
+        Label(m, text->text, s, lo, hi, color, rim);
     }
 }
 
@@ -250,6 +282,7 @@ void UiRenderer::Draw(Context& ctx, int width, int height, RenderStats& stats) {
     vertices_.clear();
     batches_.clear();
     now_ = ctx.time().UnscaledNow();
+    screen_ = glm::vec2(width, height);
     if (!circle_) circle_ = Textures(ctx).Find("UI/circle");
     std::vector<Dropdown*> open;
     for (GameObject* o : CollectInterface(ctx)) {

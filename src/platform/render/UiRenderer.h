@@ -25,6 +25,12 @@ namespace bs::render {
 
 struct RenderStats;
 
+// The rim around a text's letters: its colour (transparent: none) and the atlas distance where it ends.
+struct Outline {
+    glm::vec4 color{0.0f};
+    float edge = 0.5f;
+};
+
 class UiRenderer {
 public:
     UiRenderer() = default;
@@ -41,8 +47,11 @@ private:
         glm::vec2 position;
         glm::vec2 uv;
         glm::vec4 color;
-        float sdf;  // 1: the atlas holds distances (text and plain rectangles)
+        float sdf;          // 1: the atlas holds distances (text and plain rectangles)
+        glm::vec4 outline;  // the rim around a letter; transparent: none
+        float edge;         // the atlas distance where the rim ends
     };
+
     struct Batch {
         GLuint texture;
         size_t first, count;
@@ -56,12 +65,12 @@ private:
     void DrawList(Dropdown& d);
     // A quad from local rectangle corners mapped through m.
     void Quad(const glm::mat4& m, glm::vec2 lo, glm::vec2 hi, glm::vec2 uvLo, glm::vec2 uvHi, glm::vec4 color,
-              GLuint texture, bool sdf);
+              GLuint texture, bool sdf, const Outline& outline = {});
     void Solid(const glm::mat4& m, glm::vec2 lo, glm::vec2 hi, glm::vec4 color);
     void Sprite(const glm::mat4& m, glm::vec2 lo, glm::vec2 hi, const std::shared_ptr<const Texture>& tex,
                 glm::vec4 color, float fill = 1.0f);
     void Label(const glm::mat4& m, const std::string& text, const TextStyle& style, glm::vec2 lo,
-               glm::vec2 hi, glm::vec4 color);
+               glm::vec2 hi, glm::vec4 color, const Outline& outline = {});
     GLuint TextureId(const std::shared_ptr<const Texture>& tex);
     void Flush(int width, int height, RenderStats& stats);
 
@@ -73,6 +82,7 @@ private:
     std::map<const Texture*, Cached> textures_;
     std::shared_ptr<const Texture> circle_;
     double now_ = 0;
+    glm::vec2 screen_{0.0f};
 };
 
 }  // namespace bs::render

@@ -12,7 +12,8 @@ BS_COMPONENT(Canvas, [](TypeBuilder<Canvas>& t) {
         .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .Field("scaleWithScreen", &Canvas::scaleWithScreen)
         .Field("sortingOrder", &Canvas::sortingOrder)
-        .Field("overrideSorting", &Canvas::overrideSorting);
+        .Field("overrideSorting", &Canvas::overrideSorting)
+        .Field("backdrop", &Canvas::backdrop);
 });
 
 float Canvas::ScaleFor(glm::vec2 screen, glm::vec2 reference, float match) {

@@ -5,6 +5,7 @@
 // (origin bottom-left, y up).
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 #include "platform/engine/Component.h"
 #include "platform/ui/Rect.h"
@@ -24,6 +25,10 @@ public:
     // A nested canvas normally draws within its parent's turn; with this set it
     // takes a turn of its own by its sortingOrder, among the root canvases.
     bool overrideSorting = false;
+    // Laid over the whole screen in this canvas's turn, before its own elements: the dimming
+    // of a modal layer, so that everything drawn in earlier turns (the controls, the
+    // first-person view) sits visibly behind it. Transparent: none. It catches no touches.
+    glm::vec4 backdrop{0.0f};
 
     void OnCreate() override { Sync(); }
     void OnEnable() override { Sync(); }

@@ -30,6 +30,8 @@ BS_COMPONENT(Text, [](TypeBuilder<Text>& t) {
         .Field("bold", &Text::bold)
         .Field("wrap", &Text::wrap)
         .Field("lineSpacing", &Text::lineSpacing)
+        .Field("outlineColor", &Text::outlineColor)
+        .Field("outlineWidth", &Text::outlineWidth)
         .Custom("alignment", [](const Value& v, Text& text, std::string& err) {
             if (v.IsString() && ParseTextAnchor(v.AsString(), text.alignment)) return true;
             err = "alignment must be one of UpperLeft ... LowerRight";

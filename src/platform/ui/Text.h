@@ -33,6 +33,10 @@ public:
     bool bold = false;
     bool wrap = true;
     float lineSpacing = 1.0f;
+    // A rim of this colour around every letter keeps the text readable on any background (a
+    // white-out, a bright sky); transparent: none. Its width is in canvas units.
+    glm::vec4 outlineColor{0.0f};
+    float outlineWidth = 2.0f;
 };
 
 }  // namespace bs

@@ -108,6 +108,10 @@ void NorrinBehaviour::N_SetHunterDoor(bool b, Target target) {
     SendShared("SetHunterDoor", target, {b});
 }
 
+void NorrinBehaviour::N_SetHunterDoor(bool b, const bs::net::PlayerInfo& player) {
+    SendSharedTo("SetHunterDoor", player.actorNumber, {b});
+}
+
 void NorrinBehaviour::N_TeleporEveryoneTo(const std::vector<float>& f_vector3) {
     if (!N_IsMaster()) return;
     SendShared("TeleportTo", Target::All, {f_vector3});

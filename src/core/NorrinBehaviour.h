@@ -56,6 +56,7 @@ public:
     void N_SpawnAsProp(bs::net::Target target);
     void N_SpawnAsProp(const bs::net::PlayerInfo& player);
     void N_SetHunterDoor(bool b, bs::net::Target target);
+    void N_SetHunterDoor(bool b, const bs::net::PlayerInfo& player);
     // The three teleports are master-client decisions; elsewhere they do nothing.
     void N_TeleporEveryoneTo(const std::vector<float>& f_vector3);
     void N_TeleporNetPlayerTo(int id, const std::vector<float>& f_vector3);

@@ -1,12 +1,16 @@
 #include "modes/MPropController.h"
 
+#include <cmath>
 #include <vector>
+
+#include <glm/gtc/constants.hpp>
 
 #include "core/MultiTag.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
 #include "platform/engine/Resources.h"
+#include "platform/net/Network.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
@@ -33,7 +37,23 @@ void MPropController::SpawnRandomProp() {
     bs::GameObject* spawn = MultiTag::FindFirst(ctx, TAG_PROP_SPAWN);
     if (!spawn)
         ctx.log().Warn("MPropController: no \"PropSpawn\" point; the prop appears at the world origin");
-    SpawnPropPlayer(name, spawn ? spawn->transform().Position() : glm::vec3(0.0f));
+    SpawnPropPlayer(name, SpawnSlot(ctx, spawn ? spawn->transform().Position() : glm::vec3(0.0f)));
+}
+
+glm::vec3 MPropController::SpawnSlot(bs::Context& ctx, const glm::vec3& point) {
+    // Every prop of a round appears at once, each created by its own client. A body made
+    // inside another prop's body is pushed out of it, often down through the ground, and
+    // falls into the water below the map: so each player takes a place of its own around the
+    // point, by its place in the room's list, which every client sees alike.
+    int index = 0;
+    if (auto* net = bs::net::Network::Of(ctx)) {
+        const auto players = net->PlayerList();
+        const int me = net->LocalActorNumber();
+        for (size_t i = 0; i < players.size(); ++i)
+            if (players[i].actorNumber == me) index = static_cast<int>(i);
+    }
+    const float angle = glm::two_pi<float>() * static_cast<float>(index % kSpawnSlots) / kSpawnSlots;
+    return point + glm::vec3(std::cos(angle), 0.0f, std::sin(angle)) * kSpawnSlotRadius;
 }
 
 void MPropController::SpawnPropPlayer(const std::string& propName, const glm::vec3& pos) {

@@ -14,8 +14,9 @@
 #include "platform/engine/Handle.h"
 
 namespace bs {
+class Context;
 class GameObject;
-}
+}  // namespace bs
 
 namespace Norrin::GameModes {
 
@@ -28,10 +29,16 @@ public:
     static constexpr const char* TAG_PROP_SPAWN = "PropSpawn";
     // How long a caught prop lies there before it leaves the room.
     static constexpr float CAUGHT_SECONDS = 2.0f;
+    // Props appear on a ring round "PropSpawn", one place per player, wider apart than the
+    // widest body (the crate, 1.4).
+    static constexpr int kSpawnSlots = 8;
+    static constexpr float kSpawnSlotRadius = 3.0f;
 
     void SpawnRandomProp();
     void SpawnPropPlayer(const std::string& propName, const glm::vec3& pos);
     void PreprarePropPlayer(bs::GameObject* propPlayer);
+    // This client's place for its prop near the spawn point.
+    static glm::vec3 SpawnSlot(bs::Context& ctx, const glm::vec3& point);
 
     // The body this client plays as a prop, if any.
     bs::GameObject* PropBody() const { return body_.Get(); }

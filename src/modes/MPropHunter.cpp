@@ -15,6 +15,8 @@
 #include "platform/net/Network.h"
 #include "platform/net/NetworkIdentity.h"
 #include "platform/ui/Text.h"
+#include "player/PlayerController.h"
+#include "player/PlayerStatus.h"
 
 namespace Norrin::GameModes {
 
@@ -34,6 +36,18 @@ using bs::net::Target;
 namespace {
 bool InRoom(const std::vector<PlayerInfo>& room, int actor) {
     return std::any_of(room.begin(), room.end(), [&](const PlayerInfo& p) { return p.actorNumber == actor; });
+}
+
+// A character of that player is in this scene: its client has loaded the match, so a spawn
+// sent to it now is not undone by its own first spawn in the waiting area.
+bool HasCharacter(bs::Context& ctx, int actor) {
+    for (PlayerStatus* status : ctx.FindObjectsOfType<PlayerStatus>()) {
+        const auto* id = status->object().GetComponent<bs::net::NetworkIdentity>();
+        const auto* tags = status->object().GetComponent<MultiTag>();
+        if (id && id->OwnerActorNr() == actor && !(tags && tags->Contains(MPropController::TAG_PROP_PLAYER)))
+            return true;
+    }
+    return false;
 }
 }  // namespace
 
@@ -58,12 +72,13 @@ void MPropHunter::OnStart() {
 
 void MPropHunter::PrepareForNewMatch() {
     if (!N_IsMaster() || started_) return;
-    StartRoutine(ShowWaitingPanelAgain());
+    StartRoutine(ShowWaitingPanelAgain(kAutoStartSeconds));
 }
 
-bs::Routine MPropHunter::ShowWaitingPanelAgain() {
+bs::Routine MPropHunter::ShowWaitingPanelAgain(float autoStartSeconds) {
     // The driver puts its waiting panel away around the hand-over; in this mode the
     // master keeps it, to start the hunt once everyone is in, or lets it start by itself.
+    const int round = roundsOver_;
     co_await bs::Wait(kPanelBackDelay);
     if (started_) co_return;
     DisasterManager* driver = DisasterManager::GetDisasterManager(Ctx());
@@ -71,12 +86,16 @@ bs::Routine MPropHunter::ShowWaitingPanelAgain() {
     bs::GameObject* background = driver ? driver->waitingDialogBackground.Get() : nullptr;
     if (dialog) dialog->SetActive(true);
     if (background) background->SetActive(true);
-    co_await bs::Wait(kAutoStartSeconds - kPanelBackDelay);
-    if (started_) co_return;
+    // After a round the panel itself was put away by its button: bring it back too.
+    ModeManager* hud = N_GetModeManager();
+    if (bs::GameObject* panel = hud ? hud->waitingPlayersPanel.Get() : nullptr) panel->SetActive(true);
+    co_await bs::Wait(autoStartSeconds - kPanelBackDelay);
+    auto* net = Net();
+    if (started_ || round != roundsOver_ || !net || net->PlayerList().size() < 2) co_return;
     Ctx().log().Info("prop hunt: nobody pressed OK; the hunt starts by itself");
     if (dialog) dialog->SetActive(false);
     if (background) background->SetActive(false);
-    if (ModeManager* hud = N_GetModeManager())
+    if (hud)
         hud->HideWaitingPanel();
     else
         StartCountdown();
@@ -118,21 +137,16 @@ void MPropHunter::StartMode() {
     // Every player who is no prop hunts, each drawn once, in a random order.
     auto* net = Net();
     const std::vector<PlayerInfo> room = net ? net->PlayerList() : std::vector<PlayerInfo>{};
+    // Who joined during the countdown hunts too; one still loading is let out once it is in.
     std::vector<PlayerInfo> draw;
-    for (const PlayerInfo& p : players)
-        if (InRoom(room, p.actorNumber)) draw.push_back(p);
-    bs::GameObject* spawn = hunterSpawn.Get();
-    if (!spawn) Ctx().log().Warn("MPropHunter: no hunter spawn; hunters start where they are");
+    for (const PlayerInfo& p : room)
+        if (!InRoom(propPlayers, p.actorNumber) && HasCharacter(Ctx(), p.actorNumber)) draw.push_back(p);
+    if (!hunterSpawn) Ctx().log().Warn("MPropHunter: no hunter spawn; hunters start where they are");
     while (!draw.empty()) {
         const auto drawn = static_cast<size_t>(N_RandomInteger(0, static_cast<int>(draw.size())));
         const PlayerInfo hunter = draw[drawn];
         draw.erase(draw.begin() + static_cast<long>(drawn));
-        N_ShowTopAlert("You are a Hunter", hunter);
-        if (spawn) {
-            const glm::vec3 p = spawn->transform().Position();
-            N_SpawnAsPlayer({p.x, p.y, p.z}, hunter);
-        }
-        hunterPlayers.push_back(hunter);
+        ReleaseHunter(hunter);
     }
     // The hunt's clock runs from modeDuration down to 00:00, never below.
     const int total = std::max(1, static_cast<int>(std::lround(modeDuration)));
@@ -140,6 +154,28 @@ void MPropHunter::StartMode() {
     seconds = (total - 1) % 60 + 1;
     timer = StartOwnedInterval(*this, &MPropHunter::HuntTick, 1.0f);
     checkTimer = StartOwnedInterval(*this, &MPropHunter::WinCheck, kCheckPeriod);
+}
+
+void MPropHunter::ReleaseHunter(const PlayerInfo& hunter) {
+    N_ShowTopAlert("You are a Hunter", hunter);
+    if (bs::GameObject* spawn = hunterSpawn.Get()) {
+        const glm::vec3 p = spawn->transform().Position();
+        N_SpawnAsPlayer({p.x, p.y, p.z}, hunter);
+    }
+    hunterPlayers.push_back(hunter);
+}
+
+void MPropHunter::ReleaseNewHunters() {
+    auto* net = Net();
+    if (!net) return;
+    for (const PlayerInfo& p : net->PlayerList()) {
+        if (InRoom(propPlayers, p.actorNumber) || InRoom(hunterPlayers, p.actorNumber)) continue;
+        if (!HasCharacter(Ctx(), p.actorNumber)) continue;
+        Ctx().log().Info("prop hunt: " + p.nickname.value_or("a player") + " joins the hunt");
+        // The door opened before this player came in: it is open for it too.
+        N_SetHunterDoor(false, p);
+        ReleaseHunter(p);
+    }
 }
 
 void MPropHunter::HuntTick() {
@@ -171,7 +207,8 @@ void MPropHunter::PrunePropPlayers() {
 void MPropHunter::WinCheck() {
     if (finished_) return;
     PrunePropPlayers();
-    if (propPlayers.empty()) HunterPlayersWon();
+    if (propPlayers.empty()) return HunterPlayersWon();
+    ReleaseNewHunters();
 }
 
 void MPropHunter::Finish(const char* banner) {
@@ -180,6 +217,31 @@ void MPropHunter::Finish(const char* banner) {
     if (Timers::Interval* t = timer.Get()) t->timeRun = false;
     if (Timers::Interval* c = checkTimer.Get()) c->timeRun = false;
     N_ShowTopAlert(banner, Target::All);
+    StartRoutine(NextRound());
+}
+
+bs::Routine MPropHunter::NextRound() {
+    co_await bs::Wait(kRoundOverSeconds);
+    Timers::Interval::Stop(timer);
+    Timers::Interval::Stop(checkTimer);
+    // Everyone back to the waiting area as a person, the hunters' room closed again.
+    N_SetHunterDoor(true, Target::All);
+    const PlayerController* controller = PlayerController::GetPlayerController(Ctx());
+    if (const bs::GameObject* area = controller ? controller->waitArea.Get() : nullptr) {
+        const glm::vec3 p = area->transform().Position();
+        N_SpawnAsPlayer({p.x, p.y, p.z}, Target::All);
+    } else {
+        Ctx().log().Warn("MPropHunter: no waiting area to bring the players back to");
+    }
+    propPlayers.clear();
+    hunterPlayers.clear();
+    players.clear();
+    half = 0;
+    started_ = false;
+    finished_ = false;
+    ++roundsOver_;
+    N_ShowTopAlert(NEXT_ROUND_BANNER, Target::All);
+    StartRoutine(ShowWaitingPanelAgain(kNextRoundSeconds));
 }
 
 void MPropHunter::PropPlayersWon() {

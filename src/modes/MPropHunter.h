@@ -7,7 +7,9 @@
 // A prop is out when its player leaves the room or its body is gone (shot
 // down); the hunters win when no prop is left, the props when the hunt's
 // clock of modeDuration has run out. Hunters are the players who were not
-// made props.
+// made props; a player who joins while the hunt runs is let out as a hunter
+// at once. A few seconds after the result everyone is back in the waiting
+// area and the next round starts from the waiting panel.
 
 #include <vector>
 
@@ -31,6 +33,10 @@ public:
     static constexpr float kPanelBackDelay = 0.1f;
     // From the second player on, the hunt starts by itself this long after the hand-over.
     static constexpr float kAutoStartSeconds = 30.0f;
+    // After a result: how long it stays on screen, and how soon the next hunt starts by itself.
+    static constexpr float kRoundOverSeconds = 5.0f;
+    static constexpr float kNextRoundSeconds = 15.0f;
+    static constexpr const char* NEXT_ROUND_BANNER = "Next hunt in 15 seconds";
 
     bs::Ref<bs::GameObject> propsSpawn;
     bs::Ref<bs::GameObject> hunterSpawn;
@@ -66,11 +72,17 @@ public:
 
     bool Started() const { return started_; }
     bool Finished() const { return finished_; }
+    // Rounds played to their end in this scene.
+    int RoundsOver() const { return roundsOver_; }
 
     void OnStart() override;
 
 private:
-    bs::Routine ShowWaitingPanelAgain();
+    bs::Routine ShowWaitingPanelAgain(float autoStartSeconds);
+    bs::Routine NextRound();
+    // Players of the room in neither list whose character has come in: they hunt from now on.
+    void ReleaseNewHunters();
+    void ReleaseHunter(const bs::net::PlayerInfo& hunter);
     void CountdownTick();
     void HuntTick();
     void WinCheck();
@@ -80,6 +92,7 @@ private:
 
     bool started_ = false;
     bool finished_ = false;
+    int roundsOver_ = 0;
 };
 
 }  // namespace Norrin::GameModes

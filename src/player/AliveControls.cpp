@@ -5,10 +5,13 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Pointer.h"
 #include "player/CameraController.h"
+#include "player/PlayerController.h"
 #include "player/PlayerStatus.h"
+#include "player/WeaponManager.h"
 
-BS_COMPONENT(AliveControls,
-             [](bs::TypeBuilder<AliveControls>& t) { t.Field("controls", &AliveControls::controls); });
+BS_COMPONENT(AliveControls, [](bs::TypeBuilder<AliveControls>& t) {
+    t.Field("controls", &AliveControls::controls).Field("handControls", &AliveControls::handControls);
+});
 
 namespace {
 bool DrawnOrTouched(bs::Component& c) {
@@ -30,25 +33,34 @@ bool AliveControls::PlayerCanAct(bs::Context& ctx) {
     return !look || !look->observerMode;
 }
 
-void AliveControls::OnLateFrame() {
-    const bool hide = !PlayerCanAct(Ctx());
-    if (hide != hidden_) SetHidden(hide);
+bool AliveControls::PlayerHasHands(bs::Context& ctx) {
+    const PlayerController* controller = PlayerController::GetPlayerController(ctx);
+    const bs::GameObject* body = controller ? controller->CharacterObject() : nullptr;
+    return body && body->GetComponent<WeaponManager>();
 }
 
-void AliveControls::SetHidden(bool hidden) {
-    hidden_ = hidden;
-    if (!hidden) {
-        for (bs::Ref<bs::Component>& c : paused_)
+void AliveControls::OnLateFrame() {
+    bs::Context& ctx = Ctx();
+    const bool act = PlayerCanAct(ctx);
+    if (alive_.hidden != !act) alive_.SetHidden(controls, !act);
+    const bool hands = act && PlayerHasHands(ctx);
+    if (hands_.hidden != !hands) hands_.SetHidden(handControls, !hands);
+}
+
+void AliveControls::Group::SetHidden(const std::vector<bs::Ref<bs::GameObject>>& controls, bool hide) {
+    hidden = hide;
+    if (!hide) {
+        for (bs::Ref<bs::Component>& c : paused)
             if (bs::Component* p = c.Get()) p->SetEnabled(true);
-        paused_.clear();
+        paused.clear();
         return;
     }
     std::vector<bs::Component*> found;
-    for (bs::Ref<bs::GameObject>& control : controls)
+    for (const bs::Ref<bs::GameObject>& control : controls)
         if (bs::GameObject* o = control.Get()) Collect(*o, found);
     for (bs::Component* c : found) {
         if (!c->Enabled()) continue;  // off for reasons of its own: leave it so
         c->SetEnabled(false);
-        paused_.emplace_back(c);
+        paused.emplace_back(c);
     }
 }

@@ -153,7 +153,10 @@ bs::GameObject* PlayerController::SpawnPlayer(float x, float y, float z) {
     }
     PreparePlayer(body);
     if (CameraController* look = CameraController::staticReference(ctx).Get()) {
+        // A fresh character is seen from its own eyes, also after a life as a prop or a death.
         look->observerMode = false;
+        look->thirdViewMode = false;
+        if (bs::Camera* preview = look->cameraPreview.Get()) preview->object().SetActive(false);
         look->AssignPlayerBody(body);
     }
     AssignPlayer(body, false);

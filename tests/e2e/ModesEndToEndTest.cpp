@@ -85,7 +85,8 @@ TEST(ModesEndToEnd, AProtectorRoomChainsDisastersWithoutASurvivorsList) {
 }
 
 TEST(ModesEndToEnd, APropHuntRoomSplitsIntoPropsAndHuntersAndThePropsOutlastTheClock) {
-    // The hunt starts by itself 30 s after the second player, counts 15 s down and lasts 180 s.
+    // The hunt starts by itself 30 s after the second player, counts 15 s down and lasts 180 s;
+    // 5 s after the result everyone is back, and 15 s later the second round is drawn.
     ModeRun run("Prop Hunt", 3, "30", "300");
     run.Finish();
     size_t props = 0, hunters = 0;
@@ -96,9 +97,10 @@ TEST(ModesEndToEnd, APropHuntRoomSplitsIntoPropsAndHuntersAndThePropsOutlastTheC
         EXPECT_EQ(run.Seen(i, "banner: Props Won"), 1u);
         EXPECT_EQ(run.Seen(i, "banner: Hunters Won"), 0u);
         EXPECT_EQ(run.Seen(i, "dialog: Next Disaster"), 0u) << "no disaster in a prop hunt";
+        EXPECT_EQ(run.Seen(i, "banner: Next hunt in 15 seconds"), 1u);
     }
-    EXPECT_EQ(props, 1u) << "a room of three has one prop; logs in " << run.Dir();
-    EXPECT_EQ(hunters, 2u) << "and two hunters; logs in " << run.Dir();
+    EXPECT_EQ(props, 2u) << "a room of three has one prop a round; logs in " << run.Dir();
+    EXPECT_EQ(hunters, 4u) << "and two hunters; logs in " << run.Dir();
 }
 
 }  // namespace

@@ -16,8 +16,10 @@
 #include "platform/net/NetworkIdentity.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "player/AliveControls.h"
 #include "player/CameraController.h"
 #include "player/PlayerController.h"
+#include "player/PlayerStatus.h"
 #include "player/WeaponManager.h"
 
 using Norrin::GameModes::MPropController;
@@ -36,9 +38,10 @@ std::vector<std::string> Counting(int from, int to) {
 
 class PropHuntTest : public ModeRoomTest {
 protected:
-    std::vector<MatchView*> Room(int n) {
+    std::vector<MatchView*> Room(int n, uint64_t seed = 100) {
         std::vector<MatchView*> room;
-        for (int i = 0; i < n; ++i) room.push_back(&Enter("P" + std::to_string(i + 1), kPropHunt, 100 + i));
+        for (int i = 0; i < n; ++i)
+            room.push_back(&Enter("P" + std::to_string(i + 1), kPropHunt, seed + static_cast<uint64_t>(i)));
         world.Run(3);  // the player waiter's first look at the room
         return room;
     }
@@ -59,6 +62,17 @@ protected:
         return Record(room, 15.5, [&] { world.Step(); });
     }
     static bool Banner(MatchView& v, const std::string& text) { return Count(v.bannersShown, text) > 0; }
+    static bs::GameObject* Me(MatchView& v) {
+        return PlayerController::GetPlayerController(v.ctx())->CharacterObject();
+    }
+    static bool HandsHidden(MatchView& v) {
+        for (AliveControls* c : v.ctx().FindObjectsOfType<AliveControls>())
+            if (!c->HandsHidden()) return false;
+        return true;
+    }
+    static bool FireButtonWorks(MatchView& v) {
+        return v.ctx().Find("FireButton")->GetComponent<bs::Button>()->Enabled();
+    }
 };
 
 class PropHuntSplit : public PropHuntTest, public ::testing::WithParamInterface<int> {};
@@ -96,13 +110,18 @@ TEST_P(PropHuntSplit, PropsAndHuntersAreDrawnOnceEachAndTheDoorOpensAfterTheCoun
                              [&](const char* p) { return name.find(p) != std::string::npos; }),
                 MPropController::propHuntNames.end())
                 << name;
-            EXPECT_LT(glm::distance(body->transform().Position(), spawn->transform().Position()), 3.0f);
+            EXPECT_LT(glm::distance(body->transform().Position(), spawn->transform().Position()),
+                      MPropController::kSpawnSlotRadius + 1.5f);
             EXPECT_EQ(PlayerController::GetPlayerController(v.ctx())->CharacterObject(), body);
             EXPECT_TRUE(CameraController::GetCameraController(v.ctx())->thirdViewMode);
+            EXPECT_TRUE(HandsHidden(v)) << "a prop can neither shoot nor build";
+            EXPECT_FALSE(FireButtonWorks(v));
         }
         if (hunter) {
             ++madeHunters;
-            bs::GameObject* me = PlayerController::GetPlayerController(v.ctx())->CharacterObject();
+            EXPECT_FALSE(HandsHidden(v));
+            EXPECT_TRUE(FireButtonWorks(v));
+            bs::GameObject* me = Me(v);
             ASSERT_NE(me, nullptr);
             EXPECT_LT(
                 glm::distance(me->transform().Position(), Hunter(v).hunterSpawn->transform().Position()),
@@ -130,7 +149,7 @@ void ShootAt(MatchView& hunter, int ownerOfProp, int shots) {
     ASSERT_TRUE(camera && gun);
     for (int i = 0; i < shots; ++i) {
         const glm::vec3 at = target->transform().Position();
-        camera->transform().SetPosition(at + glm::vec3(0, 1, 8));
+        camera->transform().SetPosition(at + glm::vec3(0, 6, 0.01f));  // from above: nothing else in the way
         camera->transform().LookAt(at);
         gun->FireParticle();
     }
@@ -163,6 +182,83 @@ TEST_F(PropHuntTest, HuntersWinWhenTheLastPropIsShotOrGone) {
         EXPECT_EQ(Count(v->bannersShown, "Hunters Won"), 1u) << v->ctx().Name();
         EXPECT_EQ(Count(v->bannersShown, "Props Won"), 0u) << v->ctx().Name();
     }
+
+    // A few seconds later everyone is a person in the waiting area again, the door closed,
+    // and the master's panel starts the next round.
+    world.Run(MPropHunter::kRoundOverSeconds);
+    ASSERT_EQ(master.RoundsOver(), 1);
+    EXPECT_FALSE(master.Started());
+    const glm::vec3 waiting =
+        PlayerController::GetPlayerController(room.front()->ctx())->waitArea->transform().Position();
+    for (MatchView* v : room) {
+        SCOPED_TRACE(v->ctx().Name());
+        EXPECT_TRUE(Banner(*v, MPropHunter::NEXT_ROUND_BANNER));
+        bs::GameObject* me = Me(*v);
+        ASSERT_NE(me, nullptr);
+        EXPECT_NE(me->GetComponent<WeaponManager>(), nullptr) << "a person again, with the gun";
+        EXPECT_LT(glm::distance(me->transform().Position(), waiting), 2.0f);
+        EXPECT_FALSE(CameraController::GetCameraController(v->ctx())->thirdViewMode);
+        EXPECT_FALSE(PlayerStatus::currentPlayerStatus(v->ctx())->isDead);
+        EXPECT_TRUE(v->ctx().FindObjectOfType<RPCs_NorrinBehaviour>()->hunterDoor->ActiveSelf());
+        EXPECT_EQ(MultiTag::CountObjectsWithTag(v->ctx(), MPropController::TAG_PROP_PLAYER), 0);
+    }
+    auto propBanners = [&] {
+        size_t n = 0;
+        for (MatchView* v : room) n += Count(v->bannersShown, "You are a Prop");
+        return n;
+    };
+    const size_t propsBefore = propBanners();
+    world.Run(1);
+    StartHunt(room);
+    EXPECT_TRUE(master.Started());
+    EXPECT_EQ(propBanners(), propsBefore + 1) << "one of the three is drawn as the prop";
+    EXPECT_EQ(master.propPlayers.size(), 1u);
+    EXPECT_EQ(master.hunterPlayers.size(), 2u);
+}
+
+TEST_F(PropHuntTest, EveryPropStandsOnTheGroundAtItsOwnPlaceNearTheSpawn) {
+    // These seeds give a crate and a barrel: the crate, the widest, once fell through the
+    // ground when it was made inside the other prop's body.
+    std::vector<MatchView*> room = Room(4, 110);
+    StartHunt(room);
+    world.Run(3);
+    std::vector<std::string> names;
+    std::vector<glm::vec3> places;
+    for (MatchView* v : room) {
+        bs::GameObject* body = Props(*v).PropBody();
+        if (!body) continue;
+        SCOPED_TRACE(body->Name());
+        names.push_back(body->Name());
+        EXPECT_FALSE(body->GetComponent<PlayerStatus>()->isDead);
+        EXPECT_FALSE(Banner(*v, "You die"));
+        const glm::vec3 at = body->transform().Position();
+        EXPECT_GT(at.y, 0.0f);
+        EXPECT_LT(at.y, 1.5f);
+        for (const glm::vec3& other : places) EXPECT_GT(glm::distance(at, other), 1.5f);
+        places.push_back(at);
+    }
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](const std::string& n) {
+        return n.find("SM_Prop_Crate_01") == 0;
+    })) << "the seeds no longer give a crate: pick others";
+}
+
+TEST_F(PropHuntTest, APlayerWhoJoinsDuringTheHuntIsLetOutAsAHunter) {
+    std::vector<MatchView*> room = Room(2);
+    StartHunt(room);
+    MPropHunter& master = Hunter(*room.front());
+    ASSERT_EQ(master.hunterPlayers.size(), 1u);
+    MatchView& late = Enter("Late", kPropHunt, 200);
+    ASSERT_TRUE(RunUntil([&] { return Banner(late, "You are a Hunter"); }, 5));
+    world.Run(0.5);
+    EXPECT_EQ(master.hunterPlayers.size(), 2u);
+    EXPECT_FALSE(late.ctx().FindObjectOfType<RPCs_NorrinBehaviour>()->hunterDoor->ActiveSelf())
+        << "the door is open for the late hunter too";
+    bs::GameObject* me = Me(late);
+    ASSERT_NE(me, nullptr);
+    EXPECT_LT(glm::distance(me->transform().Position(), Hunter(late).hunterSpawn->transform().Position()),
+              1.5f);
+    EXPECT_FALSE(master.Finished());
 }
 
 TEST_F(PropHuntTest, WithNobodyAtThePanelTheHuntStartsByItselfAndThePropsWinWhenTheClockRunsOut) {
@@ -178,7 +274,7 @@ TEST_F(PropHuntTest, WithNobodyAtThePanelTheHuntStartsByItselfAndThePropsWinWhen
         EXPECT_EQ(Count(room[i]->bannersShown, "Props Won"), 1u);
         EXPECT_EQ(Count(room[i]->bannersShown, "Hunters Won"), 0u);
     }
-    EXPECT_TRUE(Hunter(*room.front()).Finished());
+    EXPECT_TRUE(Hunter(*room.front()).Finished() || Hunter(*room.front()).RoundsOver() == 1);
 }
 
 TEST_F(PropHuntTest, InAnotherModeThePanelStartsNoHunt) {

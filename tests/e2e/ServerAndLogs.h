@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <regex>
@@ -24,6 +25,16 @@ inline std::vector<std::string> Lines(const std::filesystem::path& file, const s
         if (at != std::string::npos) out.push_back(line.substr(at));
     }
     return out;
+}
+
+// Polls the condition until it holds or the time is up; its last answer.
+inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return condition();
 }
 
 // Starts the server on a port it picks itself and reads that port back from its

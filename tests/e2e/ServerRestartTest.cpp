@@ -18,15 +18,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    const auto end = Clock::now() + limit;
-    while (Clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return condition();
-}
-
 TEST(ServerRestart, HeadlessPlayersRejoinTheirRoomWithinFourSecondsOfTheServersReturn) {
     const std::string bin = BRICKSTORM_BIN_DIR;
     fs::path dir = fs::temp_directory_path() / ("brickstorm-restart-" + std::to_string(getpid()));

@@ -87,8 +87,8 @@ std::unique_ptr<bs::Context> MatchScene() {
         Mesh(*ctx, body, PrimitiveMesh::Box, {0.5f, 1.1f, 0}, {0.2f, 0.7f, 0.2f}, {0.2f, 0.3f, 0.8f, 1});
         Mesh(*ctx, body, PrimitiveMesh::Box, {-0.5f, 1.1f, 0}, {0.2f, 0.7f, 0.2f}, {0.2f, 0.3f, 0.8f, 1});
     }
-    Mesh(*ctx, nullptr, PrimitiveMesh::Box, {0, 0.3f, 4}, {30, 0.6f, 30},
-         {0.2f, 0.4f, 0.9f, 0.5f});  // the flood
+    Mesh(*ctx, nullptr, PrimitiveMesh::Grid, {0, 0.6f, 4}, {3, 1, 3}, {0.12f, 0.36f, 0.62f, 0.7f},
+         bs::render::Material::Water);  // the flood
     bs::GameObject* smoke = ctx->CreateObject("Smoke");
     smoke->transform().SetPosition({3, 1, 2});
     smoke->AddComponent<bs::render::ParticleEmitter>()->rate = 60;

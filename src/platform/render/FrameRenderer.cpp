@@ -20,6 +20,7 @@ namespace {
 
 Lighting SceneLight(Context& ctx) {
     Lighting light;
+    light.time = ctx.time().Now();
     if (auto* sun = ctx.FindObjectOfType<DirectionalLight>(); sun && sun->IsActiveAndEnabled()) {
         light.direction = sun->transform().Forward();
         light.color = glm::vec3(sun->color) * sun->intensity;

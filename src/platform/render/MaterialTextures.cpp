@@ -127,6 +127,14 @@ Rgb Texel(Material m, float u, float v) {
                         speck = Hash(static_cast<int>(u * 128), static_cast<int>(v * 128), 62);
             return Scale({1, 1, 1}, 0.74f + 0.14f * n + (speck > 0.93f ? -0.12f : 0.0f));
         }
+        case Material::Water: {
+            // Not a colour: the ripples' slopes along u and v (0.5 is level) and their height.
+            const float e = 1.0f / 256.0f;
+            auto h = [](float x, float y) { return Fractal(x, y, 6, 71); };
+            const float du = (h(u + e, v) - h(u - e, v)) / (2 * e),
+                        dv = (h(u, v + e) - h(u, v - e)) / (2 * e);
+            return {0.5f + du / 24.0f, 0.5f + dv / 24.0f, h(u, v)};
+        }
         case Material::None:
             break;
     }

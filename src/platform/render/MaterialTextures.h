@@ -4,6 +4,9 @@
 // mortar, cobbles for stone, riveted plates for steel, grass, sand and
 // concrete slabs. Texels are RGBA, row 0 first; their mean brightness is
 // about 0.8, so a texture modulates a mesh's own colour without darkening it.
+// Water's texels are no colour but its ripples, which the renderer moves over
+// the waves: the slopes along u and v in red and green (0.5 is level), the
+// height in blue.
 
 #include <cstdint>
 #include <vector>

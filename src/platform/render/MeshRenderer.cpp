@@ -8,10 +8,10 @@
 namespace bs::render {
 
 namespace {
-constexpr std::array<std::string_view, kPrimitiveMeshCount> kMeshNames = {"Box",      "Sphere", "Capsule",
-                                                                          "Cylinder", "Plane",  "Cone"};
+constexpr std::array<std::string_view, kPrimitiveMeshCount> kMeshNames = {
+    "Box", "Sphere", "Capsule", "Cylinder", "Plane", "Cone", "Grid"};
 constexpr std::array<std::string_view, kMaterialCount> kMaterialNames = {
-    "None", "Wood", "Brick", "Stone", "Steel", "Grass", "Sand", "Concrete"};
+    "None", "Wood", "Brick", "Stone", "Steel", "Grass", "Sand", "Concrete", "Water"};
 
 // The index of name in names, as the enum it numbers.
 template <class E, size_t N>
@@ -39,15 +39,16 @@ BS_COMPONENT_NAMED(MeshRenderer, "MeshRenderer", [](TypeBuilder<MeshRenderer>& t
     t.Field("color", &MeshRenderer::color)
         .Field("lit", &MeshRenderer::lit)
         .Field("castShadows", &MeshRenderer::castShadows)
-        .Custom("material",
-                [](const Value& v, MeshRenderer& r, std::string& err) {
-                    if (v.IsString() && ParseMaterial(v.AsString(), r.material)) return true;
-                    err = "material must be one of None, Wood, Brick, Stone, Steel, Grass, Sand, Concrete";
-                    return false;
-                })
+        .Custom(
+            "material",
+            [](const Value& v, MeshRenderer& r, std::string& err) {
+                if (v.IsString() && ParseMaterial(v.AsString(), r.material)) return true;
+                err = "material must be one of None, Wood, Brick, Stone, Steel, Grass, Sand, Concrete, Water";
+                return false;
+            })
         .Custom("mesh", [](const Value& v, MeshRenderer& r, std::string& err) {
             if (v.IsString() && ParsePrimitiveMesh(v.AsString(), r.mesh)) return true;
-            err = "mesh must be one of Box, Sphere, Capsule, Cylinder, Plane, Cone";
+            err = "mesh must be one of Box, Sphere, Capsule, Cylinder, Plane, Cone, Grid";
             return false;
         });
 });

@@ -4,7 +4,8 @@
 //
 // Unit sizes: Box 1 x 1 x 1; Sphere diameter 1; Capsule and Cylinder
 // diameter 1, height 2; Plane 10 x 10 facing up; Cone base diameter 1,
-// height 1. All are centred on the object.
+// height 1; Grid 10 x 10 facing up like Plane, in many small cells, for
+// surfaces whose vertices move (water). All are centred on the object.
 
 #include <string>
 
@@ -14,16 +15,20 @@
 
 namespace bs::render {
 
-enum class PrimitiveMesh { Box, Sphere, Capsule, Cylinder, Plane, Cone };
-constexpr int kPrimitiveMeshCount = 6;
+enum class PrimitiveMesh { Box, Sphere, Capsule, Cylinder, Plane, Cone, Grid };
+constexpr int kPrimitiveMeshCount = 7;
 
 // "Box", "Sphere", ...; false for any other name.
 bool ParsePrimitiveMesh(const std::string& name, PrimitiveMesh& out);
 
 // What a surface is made of: None is the plain colour; the others lay a texture of that kind
-// over the colour, at one repeat per two units of the object's own size.
-enum class Material { None, Wood, Brick, Stone, Steel, Grass, Sand, Concrete };
-constexpr int kMaterialCount = 8;
+// over the colour, at one repeat per two units of the object's own size. Water is a surface of
+// its own: waves that move with the game's clock (the vertices of a Grid rise and fall), ripples,
+// the sky's reflection and the sun's glint from above; seen from below it stays see-through, so
+// whoever is under it still sees the sky or a roof through it. A see-through Water mesh is drawn
+// from both sides.
+enum class Material { None, Wood, Brick, Stone, Steel, Grass, Sand, Concrete, Water };
+constexpr int kMaterialCount = 9;
 
 // "None", "Wood", ...; false for any other name.
 bool ParseMaterial(const std::string& name, Material& out);

@@ -10,6 +10,10 @@ namespace bs::render {
 namespace {
 
 constexpr int kSegments = 24;
+// Cells per side of the Grid, smaller towards its middle, where the game is played: fine enough
+// there for waves five or more cells long on a map-wide surface, few enough to stay cheap for a
+// software renderer, which shades vertices on the CPU.
+constexpr int kGridCells = 60;
 
 void Quad(MeshData& m, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 n) {
     auto base = static_cast<uint32_t>(m.vertices.size());
@@ -30,6 +34,23 @@ void Box(MeshData& m) {
             Quad(m, c - u - v, c + u - v, c + u + v, c - u + v, n);
         }
     }
+}
+
+void Grid(MeshData& m) {
+    const int n = kGridCells;
+    // -5 to 5, with steps 0.4 times the even step in the middle and 2.2 times at the ends.
+    auto at = [&](int i) {
+        const float t = 2.0f * static_cast<float>(i) / static_cast<float>(n) - 1.0f;
+        return 5.0f * (0.4f * t + 0.6f * t * t * t);
+    };
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) m.vertices.push_back({{at(i), 0.0f, at(j)}, {0, 1, 0}});
+    const auto row = static_cast<uint32_t>(n + 1);
+    for (uint32_t j = 0; j < static_cast<uint32_t>(n); ++j)
+        for (uint32_t i = 0; i < static_cast<uint32_t>(n); ++i) {
+            const uint32_t a = j * row + i, b = a + 1, c = a + row, d = c + 1;
+            for (uint32_t k : {a, b, d, a, d, c}) m.indices.push_back(k);
+        }
 }
 
 // A surface of revolution about y: rings of (radius, y, normal radius, normal y).
@@ -113,6 +134,9 @@ MeshData BuildPrimitive(PrimitiveMesh mesh) {
         case PrimitiveMesh::Plane:
             Quad(m, {-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}, {0, 1, 0});
             break;
+        case PrimitiveMesh::Grid:
+            Grid(m);
+            break;
         case PrimitiveMesh::Cone: {
             float slope = 0.5f / std::sqrt(1.25f);  // normal of a cone of radius 0.5 and height 1
             Lathe(m, {{0.0f, 0.5f, 1.0f / std::sqrt(1.25f), slope},
@@ -132,6 +156,7 @@ void PrimitiveBounds(PrimitiveMesh mesh, glm::vec3& min, glm::vec3& max) {
             max = glm::vec3(0.5f, 1.0f, 0.5f);
             break;
         case PrimitiveMesh::Plane:
+        case PrimitiveMesh::Grid:
             max = glm::vec3(5.0f, 0.0f, 5.0f);
             break;
         default:

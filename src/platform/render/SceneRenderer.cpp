@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -29,6 +30,9 @@ layout(location = 6) in vec4 iColor;
 layout(location = 7) in vec4 iParams;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
+// The water's waves: direction (xz), wave number, amplitude; and each one's phase now.
+uniform vec4 uWave[3];
+uniform vec3 uWavePhase;
 out vec3 vNormal;
 out vec4 vColor;
 out vec4 vParams;
@@ -40,6 +44,16 @@ void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 world = m * vec4(aPos, 1.0);
     vNormal = mat3(m) * aNormal;
+    // Water rises and falls with the two long waves; the short one only tilts its normal.
+    if (abs(iParams.y - 8.0) < 0.5) {
+        vec2 slope = vec2(0.0);
+        for (int i = 0; i < 3; ++i) {
+            float x = dot(uWave[i].xy, world.xz) * uWave[i].z - uWavePhase[i];
+            if (i < 2) world.y += uWave[i].w * sin(x);
+            slope += uWave[i].xy * (uWave[i].w * uWave[i].z * cos(x));
+        }
+        vNormal = vec3(-slope.x, 1.0, -slope.y);
+    }
     vColor = iColor;
     vParams = iParams;
     vWorld = world.xyz;
@@ -48,6 +62,16 @@ void main() {
     vLocalNormal = aNormal;
     vLightPos = uLightViewProj * world;
     gl_Position = uViewProj * world;
+}
+)";
+
+// The sky's colour along a direction; water mirrors it.
+const char* kSkyColour = R"(
+vec3 SkyColour(vec3 dir) {
+    vec3 zenith = vec3(0.25, 0.48, 0.86);
+    vec3 horizon = vec3(0.72, 0.84, 0.95);
+    vec3 ground = vec3(0.42, 0.45, 0.48);
+    return dir.y >= 0.0 ? mix(horizon, zenith, sqrt(dir.y)) : mix(horizon, ground, min(-dir.y * 4.0, 1.0));
 }
 )";
 
@@ -68,6 +92,7 @@ uniform float uFogDensity;
 uniform float uShadowOn;
 uniform sampler2DArray uTextures;
 uniform sampler2DShadow uShadow;
+uniform vec4 uRippleShift;
 out vec4 fragColor;
 
 float SunVisible(float facing) {
@@ -78,7 +103,43 @@ float SunVisible(float facing) {
     return texture(uShadow, vec3(p.xy, p.z - bias));
 }
 
+// The surface's normal (up): the waves' (from the vertices) tilted by two drifting layers of ripples.
+vec3 WaterNormal() {
+    vec2 r1 = texture(uTextures, vec3(vWorld.xz * 0.09 + uRippleShift.xy, vParams.y - 1.0)).rg;
+    vec2 r2 = texture(uTextures, vec3(vWorld.xz * 0.16 + uRippleShift.zw, vParams.y - 1.0)).rg;
+    vec2 slope = (r1 + r2 - 1.0) * 0.7;
+    return normalize(vec3(vNormal.x / vNormal.y - slope.x, 1.0, vNormal.z / vNormal.y - slope.y));
+}
+
+vec4 Water() {
+    vec3 n = WaterNormal();
+    vec3 v = normalize(uEye - vWorld);
+    float sun = uShadowOn > 0.5 ? SunVisible(1.0) : 1.0;
+    vec3 deep = vColor.rgb * (uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0) * sun * 0.5);
+    if (gl_FrontFacing) {
+        // From above: the deep colour, the sky mirrored more and more towards the horizon, the sun's glint.
+        float f = 1.0 - max(dot(n, v), 0.0), f2 = f * f;
+        float fresnel = 0.04 + 0.96 * f2 * f2 * f;
+        vec3 r = reflect(-v, n);
+        vec3 glint = uLightColor * (pow(max(dot(r, -uLightDir), 0.0), 200.0) * 3.0 * sun);
+        vec3 c = mix(deep, SkyColour(r), 0.2 + 0.7 * fresnel) + glint;
+        return vec4(c, clamp(mix(vColor.a, 1.0, fresnel) + glint.g, 0.0, 1.0));
+    }
+    // From below: the light over the viewer comes through, tinted and shimmering with the ripples;
+    // towards the sides the surface turns to a mirror of the dark water under it.
+    float window = smoothstep(0.3, 0.6, max(dot(n, -v), 0.0));
+    float shimmer = 0.7 + 2.0 * length(n.xz);
+    vec3 through = (vColor.rgb * 0.4 + vec3(0.1, 0.5, 0.42)) * shimmer;
+    return vec4(mix(deep * 0.6, through, window), mix(0.8, 0.45, window));
+}
+
 void main() {
+    if (abs(vParams.y - 8.0) < 0.5) {
+        vec4 w = Water();
+        float d = length(vWorld - uEye) * uFogDensity;
+        fragColor = vec4(mix(w.rgb, uFogColor, 1.0 - exp(-d * d)), w.a);
+        return;
+    }
     vec3 n = normalize(vNormal);
     vec3 albedo = vColor.rgb;
     if (vParams.y > 0.5) {
@@ -136,10 +197,7 @@ out vec4 fragColor;
 void main() {
     vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
     vec3 dir = normalize(far.xyz / far.w - uEye);
-    vec3 zenith = vec3(0.25, 0.48, 0.86);
-    vec3 horizon = vec3(0.72, 0.84, 0.95);
-    vec3 ground = vec3(0.42, 0.45, 0.48);
-    vec3 c = dir.y >= 0.0 ? mix(horizon, zenith, sqrt(dir.y)) : mix(horizon, ground, min(-dir.y * 4.0, 1.0));
+    vec3 c = SkyColour(dir);
     float sun = pow(max(dot(dir, uSunDir), 0.0), 400.0);
     fragColor = vec4(c + vec3(1.0, 0.95, 0.8) * sun, 1.0);
 }
@@ -174,6 +232,42 @@ void main() {
 
 GLint Uniform(GLuint program, const char* name) {
     return glGetUniformLocation(program, name);
+}
+
+static_assert(static_cast<int>(Material::Water) == 8, "the mesh shader knows water as material 8");
+
+// The water's waves, longest first; the first two move its vertices. Each runs at the speed of
+// deep water waves of its length, so the long swell travels faster than the short chop.
+struct Wave {
+    glm::vec2 direction;
+    float length, amplitude;
+};
+constexpr Wave kWaves[3] = {
+    {{0.96f, 0.28f}, 17.0f, 0.22f}, {{-0.38f, 0.92f}, 11.0f, 0.14f}, {{0.6f, -0.8f}, 4.5f, 0.06f}};
+
+// Sets the waves' uniforms of the mesh program for a moment of the game's clock.
+void SetWaves(GLuint program, double time) {
+    glm::vec4 waves[3];
+    glm::vec3 phase;
+    for (int i = 0; i < 3; ++i) {
+        const Wave& w = kWaves[i];
+        const double k = 2 * glm::pi<double>() / w.length;
+        const double speed = std::sqrt(9.81 * k);  // radians per second
+        waves[i] = glm::vec4(glm::normalize(w.direction), static_cast<float>(k), w.amplitude);
+        // Wrapped here, in double: a float in the shader would lose the phase after some minutes.
+        phase[i] = static_cast<float>(std::fmod(speed * time, 2 * glm::pi<double>()));
+    }
+    glUniform4fv(Uniform(program, "uWave"), 3, glm::value_ptr(waves[0]));
+    glUniform3fv(Uniform(program, "uWavePhase"), 1, glm::value_ptr(phase));
+    // Two layers of ripples drift across each other, each a texture repeat in about a minute.
+    const auto drift = [&](double period) { return static_cast<float>(std::fmod(time / period, 1.0)); };
+    const glm::vec4 shift(drift(30), drift(75), -drift(45), drift(60));
+    glUniform4fv(Uniform(program, "uRippleShift"), 1, glm::value_ptr(shift));
+}
+
+// Water is seen from below as well as from above.
+bool TwoSided(const DrawItem& d) {
+    return d.material == Material::Water;
 }
 
 }  // namespace
@@ -240,8 +334,9 @@ bool SceneRenderer::InitTextures(std::string& error) {
 }
 
 bool SceneRenderer::Init(std::string& error) {
-    meshProgram_ = CompileProgram(kMeshVs, kMeshFs, error);
-    skyProgram_ = meshProgram_ ? CompileProgram(kSkyVs, kSkyFs, error) : 0;
+    meshProgram_ = CompileProgram(kMeshVs, (std::string(kSkyColour) + kMeshFs).c_str(), error);
+    skyProgram_ =
+        meshProgram_ ? CompileProgram(kSkyVs, (std::string(kSkyColour) + kSkyFs).c_str(), error) : 0;
     particleProgram_ = skyProgram_ ? CompileProgram(kParticleVs, kParticleFs, error) : 0;
     depthProgram_ = particleProgram_ ? CompileProgram(kDepthVs, kDepthFs, error) : 0;
     if (!depthProgram_ || !InitTextures(error)) return false;
@@ -330,15 +425,18 @@ void SceneRenderer::PointInstances(size_t first) const {
 
 void SceneRenderer::DrawRuns(const std::vector<DrawItem>& items, size_t begin, size_t end,
                              size_t instanceBase, RenderStats& stats) {
+    const bool culling = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
     for (size_t i = begin; i < end;) {
         size_t j = i;
-        while (j < end && items[j].mesh == items[i].mesh) ++j;
+        while (j < end && items[j].mesh == items[i].mesh && TwoSided(items[j]) == TwoSided(items[i])) ++j;
         const GpuMesh& m = meshes_[static_cast<int>(items[i].mesh)];
         glBindVertexArray(m.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         PointInstances(instanceBase + i);
+        if (culling && TwoSided(items[i])) glDisable(GL_CULL_FACE);
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(j - i));
+        if (culling && TwoSided(items[i])) glEnable(GL_CULL_FACE);
         stats.drawCalls++;
         i = j;
     }
@@ -417,8 +515,9 @@ void SceneRenderer::DrawItems(std::vector<DrawItem>& items, const ViewSetup& vie
     auto transparent = [](const DrawItem& d) { return d.color.a < 0.999f; };
     auto split =
         std::stable_partition(items.begin(), items.end(), [&](const DrawItem& d) { return !transparent(d); });
-    std::stable_sort(items.begin(), split,
-                     [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+    std::stable_sort(items.begin(), split, [](const DrawItem& a, const DrawItem& b) {
+        return a.mesh != b.mesh ? a.mesh < b.mesh : TwoSided(a) < TwoSided(b);
+    });
     auto distance = [&](const DrawItem& d) { return glm::distance(glm::vec3(d.model[3]), view.eye); };
     std::sort(split, items.end(),
               [&](const DrawItem& a, const DrawItem& b) { return distance(a) > distance(b); });
@@ -439,6 +538,7 @@ void SceneRenderer::DrawItems(std::vector<DrawItem>& items, const ViewSetup& vie
     const bool shadows = light.shadows && shadowReady_;
     glUniform1f(Uniform(meshProgram_, "uShadowOn"), shadows ? 1.0f : 0.0f);
     glUniformMatrix4fv(Uniform(meshProgram_, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+    SetWaves(meshProgram_, light.time);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D_ARRAY, materialTextures_);
     glActiveTexture(GL_TEXTURE2);
@@ -457,7 +557,7 @@ void SceneRenderer::DrawItems(std::vector<DrawItem>& items, const ViewSetup& vie
         glEnable(GL_CULL_FACE);
     }
     // Water and glass: blended, behind-first, without hiding what lies further;
-    // only their near faces, so a water box is not tinted twice.
+    // only their near faces, so a glass box is not tinted twice (a water surface shows both).
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);

@@ -52,6 +52,8 @@ struct Lighting {
     float fogDensity = 0;
     // Whether lit meshes take the shadow map made this frame (RenderShadowMap).
     bool shadows = false;
+    // The game's clock in seconds: water's waves move with it.
+    double time = 0;
 };
 
 // The sun's shadow map: a square around the part of the world in view.

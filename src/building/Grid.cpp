@@ -10,11 +10,13 @@ BS_COMPONENT(Grid, [](bs::TypeBuilder<Grid>& t) {
         .Field("scale", &Grid::scale)
         .Field("height", &Grid::height)
         .Field("rowOffset", &Grid::rowOffset)
-        .Field("lineOffset", &Grid::lineOffset);
+        .Field("lineOffset", &Grid::lineOffset)
+        .Listed();
 });
 
 Grid* Grid::GetGrid(bs::Context& ctx) {
-    return ctx.FindObjectOfType<Grid>();
+    const auto grids = ctx.FindListed<Grid>();
+    return grids.empty() ? nullptr : grids.front();
 }
 
 void Grid::OnStart() {

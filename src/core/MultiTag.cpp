@@ -7,7 +7,7 @@
 #include "platform/net/Network.h"
 #include "platform/net/NetworkIdentity.h"
 
-BS_COMPONENT(MultiTag, [](bs::TypeBuilder<MultiTag>& t) { t.Field("tags", &MultiTag::tags); });
+BS_COMPONENT(MultiTag, [](bs::TypeBuilder<MultiTag>& t) { t.Field("tags", &MultiTag::tags).Listed(); });
 
 bool MultiTag::Contains(std::string_view tag) const {
     return std::any_of(tags.begin(), tags.end(), [&](const std::string& t) { return t == tag; });
@@ -20,7 +20,7 @@ MultiTag* MultiTag::AddTag(std::string tag) {
 
 std::vector<MultiTag*> MultiTag::FindMultiTagsContainingTag(bs::Context& ctx, std::string_view tag) {
     std::vector<MultiTag*> out;
-    for (MultiTag* m : ctx.FindObjectsOfType<MultiTag>())
+    for (MultiTag* m : ctx.FindListed<MultiTag>())
         if (m->Contains(tag)) out.push_back(m);
     return out;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,7 +97,10 @@ TEST(DAcidRain, DropsFallWithinTheRadiusLeavePuddlesAndTheStopClearsBothAndEnds)
     EXPECT_GT(CountTagged(w.ctx(), "Puddle"), 5);
     for (RainPuddle* puddle : w.ctx().FindObjectsOfType<RainPuddle>()) {
         if (puddle->transform().LocalScale() != puddle->defaultScale) continue;  // one still growing
-        EXPECT_NEAR(puddle->transform().Position().y, 0.0f, 0.01f) << "on the ground's top";
+        // At the height of the top of what the drop touched: the ground, or a 5 high wall of the
+        // waiting area.
+        const float y = puddle->transform().Position().y;
+        EXPECT_TRUE(std::abs(y) < 0.01f || std::abs(y - 5.0f) < 0.01f) << y;
     }
     rain.OnHostLeft();  // runs the stop at once, as the clock's end would
     EXPECT_TRUE(Driver(w.ctx()).clockPrepared);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -188,3 +189,55 @@ TEST(ContextTest, TwoContextsShareNoObjectsOrStatics) {
 }
 
 }  // namespace
+
+namespace {
+class Beacon : public bs::Component {};
+BS_COMPONENT(Beacon, [](bs::TypeBuilder<Beacon>& t) { t.Listed(); });
+}  // namespace
+
+// The listed lookup must agree with a walk over every object at every turn of an object's life,
+// in the same order, or per-frame users (joysticks, listeners, tags) act on stale or missing parts.
+TEST_F(EngineTest, ListedLookupAgreesWithAWalkOverEveryObject) {
+    auto walk = [&] {
+        std::vector<Beacon*> out;
+        for (Beacon* b : ctx.FindObjectsOfType<Beacon>())
+            if (b->IsActiveAndEnabled()) out.push_back(b);
+        return out;
+    };
+    GameObject* parent = ctx.CreateObject("parent");
+    GameObject* a = ctx.CreateObject("a", parent);
+    GameObject* b = ctx.CreateObject("b");
+    b->SetActive(false);
+    GameObject* c = ctx.CreateObject("c");
+    Beacon* ca = a->AddComponent<Beacon>();
+    b->AddComponent<Beacon>();
+    Beacon* cc = c->AddComponent<Beacon>();
+    Beacon* cc2 = c->AddComponent<Beacon>();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        size_t expected;
+    };
+    const std::vector<Step> steps = {
+        {"created", [] {}, 3},
+        {"later object activated first in line", [&] { b->SetActive(true); }, 4},
+        {"parent deactivated", [&] { parent->SetActive(false); }, 3},
+        {"component disabled", [&] { cc->SetEnabled(false); }, 2},
+        {"re-enabled keeps its place", [&] { cc->SetEnabled(true); }, 3},
+        {"parent back", [&] { parent->SetActive(true); }, 4},
+        {"destroyed goes at once", [&] { ctx.Destroy(b); }, 3},
+        {"after the frame", [&] { ctx.Frame(0.02f); }, 3},
+        {"one component destroyed",
+         [&] {
+             ctx.Destroy(cc2);
+             ctx.Frame(0.02f);
+         },
+         2},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_EQ(ctx.FindListed<Beacon>(), walk()) << s.what;
+        EXPECT_EQ(ctx.FindListed<Beacon>().size(), s.expected) << s.what;
+    }
+    EXPECT_EQ(ctx.FindListed<Beacon>(), (std::vector<Beacon*>{ca, cc}));
+}

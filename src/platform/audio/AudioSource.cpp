@@ -48,10 +48,10 @@ void AudioSource::OnLateFrame() {
         sound->mixer().SetVolume(voice_, volume * Attenuation());
 }
 
-BS_COMPONENT_NAMED(AudioListener, "AudioListener", [](TypeBuilder<AudioListener>&) {});
+BS_COMPONENT_NAMED(AudioListener, "AudioListener", [](TypeBuilder<AudioListener>& t) { t.Listed(); });
 
 const AudioListener* AudioListener::Current(Context& ctx) {
-    for (AudioListener* l : ctx.FindObjectsOfType<AudioListener>())
+    for (AudioListener* l : ctx.FindListed<AudioListener>())
         if (l->IsActiveAndEnabled()) return l;
     return nullptr;
 }

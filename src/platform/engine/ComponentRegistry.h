@@ -52,6 +52,8 @@ struct ComponentType {
     std::string name;
     std::type_index type = typeid(void);
     uint32_t hooks = 0;
+    // Its live instances are kept on a list in their context (see Context::FindListed).
+    bool listed = false;
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
@@ -165,6 +167,13 @@ template <class C>
 class TypeBuilder {
 public:
     explicit TypeBuilder(ComponentType& t) : type_(t) {}
+
+    // For kinds looked up every frame: the context lists their enabled instances, so a lookup
+    // does not walk every object of the scene.
+    TypeBuilder& Listed() {
+        type_.listed = true;
+        return *this;
+    }
 
     template <class M>
     TypeBuilder& Field(const char* name, M C::*member) {

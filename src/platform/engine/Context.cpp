@@ -25,7 +25,10 @@ Context::~Context() {
 
 // ---------------------------------------------------------------- objects
 
-void Context::Register(std::unique_ptr<GameObject> object) { objects_.push_back(std::move(object)); }
+void Context::Register(std::unique_ptr<GameObject> object) {
+    object->serial_ = ++objectSerials_;
+    objects_.push_back(std::move(object));
+}
 
 GameObject* Context::CreateObject(std::string name, GameObject* parent) {
     auto o = std::make_unique<GameObject>(*this, std::move(name));
@@ -137,15 +140,41 @@ void Context::EnableCallbacks(Component& c, bool nowEnabled) {
     if (nowEnabled) {
         if (!c.created_ || c.enabledCalled_ || c.destroying_ || !c.enabled_ || !c.object_->ActiveInHierarchy()) return;
         c.enabledCalled_ = true;
+        List(c, true);
         c.OnEnable();
         if (!c.started_ && !c.startQueued_ && c.enabledCalled_) {
             c.startQueued_ = true;
             startQueue_.emplace_back(&c);
         }
     } else if (c.enabledCalled_) {
-        c.enabledCalled_ = false;
-        c.OnDisable();
+        CallDisable(c);
     }
+}
+
+void Context::CallDisable(Component& c) {
+    c.enabledCalled_ = false;
+    List(c, false);
+    c.OnDisable();
+}
+
+void Context::List(Component& c, bool on) {
+    if (!c.type_ || !c.type_->listed) return;
+    auto& list = listed_[c.type_->type];
+    if (!on) {
+        list.erase(std::remove(list.begin(), list.end(), &c), list.end());
+        return;
+    }
+    // Kept in the order a walk over every object finds them: objects in creation order, then
+    // each object's components in their order.
+    auto place = [](const Component* x) {
+        const auto& parts = x->object_->components_;
+        const auto index = std::find_if(parts.begin(), parts.end(), [x](const auto& p) { return p.get() == x; });
+        return std::pair(x->object_->serial_, index - parts.begin());
+    };
+    const auto mine = place(&c);
+    auto at = std::upper_bound(list.begin(), list.end(), mine,
+                               [&](const auto& key, const Component* other) { return key < place(other); });
+    list.insert(at, &c);
 }
 
 void Context::BuildFinished(GameObject& root) {
@@ -204,10 +233,7 @@ void Context::RunPhysicsSteps() {
 void Context::DestroyTree(GameObject& o, std::vector<GameObject*>& freed) {
     for (auto& c : o.components_) {
         c->StopAllRoutines();
-        if (c->enabledCalled_) {
-            c->enabledCalled_ = false;
-            c->OnDisable();
-        }
+        if (c->enabledCalled_) CallDisable(*c);
     }
     for (auto& c : o.components_) {
         if (c->created_) c->OnDestroy();
@@ -264,10 +290,7 @@ void Context::FlushDestroyed() {
             GameObject& o = *c->object_;
             if (!o.life_.Alive()) continue;
             c->StopAllRoutines();
-            if (c->enabledCalled_) {
-                c->enabledCalled_ = false;
-                c->OnDisable();
-            }
+            if (c->enabledCalled_) CallDisable(*c);
             if (c->created_) c->OnDestroy();
             StopTracking(*c);
             c->life_.End();

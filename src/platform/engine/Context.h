@@ -72,6 +72,18 @@ public:
         }
         return out;
     }
+    // The same as FindObjectsOfType<T>() for a kind registered as Listed(), without walking every
+    // object: enabled components on active objects, in creation order of their objects.
+    template <class T>
+    std::vector<T*> FindListed() const {
+        std::vector<T*> out;
+        auto it = listed_.find(std::type_index(typeid(T)));
+        if (it == listed_.end()) return out;
+        out.reserve(it->second.size());
+        for (Component* c : it->second)
+            if (!c->IsDestroying() && !c->object().IsDestroying()) out.push_back(static_cast<T*>(c));
+        return out;
+    }
     // The first active component whose registered class name is className.
     Component* FindByClassName(std::string_view className) const;
     const std::vector<std::unique_ptr<GameObject>>& Objects() const { return objects_; }
@@ -133,6 +145,7 @@ public:
     void Register(std::unique_ptr<GameObject> object);
     void RunCreated(Component& c);  // creation + enabled callbacks as state allows
     void EnableCallbacks(Component& c, bool nowEnabled);
+    void CallDisable(Component& c);  // when an enabled component stops being enabled and active
     void StopTracking(Component& c);
     void BuildFinished(GameObject& root);  // a data-built tree gets its callbacks
 
@@ -146,6 +159,7 @@ private:
     };
 
     void Track(Component& c);
+    void List(Component& c, bool on);
     void RunStarts();
     void DispatchList(int list);
     void RunPhysicsSteps();
@@ -168,6 +182,8 @@ private:
     std::vector<std::unique_ptr<System>> systems_;
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
+    unsigned long long objectSerials_ = 0;
+    std::unordered_map<std::type_index, std::vector<Component*>> listed_;  // by object serial
     std::vector<Component*> lists_[kHookListCount];
     bool listsDirty_ = false;
     std::vector<Ref<Component>> startQueue_;

@@ -81,10 +81,7 @@ void GameObject::RefreshActive(bool runCallbacks) {
             ctx_.RunCreated(c);
         } else {
             c.StopAllRoutines();
-            if (c.enabledCalled_) {
-                c.enabledCalled_ = false;
-                c.OnDisable();
-            }
+            if (c.enabledCalled_) ctx_.CallDisable(c);
         }
     }
     if (activeInHierarchy_ != now) return;

@@ -130,6 +130,7 @@ private:
     bool persistent_ = false;
     bool destroying_ = false;
     bool constructing_ = false;  // built from data; callbacks wait for the whole tree
+    unsigned long long serial_ = 0;  // its place in the context's creation order
     std::vector<std::unique_ptr<Component>> components_;
     Lifetime life_;
 };

@@ -10,17 +10,23 @@
 
 namespace bs {
 
+// Writing the value it already has is no change: the stamp stays, so the physics world and the
+// renderer do not redo a pose that did not move (code often sets a pose every frame).
 void Transform::SetLocalPosition(const glm::vec3& p) {
+    if (p == localPosition_) return;
     localPosition_ = p;
     Touch();
 }
 
 void Transform::SetLocalRotation(const glm::quat& r) {
-    localRotation_ = glm::normalize(r);
+    const glm::quat n = glm::normalize(r);
+    if (n == localRotation_) return;
+    localRotation_ = n;
     Touch();
 }
 
 void Transform::SetLocalScale(const glm::vec3& s) {
+    if (s == localScale_) return;
     localScale_ = s;
     Touch();
 }

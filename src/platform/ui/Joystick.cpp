@@ -18,7 +18,8 @@ BS_COMPONENT(Joystick, [](TypeBuilder<Joystick>& t) {
         .Field("hideOnRelease", &Joystick::hideOnRelease)
         .Field("keyboard", &Joystick::keyboard)
         .Field("backgroundColor", &Joystick::backgroundColor)
-        .Field("handleColor", &Joystick::handleColor);
+        .Field("handleColor", &Joystick::handleColor)
+        .Listed();
 });
 
 float Joystick::ScreenRadius() {

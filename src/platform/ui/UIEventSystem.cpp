@@ -144,7 +144,7 @@ void UIEventSystem::DriveControls() {
     glm::vec2 keys(0.0f);
     if (keyboardControls) keys = {key("D", "Right") - key("A", "Left"), key("W", "Up") - key("S", "Down")};
     std::vector<Joystick*> sticks;
-    for (Joystick* j : ctx_.FindObjectsOfType<Joystick>())
+    for (Joystick* j : ctx_.FindListed<Joystick>())
         if (j->IsActiveAndEnabled()) sticks.push_back(j);
     for (Joystick* j : sticks) j->WriteAxes(keys);
     if (sticks.empty() && keys != keyAxes_) {

@@ -39,6 +39,7 @@ struct Peer {
     Room* room = nullptr;
     int32_t actor = 0;
     bool bot = false;             // what its latest create or join request said of it
+    bool placeTaken = false;      // a person took its place; it has not asked for a room since
     std::vector<uint8_t> out[2];  // frames per channel since the last drain
     bool queued = false;
     double errorWindowStart = 0;

@@ -107,6 +107,7 @@ void CoreState::GiveUpPlace(Peer& bot, const Peer& joiner) {
     const std::string room = Printable(bot.room->Name());
     Log(LogLevel::Info, Who(bot) + " gives its place up to " + Who(joiner));
     Leave(bot);
+    bot.placeTaken = true;
     Send(bot, proto::RoomLeft{proto::LeaveReason::PlaceTaken,
                               "a player joined the full room '" + room + "' and took this bot's place"});
 }
@@ -170,6 +171,7 @@ void CoreState::OnPresentToken(Peer& peer, const proto::PresentToken& m) {
 void CoreState::OnCreateRoom(Peer& peer, const proto::CreateRoom& m) {
     if (peer.room) return Fail(peer, m.kType, FailReason::AlreadyInRoom);
     peer.bot = m.bot;
+    peer.placeTaken = false;
     const std::optional<HandOverGrant> grant = TakeGrant(peer);
     if (peer.space->rooms.contains(m.name)) return Fail(peer, m.kType, FailReason::AlreadyExists);
     Create(peer, m.kType, m.name, m.options, grant && grant->room == m.name);
@@ -178,6 +180,7 @@ void CoreState::OnCreateRoom(Peer& peer, const proto::CreateRoom& m) {
 void CoreState::OnJoinRoom(Peer& peer, const proto::JoinRoom& m) {
     if (peer.room) return Fail(peer, m.kType, FailReason::AlreadyInRoom);
     peer.bot = m.bot;
+    peer.placeTaken = false;
     const std::optional<LoopId> elsewhere = Elsewhere(peer, m.name);
     TakeGrant(peer);
     auto it = peer.space->rooms.find(m.name);
@@ -189,6 +192,7 @@ void CoreState::OnJoinRoom(Peer& peer, const proto::JoinRoom& m) {
 void CoreState::OnJoinOrCreateRoom(Peer& peer, const proto::JoinOrCreateRoom& m) {
     if (peer.room) return Fail(peer, m.kType, FailReason::AlreadyInRoom);
     peer.bot = m.bot;
+    peer.placeTaken = false;
     const std::optional<LoopId> elsewhere = Elsewhere(peer, m.name);
     const std::optional<HandOverGrant> grant = TakeGrant(peer);
     auto it = peer.space->rooms.find(m.name);
@@ -203,6 +207,7 @@ void CoreState::OnJoinOrCreateRoom(Peer& peer, const proto::JoinOrCreateRoom& m)
 void CoreState::OnJoinRandomRoom(Peer& peer, const proto::JoinRandomRoom& m) {
     if (peer.room) return Fail(peer, m.kType, FailReason::AlreadyInRoom);
     peer.bot = m.bot;
+    peer.placeTaken = false;
     const std::optional<HandOverGrant> grant = TakeGrant(peer);
     if (grant) {
         // The room picked for this peer on another loop, if it still has a place.

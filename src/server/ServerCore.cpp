@@ -115,6 +115,10 @@ void CoreState::Dispatch(Peer& peer, std::span<const uint8_t> message) {
             if (!peer.greeted) return Refuse(peer, *type, ErrorCode::WrongState, "say Hello first");
             break;
         case Need::InRoom:
+            // A bot that just gave its place up still has traffic for the room on its way.
+            if (!peer.room && peer.placeTaken)
+                return Log(LogLevel::Debug,
+                           Who(peer) + ": " + proto::MessageName(*type) + " for the room it gave up dropped");
             if (!peer.room) return Refuse(peer, *type, ErrorCode::WrongState, "not in a room");
             break;
     }

@@ -111,6 +111,8 @@ TEST(SeatEndToEnd, APersonTakesTheNewestBotsPlaceWhichStopsAndTheMatchGoesOnForT
     EXPECT_TRUE(WaitFor([&] { return !Lines(dir / "server.log", botPeer + " disconnected").empty(); },
                         std::chrono::seconds(10)))
         << "logs in " << dir;
+    EXPECT_TRUE(Lines(dir / "server.log", "refused: not in a room").empty())
+        << "what the bot had on its way for the room is no fault of its own; logs in " << dir;
     int status = 0;
     ASSERT_TRUE(person->Wait(std::chrono::seconds(120), status))
         << "the person's match stalled; logs in " << dir;

@@ -495,13 +495,20 @@ TEST_F(ServerCoreTest, ABotThatGivesItsPlaceUpLeavesAsAnyPlayerBeforeThePersonCo
     EXPECT_TRUE(Got<proto::ObjectCreated>(9).empty()) << "nothing of the bot is replayed to the person";
     EXPECT_TRUE(Got<proto::RemoteCallEvent>(9).empty());
 
-    // Out of the room, the bot's connection stays; what it still sends for the room is refused.
+    // Out of the room, the bot's connection stays; what it had on its way for the room reaches
+    // nobody, and is no fault of its own. Once it asks for a room again, it is a client like any.
     Send(4, proto::RemoteCall{4001, "SetSkin", proto::Target::All, 0, {}});
+    Send(4, proto::StateStream{4001, {1}});
+    Drain();
+    EXPECT_TRUE(Got<proto::ErrorReply>(4).empty());
+    EXPECT_TRUE(Got<proto::RemoteCallEvent>(9).empty());
+    EXPECT_TRUE(Got<proto::StateStreamEvent>(9).empty());
+    EXPECT_EQ(core->Stats().peers, 5u);
+    Send(4, proto::JoinRoom{"nowhere", true});
+    Send(4, proto::StateStream{4001, {1}});
     Drain();
     ASSERT_EQ(Got<proto::ErrorReply>(4).size(), 1u);
     EXPECT_EQ(Got<proto::ErrorReply>(4)[0].code, ErrorCode::WrongState);
-    EXPECT_TRUE(Got<proto::RemoteCallEvent>(9).empty());
-    EXPECT_EQ(core->Stats().peers, 5u);
 }
 
 // Two loops sharing a directory, wired by hand: what travels between them is the hand-over.

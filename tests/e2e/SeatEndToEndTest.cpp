@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -169,7 +170,10 @@ TEST(SeatEndToEnd, ARoomOfFourPeopleTurnsAwayAFifthAndABot) {
                 }
                 for (const auto& ev : last)
                     if (std::holds_alternative<bs::net::event::JoinFailed>(ev)) return true;
-                return joining.InRoom();
+                // In, and seen by everyone in the room.
+                return joining.InRoom() && std::all_of(clients.begin(), clients.end(), [&](const auto& each) {
+                           return !each->InRoom() || each->Players().size() == joining.Players().size();
+                       });
             },
             std::chrono::seconds(10));
     };

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "MenuFixture.h"
+#include "core/DisasterManager.h"
 #include "core/GameResources.h"
 #include "core/MultiTag.h"
 #include "economy/SharedPrefsManager.h"
@@ -245,6 +247,19 @@ TEST_F(MainMenuTest, PanelsOpenAndCloseWithTheirButtonsAndTheBackKey) {
     Tap(p, "Canvas/GameOptions/DisastersButton");
     EXPECT_TRUE(Active(p, "Canvas/DisasterPanel"));
     EXPECT_FALSE(Active(p, "Canvas/GameOptions"));
+    // Every disaster a match can draw, under the title its announcement shows.
+    const std::map<std::string, std::string> announced = {{"DTsunami", "Tsunami"},
+                                                          {"DFlood", "Flood"},
+                                                          {"DAcidRain", "Acid Rain"},
+                                                          {"DBlizzard", "Blizzard"},
+                                                          {"DThunderbolts", "Thunderbolt"},
+                                                          {"DBlackhole", "Black Hole"},
+                                                          {"DUFOAttack", "Tractor Beam Attack"}};
+    for (const char* disaster : DisasterManager::disasters) {
+        const bs::GameObject* title = p.ctx->Find(std::string("Canvas/DisasterPanel/") + disaster + "/Title");
+        ASSERT_NE(title, nullptr) << disaster;
+        EXPECT_EQ(title->GetComponent<bs::Text>()->text, announced.at(disaster));
+    }
     PressBack(p);
     EXPECT_FALSE(Active(p, "Canvas/DisasterPanel"));
     Tap(p, "Canvas/GameOptions/ShopButton");

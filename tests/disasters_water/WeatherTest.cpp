@@ -117,6 +117,8 @@ TEST(DAcidRain, AfterTheClearNoPuddleIsLeftInTheRoomForALaterJoiner) {
     rain.test = true;
     room.world().Run(8.0);
     ASSERT_GT(CountTagged(room.guest(), "Puddle"), 5);
+    EXPECT_LT(CountTagged(room.guest(), "Rain"), 30)
+        << "a guest's drops end where they land, as the master's";
     rain.OnHostLeft();  // runs the stop at once, as the clock's end would
     room.world().Run(0.5);
     EXPECT_EQ(CountTagged(room.host(), "Puddle"), 0);
@@ -159,6 +161,39 @@ TEST(RainCollider, WhereADropLeavesItsPuddle) {
         EXPECT_EQ(puddle->transform().Position(), glm::vec3(3, c.puddleY, 4));
         EXPECT_NE(puddle->GetComponent<bs::net::NetworkIdentity>()->viewId, 0) << "created through the room";
     }
+}
+
+// A long storm keeps one puddle per puddle-sized cell of each surface: a drop landing in a cell
+// that has one replaces it, so the count stays bounded while every landing still makes a puddle.
+TEST(RainCollider, ADropLandingInACellWithAPuddleReplacesIt) {
+    OfflineWater w(Game::Classic);
+    bs::GameObject* ground = w.ctx().CreateObject("Ground");
+    ground->transform().SetPosition({0, -0.5f, 0});
+    ground->transform().SetLocalScale({300, 1, 300});
+    bs::GameObject* block = w.ctx().CreateObject("Block");
+    block->SetTag("Prop");
+    block->transform().SetPosition({1, 1, 1});
+    block->transform().SetLocalScale({2, 2, 2});
+    auto land = [&](glm::vec3 at, bs::GameObject& on) {
+        bs::GameObject* drop = w.ctx().Instantiate(DAcidRain::kDropTemplate, at);
+        drop->GetComponent<RainCollider>()->HandleContact(on);
+        w.ctx().Frame(OfflineWater::kDt);
+    };
+    auto puddles = [&] {
+        std::vector<glm::vec3> at;
+        for (RainPuddle* p : w.ctx().FindObjectsOfType<RainPuddle>()) at.push_back(p->transform().Position());
+        return at;
+    };
+    land({1, 20, 1}, *ground);
+    land({2, 20, 2}, *ground);  // the same cell of the ground
+    ASSERT_EQ(puddles().size(), 1u);
+    EXPECT_EQ(puddles()[0], glm::vec3(2, 0, 2)) << "the newer puddle stays";
+    land({2, 20, 2}, *block);    // the block's top is another surface
+    land({12, 20, 2}, *ground);  // another cell
+    EXPECT_EQ(puddles().size(), 3u);
+    for (int i = 0; i < 200; ++i)
+        land({w.ctx().random().Range(-8.0f, 8.0f), 20, w.ctx().random().Range(-8.0f, 8.0f)}, *ground);
+    EXPECT_LE(puddles().size(), 30u) << "a 16 x 16 patch holds at most 5 x 5 cells, besides the two others";
 }
 
 TEST(RainPuddle, GrowsFromNothingToItsTemplateSizeInAboutHalfASecond) {

@@ -1,12 +1,19 @@
-// Cost of drawing a match: 300 blocks, 4 characters, the ground, particles
+// Cost of drawing a match: 300 blocks, 4 characters walking about, the ground, particles
 // and a heads-up display, under the sun with its shadow map, offscreen under whatever GL the machine has
 // (Mesa's software renderer in CI). The software renderer shades vertices on
 // the calling thread, inside the draw calls; run with GALLIUM_NOOP=1 to see
-// what the renderer itself costs with a driver that draws nothing.
+// what the renderer itself costs with a driver that draws nothing. LP_NUM_THREADS sets the software
+// renderer's threads (all cores by default); on a busy machine a few threads give steadier figures.
+//
+// Before the frame's cost was worked on, the software renderer took 11.5 ms a frame without shadows
+// and 17 to 23 ms with them (15 draw calls, 0.17 to 0.21 ms of renderer CPU on the no-op driver).
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 #include "platform/engine/Camera.h"
 #include "platform/engine/Context.h"
@@ -57,8 +64,20 @@ void Hud(bs::Context& ctx) {
     element({200, 40}, {300, 24})->AddComponent<bs::Bar>()->SetValue(70, 100);
 }
 
+// Puts the characters where they walk to at frame `frame`: each to and fro along its own line.
+void Walk(bs::Context& ctx, int frame) {
+    int p = 0;
+    for (bs::GameObject* body : ctx.Roots()) {
+        if (body->Name() != "Character") continue;
+        const float t = static_cast<float>(frame) / 60.0f + static_cast<float>(p);
+        body->transform().SetPosition(
+            {-9.0f + 6 * static_cast<float>(p) + 2 * std::sin(t), 0, -6 + std::cos(t)});
+        ++p;
+    }
+}
+
 // A match scene at 1280 x 720 drawn offscreen, or nullptr without GL.
-std::unique_ptr<bs::Context> MatchScene() {
+std::unique_ptr<bs::Context> MatchScene(bool shadows = true) {
     auto ctx = std::make_unique<bs::Context>(bs::ContextOptions{"bench", "", 1});
     bs::render::RenderOptions options;
     options.mode = bs::render::RenderMode::Offscreen;
@@ -70,9 +89,11 @@ std::unique_ptr<bs::Context> MatchScene() {
     // The sun of the match: shadows on, fog on.
     bs::GameObject* sun = ctx->CreateObject("Sun");
     sun->transform().SetEulerAngles({50, -30, 0});
-    sun->AddComponent<bs::render::DirectionalLight>();
+    sun->AddComponent<bs::render::DirectionalLight>()->shadows = shadows;
     Mesh(*ctx, nullptr, PrimitiveMesh::Plane, {0, 0, 0}, {6, 1, 6}, {0.4f, 0.6f, 0.3f, 1},
          bs::render::Material::Grass);
+    // As on the match's map: the ground takes shadows, but there is nothing beneath it to throw one on.
+    ctx->FindObjectOfType<bs::render::MeshRenderer>()->castShadows = false;
     const bs::render::Material kinds[] = {bs::render::Material::Wood, bs::render::Material::Brick,
                                           bs::render::Material::Stone, bs::render::Material::Steel};
     for (int i = 0; i < 300; ++i) {
@@ -94,6 +115,8 @@ std::unique_ptr<bs::Context> MatchScene() {
     smoke->AddComponent<bs::render::ParticleEmitter>()->rate = 60;
     Hud(*ctx);
     ctx->RunFor(1.0);
+    // The software renderer may still be drawing the frames queued so far.
+    ctx->GetSystem<bs::render::RenderSystem>()->WaitForGpu();
     return ctx;
 }
 
@@ -101,6 +124,7 @@ void ReportStats(benchmark::State& state, const bs::render::RenderStats& s) {
     state.counters["draw_calls"] = s.drawCalls;
     state.counters["mesh_instances"] = s.meshInstances;
     state.counters["renderer_cpu_ms"] = s.cpuMilliseconds;
+    state.counters["shadow_map_redrawn"] = s.shadowMapRedrawn;
 }
 
 // The renderer's own work on the CPU before any GL call: finding what each
@@ -139,18 +163,32 @@ void BM_RendererCpuPerFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RendererCpuPerFrame)->Unit(benchmark::kMillisecond);
 
-// A whole frame, the GPU's work included, at 1280 x 720.
+double ProcessCpuMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// A whole frame, the GPU's work included, at 1280 x 720, with shadows (argument 1) or without (0).
+// all_threads_cpu_ms adds up the software renderer's threads: the work, whatever the machine's load.
 void BM_FrameTime1280x720(benchmark::State& state) {
-    auto ctx = MatchScene();
+    const bool shadows = state.range(0) != 0;
+    auto ctx = MatchScene(shadows);
     if (!ctx) return state.SkipWithError("no offscreen GL");
     auto* system = ctx->GetSystem<bs::render::RenderSystem>();
+    int frame = 0;
+    const double cpuStart = ProcessCpuMilliseconds();
     for (auto _ : state) {
+        Walk(*ctx, ++frame);
         ctx->Frame(1.0f / 60.0f);
         system->WaitForGpu();
     }
     ReportStats(state, system->Stats());
+    state.counters["all_threads_cpu_ms"] =
+        (ProcessCpuMilliseconds() - cpuStart) / static_cast<double>(state.iterations());
+    state.SetLabel(shadows ? "shadows; before: 17-23 ms" : "no shadows; before: 11.5 ms");
 }
-BENCHMARK(BM_FrameTime1280x720)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameTime1280x720)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

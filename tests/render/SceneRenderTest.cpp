@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <stb_image.h>
 
@@ -132,4 +133,78 @@ TEST(RenderToImage, AClientWithoutARenderSystemGetsAContextForTheImage) {
     bs::Texture image;
     ASSERT_TRUE(bs::render::RenderToImage(headless, 64, 64, image));
     EXPECT_TRUE(Reddish(image.Pixel(32, 32)));
+}
+
+namespace {
+
+// Blocks on a lit ground under the sun, seen from above by a world camera: the scene of the shadow tests.
+struct SunScene {
+    bs::Camera* camera = nullptr;
+    std::vector<bs::GameObject*> blocks;
+
+    explicit SunScene(bs::Context& ctx) {
+        bs::GameObject* sun = ctx.CreateObject("Sun");
+        sun->transform().SetEulerAngles({50, -30, 0});
+        sun->AddComponent<bs::render::DirectionalLight>();
+        bs::GameObject* ground = ctx.CreateObject("Ground");
+        ground->transform().SetPosition({0, -0.5f, 0});
+        ground->transform().SetLocalScale({60, 1, 60});
+        auto* g = ground->AddComponent<bs::render::MeshRenderer>();
+        g->color = {0.4f, 0.6f, 0.3f, 1};
+        g->castShadows = false;
+        for (glm::vec3 at : {glm::vec3(-3, 0.5f, 2), glm::vec3(0, 0.5f, 4), glm::vec3(3, 1.5f, 3)}) {
+            bs::GameObject* b = ctx.CreateObject("Block");
+            b->transform().SetPosition(at);
+            b->AddComponent<bs::render::MeshRenderer>()->color = {0.7f, 0.5f, 0.3f, 1};
+            blocks.push_back(b);
+        }
+        bs::GameObject* cam = ctx.CreateObject("Camera");
+        cam->transform().SetPosition({0, 7, -8});
+        cam->transform().SetEulerAngles({35, 0, 0});
+        camera = cam->AddComponent<bs::Camera>();
+    }
+    // Moves one block, takes one away and puts a new one down.
+    void Change(bs::Context& ctx) {
+        blocks[0]->transform().SetPosition({-1, 0.5f, 1});
+        ctx.Destroy(blocks[1]);
+        bs::GameObject* b = ctx.CreateObject("Block");
+        b->transform().SetPosition({1, 0.5f, -1});
+        b->AddComponent<bs::render::MeshRenderer>()->color = {0.3f, 0.5f, 0.7f, 1};
+    }
+};
+
+int PixelsApart(const bs::Texture& a, const bs::Texture& b) {
+    int n = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (glm::length(a.Pixel(x, y) - b.Pixel(x, y)) > 0.02f) ++n;
+    return n;
+}
+
+}  // namespace
+
+// The renderer keeps its shadow map from frame to frame and draws again only where casters changed:
+// what it shows must be what a renderer drawing everything afresh shows.
+TEST_F(RenderTest, ShadowsFollowBlocksThatMoveComeAndGoAsAFreshRendererDrawsThem) {
+    SunScene kept(ctx);
+    const bs::Texture before = Render();
+    kept.Change(ctx);
+    ctx.Frame(kDt);  // the taken block goes at the end of the frame
+    const bs::Texture after = Render();
+    EXPECT_GT(PixelsApart(before, after), 500) << "the blocks and their shadows changed";
+
+    bs::Context fresh{bs::ContextOptions{"fresh", "", 1}};
+    fresh.screen().width = kW;
+    fresh.screen().height = kH;
+    SunScene(fresh).Change(fresh);
+    fresh.Frame(kDt);
+    bs::Texture expected;
+    ASSERT_TRUE(bs::render::RenderToImage(fresh, kW, kH, expected));
+    EXPECT_EQ(PixelsApart(after, expected), 0);
+
+    // Far from where the map was drawn, it is drawn anew around the view.
+    for (bs::Context* c : {&ctx, &fresh})
+        c->FindObjectOfType<bs::Camera>()->transform().SetPosition({20, 7, 12});
+    ASSERT_TRUE(bs::render::RenderToImage(fresh, kW, kH, expected));
+    EXPECT_EQ(PixelsApart(Render(), expected), 0);
 }

@@ -148,8 +148,8 @@ void FrameRenderer::DrawShadowMap(Context& ctx, const std::vector<Camera*>& came
     for (Camera* c : cameras) {
         if (c->clearFlags != CameraClear::Sky || !c->targetImage.Missing()) continue;
         ViewSetup view{c->ViewMatrix(), c->ProjectionMatrix(), c->transform().Position()};
-        CollectCasters(ctx, *c, scene_.ShadowCentre(view), scene_.Shadows().radius, casters_);
-        scene_.RenderShadowMap(casters_, view, light, stats_);
+        CollectCasters(ctx, *c, scene_.PlaceShadowMap(view, light), scene_.Shadows().radius, casters_);
+        scene_.RenderShadowMap(casters_, stats_);
         return;
     }
 }

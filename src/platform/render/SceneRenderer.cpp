@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
@@ -304,7 +305,9 @@ bool SceneRenderer::InitTextures(std::string& error) {
                         texels.data());
     }
     glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // The nearest mip level, filtered within it: half the texel reads of blending two levels, which
+    // the software renderer feels in every textured pixel, and the seam between levels hides in the grain.
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -461,35 +464,121 @@ glm::vec3 SceneRenderer::ShadowCentre(const ViewSetup& view) const {
     return view.eye + forward * shadowSettings_.ahead;
 }
 
-void SceneRenderer::RenderShadowMap(std::vector<DrawItem>& casters, const ViewSetup& view,
-                                    const Lighting& light, RenderStats& stats) {
+glm::vec3 SceneRenderer::PlaceShadowMap(const ViewSetup& view, const Lighting& light) {
+    const glm::vec3 dir = glm::normalize(light.direction);
+    const float r = shadowSettings_.radius;
+    const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const glm::mat4 lightView = glm::lookAt(glm::vec3(0.0f), dir, up);
+    const glm::vec3 wanted = ShadowCentre(view);
+    // Whole texels only: the map moves with the eye without its edges crawling.
+    glm::vec3 c = glm::vec3(lightView * glm::vec4(wanted, 1.0f));
+    const float texel = 2 * r / static_cast<float>(shadowSettings_.size);
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    // A sun that turns by less than about a fifth of a degree moves a shadow by less than a texel.
+    const bool sunHolds = glm::dot(dir, shadowDir_) > 0.999995f;
+    const bool squareHolds =
+        std::max(std::abs(c.x - shadowSquare_.x), std::abs(c.y - shadowSquare_.y)) <= shadowSettings_.slack;
+    if (shadowValid_ && sunHolds && squareHolds) return shadowWorldCentre_;
+    shadowValid_ = false;
+    shadowDir_ = dir;
+    shadowSquare_ = c;
+    shadowWorldCentre_ = wanted;
+    const float depth = 160;
+    const glm::mat4 projection = glm::ortho(c.x - r, c.x + r, c.y - r, c.y + r, -c.z - depth, -c.z + depth);
+    lightViewProj_ = projection * lightView;
+    return shadowWorldCentre_;
+}
+
+namespace {
+
+// The mesh and the place of a caster, which decide its depth in the shadow map.
+uint64_t CasterKey(const DrawItem& d) {
+    uint64_t h = 1469598103934665603ull ^ static_cast<uint64_t>(d.mesh);
+    const float* m = glm::value_ptr(d.model);
+    for (int i = 0; i < 16; ++i) {
+        uint32_t word = 0;
+        std::memcpy(&word, &m[i], sizeof word);
+        h = (h ^ word) * 1099511628211ull;
+    }
+    return h;
+}
+
+}  // namespace
+
+glm::vec4 SceneRenderer::CasterTexels(const DrawItem& d) const {
+    glm::vec3 lo, hi;
+    PrimitiveBounds(d.mesh, lo, hi);
+    const float scale = std::max({glm::length(glm::vec3(d.model[0])), glm::length(glm::vec3(d.model[1])),
+                                  glm::length(glm::vec3(d.model[2]))});
+    const glm::vec4 centre = lightViewProj_ * (d.model * glm::vec4((lo + hi) * 0.5f, 1.0f));
+    const float texelsPerUnit = static_cast<float>(shadowSettings_.size) / (2 * shadowSettings_.radius);
+    // Two texels more on each side: the filtered lookup and the depth offset reach that far.
+    const float reach = glm::length(hi - lo) * 0.5f * scale * texelsPerUnit + 2;
+    const glm::vec2 at = (glm::vec2(centre) * 0.5f + 0.5f) * static_cast<float>(shadowSettings_.size);
+    return {at.x - reach, at.y - reach, at.x + reach, at.y + reach};
+}
+
+void SceneRenderer::RenderShadowMap(std::vector<DrawItem>& casters, RenderStats& stats) {
     shadowReady_ = true;
     casters.erase(
         std::remove_if(casters.begin(), casters.end(),
                        [](const DrawItem& d) { return !d.lit || !d.castShadows || d.color.a < 0.999f; }),
         casters.end());
-    std::stable_sort(casters.begin(), casters.end(),
-                     [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
-    const glm::vec3 dir = glm::normalize(light.direction);
-    const float r = shadowSettings_.radius;
-    const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-    glm::mat4 lightView = glm::lookAt(glm::vec3(0.0f), dir, up);
-    // Whole texels only: the map moves with the eye without its edges crawling.
-    glm::vec3 c = glm::vec3(lightView * glm::vec4(ShadowCentre(view), 1.0f));
-    const float texel = 2 * r / static_cast<float>(shadowSettings_.size);
-    c.x = std::floor(c.x / texel) * texel;
-    c.y = std::floor(c.y / texel) * texel;
-    const float depth = 160;
-    const glm::mat4 projection = glm::ortho(c.x - r, c.x + r, c.y - r, c.y + r, -c.z - depth, -c.z + depth);
-    lightViewProj_ = projection * lightView;
 
+    // The map changes where a caster it holds has gone or moved, and where a new one lies.
+    nextCasters_.clear();
+    for (const DrawItem& d : casters) nextCasters_.push_back({CasterKey(d), CasterTexels(d)});
+    auto byKey = [](const ShadowCaster& a, const ShadowCaster& b) { return a.key < b.key; };
+    std::sort(nextCasters_.begin(), nextCasters_.end(), byKey);
+    const float side = static_cast<float>(shadowSettings_.size);
+    glm::vec4 dirty(side, side, 0, 0);
+    auto add = [&](const glm::vec4& t) {
+        dirty = glm::vec4(std::min(dirty.x, t.x), std::min(dirty.y, t.y), std::max(dirty.z, t.z),
+                          std::max(dirty.w, t.w));
+    };
+    if (!shadowValid_) {
+        add({0, 0, side, side});
+    } else {
+        size_t i = 0, j = 0;
+        while (i < shadowCasters_.size() || j < nextCasters_.size()) {
+            if (j == nextCasters_.size() ||
+                (i < shadowCasters_.size() && shadowCasters_[i].key < nextCasters_[j].key)) {
+                add(shadowCasters_[i++].texels);
+            } else if (i == shadowCasters_.size() || nextCasters_[j].key < shadowCasters_[i].key) {
+                add(nextCasters_[j++].texels);
+            } else {
+                ++i, ++j;
+            }
+        }
+    }
+    std::swap(shadowCasters_, nextCasters_);
+    shadowValid_ = true;
+    const int x0 = std::max(0, static_cast<int>(std::floor(dirty.x)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(dirty.y)));
+    const int x1 = std::min(shadowSettings_.size, static_cast<int>(std::ceil(dirty.z)));
+    const int y1 = std::min(shadowSettings_.size, static_cast<int>(std::ceil(dirty.w)));
+    if (x1 <= x0 || y1 <= y0) return;
+    stats.shadowMapRedrawn = static_cast<float>(x1 - x0) * static_cast<float>(y1 - y0) / (side * side);
+
+    // Everything that reaches into the changed rectangle is drawn again there, and only there.
+    shadowDraws_.clear();
+    for (const DrawItem& d : casters) {
+        const glm::vec4 t = CasterTexels(d);
+        if (t.z >= static_cast<float>(x0) && t.x <= static_cast<float>(x1) && t.w >= static_cast<float>(y0) &&
+            t.y <= static_cast<float>(y1))
+            shadowDraws_.push_back(d);
+    }
+    std::stable_sort(shadowDraws_.begin(), shadowDraws_.end(),
+                     [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, shadowSettings_.size, shadowSettings_.size);
-    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, x1 - x0, y1 - y0);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
-    if (!casters.empty()) {
-        UploadInstances(casters);
+    if (!shadowDraws_.empty()) {
+        UploadInstances(shadowDraws_);
         glUseProgram(depthProgram_);
         glUniformMatrix4fv(Uniform(depthProgram_, "uLightViewProj"), 1, GL_FALSE,
                            glm::value_ptr(lightViewProj_));
@@ -499,10 +588,11 @@ void SceneRenderer::RenderShadowMap(std::vector<DrawItem>& casters, const ViewSe
         glDisable(GL_BLEND);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(2.0f, 4.0f);
-        DrawRuns(casters, 0, casters.size(), 0, stats);
+        DrawRuns(shadowDraws_, 0, shadowDraws_.size(), 0, stats);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindVertexArray(0);
     }
+    glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -515,10 +605,18 @@ void SceneRenderer::DrawItems(std::vector<DrawItem>& items, const ViewSetup& vie
     auto transparent = [](const DrawItem& d) { return d.color.a < 0.999f; };
     auto split =
         std::stable_partition(items.begin(), items.end(), [&](const DrawItem& d) { return !transparent(d); });
-    std::stable_sort(items.begin(), split, [](const DrawItem& a, const DrawItem& b) {
-        return a.mesh != b.mesh ? a.mesh < b.mesh : TwoSided(a) < TwoSided(b);
-    });
     auto distance = [&](const DrawItem& d) { return glm::distance(glm::vec3(d.model[3]), view.eye); };
+    // Near to far within a mesh, large floors last: what lies behind a nearer surface then fails the
+    // depth test before it is shaded.
+    auto reach = [&](const DrawItem& d) {
+        return distance(d) + 0.5f * std::sqrt(glm::dot(glm::vec3(d.model[0]), glm::vec3(d.model[0])) +
+                                              glm::dot(glm::vec3(d.model[1]), glm::vec3(d.model[1])) +
+                                              glm::dot(glm::vec3(d.model[2]), glm::vec3(d.model[2])));
+    };
+    std::stable_sort(items.begin(), split, [&](const DrawItem& a, const DrawItem& b) {
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        return TwoSided(a) != TwoSided(b) ? TwoSided(b) : reach(a) < reach(b);
+    });
     std::sort(split, items.end(),
               [&](const DrawItem& a, const DrawItem& b) { return distance(a) > distance(b); });
 

@@ -3,6 +3,7 @@
 // its shadow map), sky and ground light, per-face shading, distance fog and
 // surface textures made by code, and particles. Needs a current GL context.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,10 @@ struct ShadowSettings {
     int size = 1024;    // texels per side
     float radius = 36;  // half the side of the covered square, in world units
     float ahead = 16;   // how far before the eye the square's centre lies
+    // How far (world units, across the sun's way) the wanted centre may wander before the square
+    // follows it. While the square and the sun hold still, the map is drawn again only where a
+    // caster moved, came or went.
+    float slack = 4;
 };
 
 class SceneRenderer {
@@ -71,14 +76,18 @@ public:
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
     bool Init(std::string& error);
-    // Draws the casters (opaque, lit items; others are skipped) into the sun's shadow map around
-    // the view; DrawItems with light.shadows then darkens what they hide from the sun. Leaves the
-    // framebuffer unbound: the caller binds its own target afterwards.
-    void RenderShadowMap(std::vector<DrawItem>& casters, const ViewSetup& view, const Lighting& light,
-                         RenderStats& stats);
-    // Forgets the shadow map (a new frame).
+    // Places the sun's shadow map for this frame's view (keeping last frame's square while the view
+    // stays within its slack) and returns the square's centre in the world: casters are collected
+    // around it.
+    glm::vec3 PlaceShadowMap(const ViewSetup& view, const Lighting& light);
+    // Brings the shadow map up to date with the casters (opaque, lit items; others are skipped),
+    // drawing again only the part where they differ from what it holds; DrawItems with
+    // light.shadows then darkens what they hide from the sun. Leaves the framebuffer unbound: the
+    // caller binds its own target afterwards.
+    void RenderShadowMap(std::vector<DrawItem>& casters, RenderStats& stats);
+    // A new frame: no shadows until RenderShadowMap runs again (the map itself is kept).
     void ClearShadowMap() { shadowReady_ = false; }
-    // Where the shadow map centres for a view, and its radius.
+    // Where the shadow map would centre for a view, and its radius.
     glm::vec3 ShadowCentre(const ViewSetup& view) const;
     const ShadowSettings& Shadows() const { return shadowSettings_; }
     // Opaque items grouped by mesh, then the sky where they left the view empty (so its
@@ -103,6 +112,12 @@ private:
                   RenderStats& stats);
     void UploadInstances(const std::vector<DrawItem>& items);
     bool InitTextures(std::string& error);
+    // What the shadow map holds of a caster: its mesh and place, and the texels it may cover.
+    struct ShadowCaster {
+        uint64_t key;
+        glm::vec4 texels;  // x0, y0, x1, y1
+    };
+    glm::vec4 CasterTexels(const DrawItem& caster) const;
 
     GpuMesh meshes_[kPrimitiveMeshCount];
     GLuint meshProgram_ = 0, skyProgram_ = 0, particleProgram_ = 0, depthProgram_ = 0;
@@ -111,6 +126,13 @@ private:
     ShadowSettings shadowSettings_;
     glm::mat4 lightViewProj_{1.0f};
     bool shadowReady_ = false;
+    bool shadowValid_ = false;  // the map holds shadowCasters_ as lightViewProj_ sees them
+    glm::vec3 shadowDir_{0.0f};
+    glm::vec3 shadowSquare_{0.0f};  // the square's centre, in the light's view
+    glm::vec3 shadowWorldCentre_{0.0f};
+    std::vector<ShadowCaster> shadowCasters_;  // by key
+    std::vector<ShadowCaster> nextCasters_;
+    std::vector<DrawItem> shadowDraws_;
     GLuint instanceVbo_ = 0;
     GLuint skyVao_ = 0;
     GLuint particleVao_ = 0, particleQuad_ = 0, particleVbo_ = 0;

@@ -422,7 +422,9 @@ int RunClient(const ClientOptions& o) {
     });
     auto next = std::chrono::steady_clock::now();
     // In the menu a lost connection is the menu's to mend; a direct join ends with it.
-    while (!me.QuitRequested() && (menu || !player.Disconnected()) && !player.PlaceTaken()) {
+    // A bot whose place a person took is done, unless the room's server is this very process.
+    auto placeGone = [&] { return player.PlaceTaken() && !embedded; };
+    while (!me.QuitRequested() && (menu || !player.Disconnected()) && !placeGone()) {
         if (o.seconds > 0 && me.time().Now() >= o.seconds) break;
         if (o.stages > 0 && stagesEnded >= o.stages && me.time().Now() >= lastEnd + kRewardSeconds) break;
         for (int f = 0; f < FramesPerTick(o); ++f) {

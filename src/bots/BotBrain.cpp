@@ -9,6 +9,8 @@
 #include "building/SpecialPropButton.h"
 #include "core/DisasterBehaviour.h"
 #include "core/DisasterRegistry.h"
+#include "core/GameResources.h"
+#include "core/HudLinks.h"
 #include "core/MultiTag.h"
 #include "disasters/BlackHole.h"
 #include "frontend/Dialog.h"
@@ -140,7 +142,10 @@ void BotBrain::OnFrame() {
         goal_ = Goal::Wait;
         plan_.clear();
     }
-    if (Hunt) return HuntStep();
+    if (HudLinks::GameMode(Ctx()) == GameResources::Game::GAME_MODES[GameResources::Game::PropHunt]) {
+        if (!propHunt_) propHunt_.emplace(*this);
+        return propHunt_->Step(*body);
+    }
     if (dialogOpen && goal_ == Goal::Wait) return hands_->Stop();
     switch (goal_) {
         case Goal::Wait:
@@ -450,14 +455,4 @@ void BotBrain::StepHold() {
     } else {
         hands_->Stop();
     }
-}
-
-void BotBrain::HuntStep() {
-    bs::GameObject* target = Hunt();
-    if (!target) return hands_->Stop();
-    const glm::vec3 at = target->transform().Position() + glm::vec3(0.0f, 1.5f, 0.0f);
-    Look(at);
-    WalkTo(at, 6.0f);
-    bs::GameObject* fire = Ctx().Find("FireButton");
-    if (fire) hands_->Tap(fire);
 }

@@ -7,10 +7,9 @@
 // build phase: a closed hut with a roof, a pillar above the water, or it runs
 // far from the pull. `brickstorm --bot` and `--bots N` add one per client.
 //
-// It never aims the gun at other players; a mode whose point is hunting
-// players can give it targets through Hunt().
+// It never aims the gun at other players, except as a hunter in prop hunt,
+// where it plays as PropHuntPlay says.
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 
 #include "bots/BotHands.h"
 #include "bots/BotSkill.h"
+#include "bots/PropHuntPlay.h"
 #include "bots/ShelterPlan.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
@@ -43,10 +43,6 @@ public:
     // A bot on an object of its own that lives through scene loads.
     static BotBrain* Attach(bs::Context& ctx, int skillLevel = -1);
 
-    // The hook for modes whose point is shooting players: called every frame while set, it
-    // names the body to hunt (or nullptr). No disaster mode sets it.
-    std::function<bs::GameObject*()> Hunt;
-
     Goal goal() const { return goal_; }
     const BotSkill& skill() const { return skill_; }
     Shelter shelter() const { return shelter_; }
@@ -58,6 +54,8 @@ public:
     void OnFrame() override;
 
 private:
+    friend class PropHuntPlay;  // plays that mode with this brain's eyes, legs and hands
+
     // What it sees.
     bs::GameObject* Body() const;
     glm::vec3 Feet() const;
@@ -89,7 +87,6 @@ private:
     void StepBuild();
     void StepPlacement(const Placement& p);
     void StepHold();
-    void HuntStep();
 
     BotSkill skill_;
     std::optional<BotHands> hands_;
@@ -117,4 +114,5 @@ private:
     bool dialogOpen_ = false;
     mutable bs::Ref<PropSpawner> tool_;
     mutable bs::Ref<SpecialPropButton> placeButton_;
+    std::optional<PropHuntPlay> propHunt_;
 };

@@ -60,6 +60,18 @@ float WrapDegrees(float a) {
 }
 }  // namespace
 
+float BotHands::TurnView(float yaw) {
+    CameraController* look = CameraController::staticReference(ctx_).Get();
+    bs::Camera* orbit = look ? look->thirdViewCamera.Get() : nullptr;
+    if (!look || !orbit) return 180.0f;
+    const float left = WrapDegrees(yaw - PlayerMath::EulerAngles(orbit->transform().Rotation()).y);
+    // Held, a drag turns the view by deltaX / k * 30 degrees a second: what is left goes in a
+    // quarter of a second, at most half a turn a second.
+    const float k = look->maximumSensibility / look->sensibility;
+    look->OnDrag(glm::vec2(std::clamp(left / (30.0f * 0.25f), -6.0f, 6.0f) * k, 0.0f));
+    return std::fabs(left);
+}
+
 float BotHands::LookTowards(float yaw, float pitch) {
     CameraController* look = CameraController::staticReference(ctx_).Get();
     bs::GameObject* body = look ? look->playerBody.Get() : nullptr;

@@ -30,6 +30,9 @@ public:
     // Drags the look towards a body yaw and a camera pitch (degrees, positive looks down).
     // Returns the larger of the two angles still to turn.
     float LookTowards(float yaw, float pitch);
+    // Seen from behind (a prop), drags the view round towards a yaw; the body walks where it
+    // looks. Returns the angle still to turn.
+    float TurnView(float yaw);
 
 private:
     bs::Context& ctx_;

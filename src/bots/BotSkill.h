@@ -20,6 +20,8 @@ struct BotSkill {
     float aimDegrees = 2.0f;       // aim error accepted before a tap
     float slipChance = 0.1f;       // per stage: a shelter short of what it needs
     float fleeShare = 1.0f;        // how far towards the far corner it runs from a pull
+    float mapMemory = 0.75f;       // share of the map's props it remembers (prop hunt)
+    int shotsToClear = 3;          // missed shots before it takes a thing for part of the map
 
     static BotSkill Level(int level);
     // Novice three times in ten, average four, expert three.

@@ -16,6 +16,7 @@
 #include "platform/render/Primitives.h"
 #include "platform/ui/Button.h"
 #include "player/CameraController.h"
+#include "player/HitMarker.h"
 #include "player/PlayerLinks.h"
 #include "player/PlayerStatus.h"
 #include "player/PointerEvents.h"
@@ -195,6 +196,7 @@ void WeaponManager::DamageRaycast() {
         if (!status || !id) return;
         const int damage = currentWeapon ? currentWeapon->bulletDamage : 0;
         id->RPCToActor("TakeDamageRpc", id->OwnerActorNr(), {damage, PlayerLinks::LocalActor(ctx)});
+        HitMarker::ShowHit(ctx);
         return;
     }
 }

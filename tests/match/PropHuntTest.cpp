@@ -18,6 +18,7 @@
 #include "platform/ui/Text.h"
 #include "player/AliveControls.h"
 #include "player/CameraController.h"
+#include "player/HitMarker.h"
 #include "player/PlayerController.h"
 #include "player/PlayerStatus.h"
 #include "player/WeaponManager.h"
@@ -137,22 +138,25 @@ TEST_P(PropHuntSplit, PropsAndHuntersAreDrawnOnceEachAndTheDoorOpensAfterTheCoun
 
 INSTANTIATE_TEST_SUITE_P(RoomOf, PropHuntSplit, ::testing::Values(1, 3, 4));
 
-// Points the hunter's gun at a prop's copy on the hunter's client and fires once per damage step.
-void ShootAt(MatchView& hunter, int ownerOfProp, int shots) {
-    bs::GameObject* target = nullptr;
-    for (MultiTag* t : MultiTag::FindMultiTagsContainingTag(hunter.ctx(), MPropController::TAG_PROP_PLAYER))
-        if (t->object().GetComponent<bs::net::NetworkIdentity>()->OwnerActorNr() == ownerOfProp)
-            target = &t->object();
-    ASSERT_NE(target, nullptr);
+// Points the hunter's gun at a thing on the hunter's client and fires once per damage step.
+void FireAt(MatchView& hunter, bs::GameObject& target, int shots) {
     bs::Camera* camera = CameraController::currentCamera(hunter.ctx()).Get();
     WeaponManager* gun = WeaponManager::staticWeaponManagerReference(hunter.ctx()).Get();
     ASSERT_TRUE(camera && gun);
     for (int i = 0; i < shots; ++i) {
-        const glm::vec3 at = target->transform().Position();
+        const glm::vec3 at = target.transform().Position();
         camera->transform().SetPosition(at + glm::vec3(0, 6, 0.01f));  // from above: nothing else in the way
         camera->transform().LookAt(at);
         gun->FireParticle();
     }
+}
+
+// The copy on the hunter's client of the prop body that player plays.
+bs::GameObject* PropOf(MatchView& hunter, int ownerOfProp) {
+    for (MultiTag* t : MultiTag::FindMultiTagsContainingTag(hunter.ctx(), MPropController::TAG_PROP_PLAYER))
+        if (t->object().GetComponent<bs::net::NetworkIdentity>()->OwnerActorNr() == ownerOfProp)
+            return &t->object();
+    return nullptr;
 }
 
 TEST_F(PropHuntTest, HuntersWinWhenTheLastPropIsShotOrGone) {
@@ -165,8 +169,22 @@ TEST_F(PropHuntTest, HuntersWinWhenTheLastPropIsShotOrGone) {
     for (MatchView* v : room) (Banner(*v, "You are a Prop") ? props.push_back(v) : void(hunter = v));
     ASSERT_EQ(props.size(), 2u);
 
+    // A barrel of the map's own takes the shot and shows no hit; a prop player shows one.
+    const HitMarker* marker = hunter->ctx().FindObjectOfType<HitMarker>();
+    ASSERT_NE(marker, nullptr);
+    bs::GameObject* mapProps = hunter->ctx().Find("PropHuntMode/PropHuntArena/HidingGround/Decoys");
+    ASSERT_NE(mapProps, nullptr);
+    FireAt(*hunter, mapProps->transform().Child(0)->Object(), 1);
+    EXPECT_FALSE(marker->Showing());
+    bs::GameObject* prop = PropOf(*hunter, props[0]->net().LocalActorNumber());
+    ASSERT_NE(prop, nullptr);
+    FireAt(*hunter, *prop, 1);
+    EXPECT_TRUE(marker->Showing());
+    world.Run(HitMarker::kShowSeconds + 0.1);
+    EXPECT_FALSE(marker->Showing());
+
     // The first prop is shot down with the gun: its body leaves the room, the hunt goes on.
-    ShootAt(*hunter, props[0]->net().LocalActorNumber(), 10);
+    FireAt(*hunter, *prop, 9);
     ASSERT_TRUE(RunUntil([&] { return Props(*props[0]).PropBody() == nullptr; }, 5));
     EXPECT_TRUE(Banner(*props[0], "You die"));
     world.Run(1);

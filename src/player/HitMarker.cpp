@@ -1,0 +1,32 @@
+#include "player/HitMarker.h"
+
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Context.h"
+#include "platform/ui/Image.h"
+
+BS_COMPONENT(HitMarker, [](bs::TypeBuilder<HitMarker>& t) {
+    t.Field("marks", &HitMarker::marks).Field("hitColor", &HitMarker::hitColor);
+});
+
+void HitMarker::ShowHit(bs::Context& ctx) {
+    if (HitMarker* marker = ctx.FindObjectOfType<HitMarker>()) marker->Show();
+}
+
+void HitMarker::Show() {
+    until_ = Ctx().time().Now() + kShowSeconds;
+    if (shown_) return;
+    shown_ = true;
+    colors_.clear();
+    for (bs::Ref<bs::Image>& mark : marks) {
+        bs::Image* image = mark.Get();
+        colors_.push_back(image ? image->color : glm::vec4(1.0f));
+        if (image) image->color = hitColor;
+    }
+}
+
+void HitMarker::OnFrame() {
+    if (!shown_ || Ctx().time().Now() < until_) return;
+    shown_ = false;
+    for (size_t i = 0; i < marks.size() && i < colors_.size(); ++i)
+        if (bs::Image* image = marks[i].Get()) image->color = colors_[i];
+}

@@ -187,6 +187,7 @@ std::unique_ptr<bs::Context> NewContext(const ClientOptions& o, const std::strin
     ctx->time().SetTimeScale(o.timeScale / static_cast<float>(FramesPerTick(o)));
     ctx->screen().width = o.width;
     ctx->screen().height = o.height;
+    ctx->screen().safeArea = o.safeArea;
     return ctx;
 }
 
@@ -287,6 +288,8 @@ void ConfigureApplication(bs::Context& ctx, const ClientOptions& o, bool windowe
     if (o.storagePermission == "ask") app.permissionPolicy = bs::PermissionPolicy::GrantedOnRequest;
     if (o.storagePermission == "refused") app.permissionPolicy = bs::PermissionPolicy::Refused;
     if (windowed) app.openUrl = OpenInBrowser;
+    app.safeArea = o.safeAreaSource;
+    if (app.safeArea) ctx.screen().safeArea = app.safeArea();
     ctx.OnSceneLoaded([&ctx](const std::string& scene) { ctx.log().Info("scene: " + scene); });
 }
 

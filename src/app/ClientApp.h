@@ -4,7 +4,10 @@
 // server address is given.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+
+#include "platform/engine/Input.h"
 
 struct ClientOptions {
     bool headless = false;
@@ -23,6 +26,11 @@ struct ClientOptions {
     bool hideDialogs = false;  // with a match's screenshot: close the dialogs still open first
     int width = 1280;
     int height = 720;
+    // Pixels at the screen's edges the interface keeps clear of (a phone's notch, corners, home bar).
+    bs::SafeInsets safeArea;
+    // Set (a phone): the insets as the device reports them now, asked at start and whenever the
+    // window changes size or the display turns; it takes the place of safeArea.
+    std::function<bs::SafeInsets()> safeAreaSource;
     double seconds = 0;  // game time to run; 0: until the window closes
     int stages = 0;      // set: stop a few seconds after this many disasters ended (rewards paid)
     float timeScale = 1.0f;

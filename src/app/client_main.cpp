@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     o.assets = BRICKSTORM_ASSETS;
     std::string logLevel = "info";
     std::string size;
+    std::string safeArea;
     CLI::App app{"Brickstorm: survive the disasters with your friends"};
     app.add_flag("--headless", o.headless, "run without a window");
     app.add_flag("--bot", o.bot, "this client plays by itself (headless)");
@@ -41,6 +42,9 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", o.screenshot,
                    "draw one frame to this PNG file and exit (with --seconds: after playing that long)");
     app.add_option("--size", size, "screenshot or window size, WxH");
+    app.add_option("--safe-area", safeArea,
+                   "pixels at the left, top, right and bottom edges that the interface keeps clear of, "
+                   "L,T,R,B (as a phone's notch and home bar would)");
     app.add_flag("--hide-dialogs", o.hideDialogs,
                  "with --screenshot and --seconds: close open dialogs first");
     app.add_option("--seconds", o.seconds, "run this many seconds of game time, then exit");
@@ -74,6 +78,20 @@ int main(int argc, char** argv) {
     if (o.width < 16 || o.height < 16 || o.width > 8192 || o.height > 8192) {
         std::fprintf(stderr, "brickstorm: --size must be between 16x16 and 8192x8192\n");
         return 2;
+    }
+    if (!safeArea.empty()) {
+        bs::SafeInsets& in = o.safeArea;
+        char end = 0;
+        const bool read = std::sscanf(safeArea.c_str(), "%f,%f,%f,%f%c", &in.left, &in.top, &in.right,
+                                      &in.bottom, &end) == 4;
+        if (!read || in.left < 0 || in.top < 0 || in.right < 0 || in.bottom < 0 ||
+            in.left + in.right >= static_cast<float>(o.width) ||
+            in.top + in.bottom >= static_cast<float>(o.height)) {
+            std::fprintf(stderr,
+                         "brickstorm: --safe-area takes L,T,R,B in pixels, for example 88,0,44,42, leaving "
+                         "part of the screen\n");
+            return 2;
+        }
     }
     if (o.bot) o.headless = true;
     bs::SetDefaultLogLevel(bs::ParseLogLevel(logLevel));

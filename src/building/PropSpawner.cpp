@@ -207,8 +207,8 @@ void PropSpawner::MoveJoystick(bool panelOpen) {
     bs::GameObject* area = joystick.Get();
     auto* pad = area ? area->GetComponent<bs::Joystick>() : nullptr;
     if (!panelOpen) {
-        // A floating joystick anywhere on the left of the screen.
-        if (area) area->transform().SetPosition(glm::vec3(0.0f));
+        // A floating joystick in the lower left corner, clear of a phone's notch and home bar.
+        if (area) area->transform().SetPosition(glm::vec3(bs::Canvas::SafeArea(Ctx().screen()).min, 0.0f));
         SetActive(stick, false);
         SetActive(joystickBase, false);
         if (pad) pad->hideOnRelease = true;

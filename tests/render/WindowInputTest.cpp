@@ -3,7 +3,9 @@
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
+#include <utility>
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Context.h"
 #include "platform/render/RenderSystem.h"
 
@@ -78,4 +80,24 @@ TEST_F(WindowInputTest, KeysTextAndClosingReachTheClient) {
     Frame();
     EXPECT_FALSE(ctx.input().GetKey("W"));
     EXPECT_TRUE(ctx.QuitRequested());
+}
+
+TEST_F(WindowInputTest, TheSafeAreaIsAskedAgainWhenTheWindowResizesOrThePhoneTurnsOver) {
+    // The notch on the left, then on the right once the phone is turned over.
+    bs::SafeInsets device{60, 0, 20, 24};
+    bs::Application::Of(ctx).safeArea = [&] { return device; };
+    SDL_Event resized{};
+    resized.type = SDL_WINDOWEVENT;
+    resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    SDL_Event turned{};
+    turned.type = SDL_DISPLAYEVENT;
+    turned.display.event = SDL_DISPLAYEVENT_ORIENTATION;
+    for (const SDL_Event& e : {resized, turned}) {
+        std::swap(device.left, device.right);
+        Push(e);
+        Frame();
+        EXPECT_EQ(ctx.screen().safeArea.left, device.left);
+        EXPECT_EQ(ctx.screen().safeArea.right, device.right);
+        EXPECT_EQ(ctx.screen().safeArea.bottom, 24.0f);
+    }
 }

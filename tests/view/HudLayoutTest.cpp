@@ -10,12 +10,16 @@
 #include <utility>
 #include <vector>
 
+#include "building/PropSpawner.h"
+#include "core/ModeManager.h"
+#include "frontend/Dialog.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Context.h"
 #include "platform/ui/Bar.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/Joystick.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRect.h"
 #include "player/CameraController.h"
@@ -23,8 +27,9 @@
 
 namespace {
 
-std::unique_ptr<bs::Context> Gameplay(int width, int height) {
+std::unique_ptr<bs::Context> Gameplay(int width, int height, bs::SafeInsets insets = {}) {
     auto ctx = OfflineClient(width, height);
+    ctx->screen().safeArea = insets;
     EXPECT_TRUE(ctx->LoadSceneNow("Gameplay"));
     ctx->RunFor(0.3);
     return ctx;
@@ -137,4 +142,63 @@ TEST(HudLayout, OnWideAndSquarishPhonesEveryControlStaysOnScreenAndClearOfTheOth
             rects.emplace_back(c, r);
         }
     }
+}
+
+TEST(HudLayout, OnAPhoneWithANotchAndAHomeBarEveryElementStaysInTheSafeArea) {
+    // 19.5:9 in landscape: the notch on the left, the rounded corners, the home bar below.
+    const bs::SafeInsets insets{66, 8, 40, 24};
+    auto ctx = Gameplay(1170, 540, insets);
+    const bs::Rect safe{{66, 24}, {1170 - 66 - 40, 540 - 8 - 24}};
+    auto inside = [&](const bs::Rect& r) {
+        const float e = 0.5f;
+        return r.min.x >= safe.min.x - e && r.min.y >= safe.min.y - e && r.Max().x <= safe.Max().x + e &&
+               r.Max().y <= safe.Max().y + e;
+    };
+    auto onScreen = [&](const bs::Rect& r) {
+        return r.Max().x > 0 && r.Max().y > 0 && r.min.x < 1170 && r.min.y < 540 && r.size.x > 0 &&
+               r.size.y > 0;
+    };
+    // Whatever shows lies in the safe area; backdrops and tints reach over it to the edges.
+    auto check = [&](const char* state) {
+        SCOPED_TRACE(state);
+        int checked = 0;
+        for (bs::UIRect* r : ctx->FindObjectsOfType<bs::UIRect>()) {
+            if (!r->IsActiveAndEnabled()) continue;
+            const bs::Rect rect = r->ScreenRect();
+            if (r->ignoreSafeArea) {
+                EXPECT_LT(glm::length(rect.min) + glm::length(rect.size - glm::vec2(1170, 540)), 1.0f)
+                    << r->object().Name() << " at " << rect.min.x << "," << rect.min.y << " size "
+                    << rect.size.x << "x" << rect.size.y;
+                continue;
+            }
+            if (!onScreen(rect)) continue;  // slid away or parked off the screen until needed
+            // The floating joystick draws nothing until touched; its corner is the safe area's.
+            if (auto* stick = r->object().GetComponent<bs::Joystick>(); stick && !stick->Visible()) {
+                EXPECT_LT(glm::length(rect.Center() - safe.min), 0.5f);
+                continue;
+            }
+            ++checked;
+            EXPECT_TRUE(inside(rect)) << r->object().Name() << " at " << rect.min.x << "," << rect.min.y
+                                      << " size " << rect.size.x << "x" << rect.size.y;
+        }
+        EXPECT_GT(checked, 40);
+    };
+    check("the host's first look, with the waiting panel");
+
+    ctx->FindObjectOfType<ModeManager>()->HideWaitingPanel();
+    PropSpawner* spawner = PropSpawner::GetPropSpawner(*ctx);
+    ASSERT_NE(spawner, nullptr);
+    spawner->canBuild = true;
+    if (!spawner->buildMode) spawner->SwitchBuildingPanel();
+    ctx->FindObjectOfType<ModeManager>()->ShowTopAlert("Build to escape");
+    ASSERT_TRUE(Dialog::ShowAlert(*ctx, "Next Disaster", "Tsunami"));
+    ctx->RunFor(1.5);
+    check("building, with the banner and a dialog");
+
+    ctx->FindObjectOfType<ModeManager>()->ShowMenu();
+    ctx->RunFor(0.3);
+    check("the menu");
+    // The left edge of the HUD follows the notch: the health bar keeps its usual gap from it.
+    EXPECT_NEAR(ScreenRectOf(*ctx, "PlayerHUD/HealthBar").min.x - safe.min.x,
+                16.0f * bs::Canvas::ScaleFor(safe.size, {1280, 720}, 0.5f), 2.0f);
 }

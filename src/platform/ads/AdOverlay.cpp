@@ -80,7 +80,9 @@ OverlayParts BuildOverlay(Context& ctx, const std::string& label, bool rewarded)
     OverlayParts parts;
     parts.root = RootCanvas(ctx, "AdOverlay", kOverlayOrder);
     // The backdrop takes every touch: nothing below reacts while an advertisement is up.
-    Fill(Element(ctx, parts.root, "Backdrop", kStretch), {0.05f, 0.06f, 0.11f, 0.97f}, true);
+    GameObject* backdrop = Element(ctx, parts.root, "Backdrop", kStretch);
+    backdrop->GetComponent<UIRect>()->ignoreSafeArea = true;  // the whole screen, notch included
+    Fill(backdrop, {0.05f, 0.06f, 0.11f, 0.97f}, true);
     Label(Element(ctx, parts.root, "Label", {{0, 1}, {0, 1}, {0, 1}, {24, -20}, {600, 36}}), label, 24,
           TextAnchor::MiddleLeft)
         ->color = {0.7f, 0.72f, 0.8f, 1.0f};

@@ -1,11 +1,14 @@
 #pragma once
 // What the game asks of the application around it: its version string, the frame rate it aims at,
-// the full-screen switch, opening a link in the system browser, and the operating system's runtime
-// permissions. The program hosting a client fills it in; tests set what they need.
+// the full-screen switch, opening a link in the system browser, the operating system's runtime
+// permissions, and the part of the screen clear of a notch. The program hosting a client fills it in; tests
+// set what they need.
 
 #include <functional>
 #include <set>
 #include <string>
+
+#include "platform/engine/Input.h"
 
 namespace bs {
 
@@ -26,6 +29,10 @@ struct Application {
     // Opens a link in the system browser; unset: the link is only logged.
     std::function<bool(const std::string& url)> openUrl;
     int permissionRequests = 0;  // how often the player was asked
+    // The screen's safe-area insets as the device reports them now (a phone's display cut-out);
+    // asked again whenever the window changes size or the display turns, since the notch moves
+    // with the phone. Unset: the insets stay as the program set them (a flag on a desktop).
+    std::function<SafeInsets()> safeArea;
 
     static Application& Of(Context& ctx);
     // Switches the screen to full screen where the platform allows it.

@@ -62,12 +62,23 @@ private:
     std::string typed_;
 };
 
+// Distances in pixels from the screen's edges that the interface keeps clear of: a notch or
+// camera cut-out, rounded corners, a home bar. The program sets them (a flag on a desktop,
+// the display cut-out on a phone); the 3D view still fills the whole screen.
+struct SafeInsets {
+    float left = 0;
+    float top = 0;
+    float right = 0;
+    float bottom = 0;
+};
+
 // Screen size in pixels; the window or the headless default sets it.
 struct Screen {
     int width = 1280;
     int height = 720;
     float dpi = 96.0f;
     bool fullScreen = false;
+    SafeInsets safeArea;
 };
 
 }  // namespace bs

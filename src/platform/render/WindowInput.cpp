@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Context.h"
 
 namespace bs::render {
@@ -17,6 +18,11 @@ glm::vec2 ToScreen(Context& ctx, SDL_Window* window, float x, float y, bool norm
     float kx = static_cast<float>(s.width) / std::max(1, ww),
           ky = static_cast<float>(s.height) / std::max(1, wh);
     return glm::vec2(x * kx, (static_cast<float>(wh) - y) * ky);
+}
+
+// The device may move its notch (the phone turned over): the insets are asked again.
+void AskSafeArea(Context& ctx) {
+    if (const auto& ask = Application::Of(ctx).safeArea) ctx.screen().safeArea = ask();
 }
 
 }  // namespace
@@ -36,7 +42,11 @@ void WindowInput::Pump(Context& ctx, SDL_Window* window) {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     SDL_GL_GetDrawableSize(window, &ctx.screen().width, &ctx.screen().height);
+                    AskSafeArea(ctx);
                 }
+                break;
+            case SDL_DISPLAYEVENT:
+                if (e.display.event == SDL_DISPLAYEVENT_ORIENTATION) AskSafeArea(ctx);
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <glm/common.hpp>
+
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
 
@@ -21,16 +23,29 @@ float Canvas::ScaleFor(glm::vec2 screen, glm::vec2 reference, float match) {
     return std::pow(screen.x / reference.x, 1.0f - match) * std::pow(screen.y / reference.y, match);
 }
 
+Rect Canvas::SafeArea(const Screen& s) {
+    const glm::vec2 full(static_cast<float>(s.width), static_cast<float>(s.height));
+    const SafeInsets& in = s.safeArea;
+    const glm::vec2 lo = glm::clamp(glm::vec2(in.left, in.bottom), glm::vec2(0.0f), full);
+    const glm::vec2 hi = full - glm::clamp(glm::vec2(in.right, in.top), glm::vec2(0.0f), full);
+    if (hi.x - lo.x < 1.0f || hi.y - lo.y < 1.0f) return Rect{glm::vec2(0.0f), full};
+    return Rect{lo, hi - lo};
+}
+
 float Canvas::ScaleFactor() const {
     if (!scaleWithScreen) return 1.0f;
-    const Screen& s = Ctx().screen();
-    return ScaleFor(glm::vec2(s.width, s.height), referenceResolution, matchWidthOrHeight);
+    return ScaleFor(SafeArea(Ctx().screen()).size, referenceResolution, matchWidthOrHeight);
 }
 
 Rect Canvas::LocalRect() const {
-    const Screen& s = Ctx().screen();
-    glm::vec2 size = glm::vec2(s.width, s.height) / ScaleFactor();
+    glm::vec2 size = SafeArea(Ctx().screen()).size / ScaleFactor();
     return Rect{-size * 0.5f, size};
+}
+
+Rect Canvas::ScreenLocalRect() const {
+    const Screen& s = Ctx().screen();
+    const float k = ScaleFactor();
+    return Rect{-SafeArea(s).Center() / k, glm::vec2(s.width, s.height) / k};
 }
 
 bool Canvas::IsRoot() const {
@@ -40,10 +55,9 @@ bool Canvas::IsRoot() const {
 
 void Canvas::Sync() {
     if (!IsRoot()) return;
-    const Screen& s = Ctx().screen();
     float k = ScaleFactor();
     Transform& t = transform();
-    glm::vec3 center(s.width * 0.5f, s.height * 0.5f, 0.0f);
+    glm::vec3 center(SafeArea(Ctx().screen()).Center(), 0.0f);
     if (t.Position() != center) t.SetPosition(center);
     if (t.Rotation() != glm::quat(1, 0, 0, 0)) t.SetRotation(glm::quat(1, 0, 0, 0));
     if (t.LocalScale() != glm::vec3(k)) t.SetLocalScale(glm::vec3(k));

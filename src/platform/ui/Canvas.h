@@ -1,8 +1,10 @@
 #pragma once
 // A screen-space canvas: the root of a tree of interface elements. A root
-// canvas sits at the centre of the screen, scaled so that its reference
-// resolution fills the screen; world positions under it are screen pixels
-// (origin bottom-left, y up).
+// canvas sits at the centre of the screen's safe area (the screen less its
+// insets, see Screen::safeArea), scaled so that its reference resolution
+// fills that area; world positions under it are screen pixels (origin
+// bottom-left, y up). Elements that must reach the screen's edges (backdrops,
+// tints) say so with UIRect::ignoreSafeArea.
 
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
@@ -11,6 +13,8 @@
 #include "platform/ui/Rect.h"
 
 namespace bs {
+
+struct Screen;
 
 class Canvas : public Component {
 public:
@@ -34,8 +38,10 @@ public:
     void OnEnable() override { Sync(); }
 
     float ScaleFactor() const;
-    // The canvas rectangle in its own units, relative to its centre.
+    // The canvas rectangle (the safe area) in its own units, relative to its centre.
     Rect LocalRect() const;
+    // The whole screen in the same units.
+    Rect ScreenLocalRect() const;
     // A canvas with no canvas above it.
     bool IsRoot() const;
     // Drawn (and hit) in a turn of its own: a root canvas, or a nested one that overrides sorting.
@@ -47,6 +53,9 @@ public:
     static Canvas* Of(const GameObject& object);
     // The usual scale of a canvas that matches width or height.
     static float ScaleFor(glm::vec2 screen, glm::vec2 reference, float match);
+    // The part of the screen inside its insets, in pixels. Insets that would leave nothing
+    // are ignored.
+    static Rect SafeArea(const Screen& screen);
 };
 
 }  // namespace bs

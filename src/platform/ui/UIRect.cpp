@@ -13,23 +13,34 @@ BS_COMPONENT(UIRect, [](TypeBuilder<UIRect>& t) {
         .Field("anchorMax", &UIRect::anchorMax)
         .Field("pivot", &UIRect::pivot)
         .Field("anchoredPosition", &UIRect::anchoredPosition)
-        .Field("sizeDelta", &UIRect::sizeDelta);
+        .Field("sizeDelta", &UIRect::sizeDelta)
+        .Field("ignoreSafeArea", &UIRect::ignoreSafeArea);
 });
 
 Rect UIRect::ParentRect() {
     if (GameObject* parent = object().Parent()) {
         if (auto* rect = parent->GetComponent<UIRect>(); rect && !parent->GetComponent<Canvas>())
-            return rect->LocalRect();
+            return ignoreSafeArea ? OverInsets(rect->LocalRect()) : rect->LocalRect();
         if (auto* canvas = parent->GetComponent<Canvas>()) {
             if (canvas->IsRoot()) {
                 canvas->Sync();
-                return canvas->LocalRect();
+                return ignoreSafeArea ? canvas->ScreenLocalRect() : canvas->LocalRect();
             }
-            if (auto* rect = parent->GetComponent<UIRect>()) return rect->LocalRect();
+            if (auto* rect = parent->GetComponent<UIRect>())
+                return ignoreSafeArea ? OverInsets(rect->LocalRect()) : rect->LocalRect();
         }
     }
     const Screen& s = Ctx().screen();
     return Rect{glm::vec2(0.0f), glm::vec2(s.width, s.height)};
+}
+
+Rect UIRect::OverInsets(Rect parent) {
+    const Canvas* canvas = Canvas::Of(object());
+    while (canvas && !canvas->IsRoot()) canvas = Canvas::Of(*canvas->object().Parent());
+    if (!canvas) return parent;
+    const Rect safe = canvas->LocalRect(), screen = canvas->ScreenLocalRect();
+    const glm::vec2 below = safe.min - screen.min, above = screen.Max() - safe.Max();
+    return Rect{parent.min - below, parent.size + below + above};
 }
 
 void UIRect::Sync() {

@@ -22,6 +22,10 @@ public:
     glm::vec2 pivot{0.5f};
     glm::vec2 anchoredPosition{0.0f};
     glm::vec2 sizeDelta{100.0f, 100.0f};
+    // Laid out as if the parent reached over the screen's safe-area insets to its edges: for
+    // backdrops and tints that must cover the whole screen. Meant for elements whose parent
+    // fills the safe area (the canvas, or a panel stretched over it).
+    bool ignoreSafeArea = false;
 
     void OnCreate() override { Sync(); }
     void OnEnable() override { Sync(); }
@@ -48,6 +52,8 @@ public:
 
 private:
     Rect ParentRect();
+    // The parent's rectangle grown by the safe-area insets.
+    Rect OverInsets(Rect parent);
 
     bool synced_ = false;
     glm::vec2 size_{0.0f};

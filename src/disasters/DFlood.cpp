@@ -48,11 +48,10 @@ void DFlood::SendOwn(const char* method) {
 
 void DFlood::InitDisaster(const bs::net::CallInfo&) {
     floodStarted = true;
-    // Every client sends the same change of build permission; only the master client times the flood.
-    if (N_IsMaster())
-        cycle_.StartDisasterPhase(kFlood, [this] { SendOwn("StopDisaster"); });
-    else
-        SetCanBuild(false);
+    // The master client times the flood and switches building off for everyone. The others send
+    // nothing: their change would only repeat it, and in Protector, where building stays on, every
+    // peer refuses a player other than the master switching it on.
+    if (N_IsMaster()) cycle_.StartDisasterPhase(kFlood, [this] { SendOwn("StopDisaster"); });
 }
 
 void DFlood::OnPhysicsStep() {

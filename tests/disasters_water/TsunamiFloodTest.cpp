@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <glm/geometric.hpp>
 
@@ -134,6 +135,27 @@ TEST(DFlood, TheWaterRisesByItsAmplitudeAndSnapsBackToRestWhenTheFloodEnds) {
     EXPECT_TRUE(Driver(w.ctx()).clockPrepared);
     w.Run(1.0);
     EXPECT_EQ(water.Position().y, rest);
+}
+
+// The master switches building off for everyone when the water rises. In Protector building stays
+// on, and a guest switching it on as well was refused, with a warning, by every peer.
+TEST(DFlood, OnlyTheMasterSwitchesBuildingAsTheWaterRises) {
+    for (int mode : {Game::Classic, Game::Protector}) {
+        SCOPED_TRACE(mode == Game::Protector ? "Protector" : "Classic");
+        std::vector<std::string> warnings;
+        WaterRoom room(mode);
+        for (bs::Context* c : {&room.host(), &room.guest()}) {
+            c->log().AddListener([&warnings](bs::LogLevel level, const std::string& line) {
+                if (level >= bs::LogLevel::Warn) warnings.push_back(line);
+            });
+        }
+        static_cast<DFlood&>(*DisasterRegistry::Find(room.host(), "DFlood")).StartDisaster();
+        auto& guestFlood = static_cast<DFlood&>(*DisasterRegistry::Find(room.guest(), "DFlood"));
+        ASSERT_TRUE(room.world().RunUntil([&] { return guestFlood.floodStarted; }, 30));
+        room.world().Run(1.0);
+        EXPECT_EQ(Driver(room.guest()).canBuild, mode == Game::Protector);
+        for (const std::string& w : warnings) EXPECT_EQ(w.find("SetCanBuild"), std::string::npos) << w;
+    }
 }
 
 TEST(Water, SplashSizeFollowsTheEnteringObjectOrItsBlock) {

@@ -8,7 +8,7 @@
 #include "platform/ui/Text.h"
 
 BS_COMPONENT(PropHealth,
-             [](bs::TypeBuilder<PropHealth>& t) { t.Field("fullHealth", &PropHealth::fullHealth); });
+             [](bs::TypeBuilder<PropHealth>& t) { t.Field("fullHealth", &PropHealth::fullHealth).Listed(); });
 
 namespace {
 constexpr glm::vec3 kOffScreen{9999.0f, 9999.0f, 9999.0f};
@@ -21,7 +21,7 @@ std::string Shortest(float value) {
 }  // namespace
 
 PropHealth* PropHealth::GetPropHealth(bs::Context& ctx) {
-    return ctx.FindObjectOfType<PropHealth>();
+    return ctx.FindFirstListed<PropHealth>();
 }
 
 std::string PropHealth::HealthText(float health, float maximum) {

@@ -39,7 +39,8 @@ BS_COMPONENT(PropSpawner, [](bs::TypeBuilder<PropSpawner>& t) {
         .Method("DestroyObject", &PropSpawner::DestroyObject)
         .Method("Pick", &PropSpawner::Pick)
         .Method("Open", &PropSpawner::Open)
-        .Method("Close", &PropSpawner::Close);
+        .Method("Close", &PropSpawner::Close)
+        .Listed();
 });
 
 namespace {
@@ -68,7 +69,7 @@ int WholeAngle(const glm::vec3& up, const glm::vec3& normal) {
 }  // namespace
 
 PropSpawner* PropSpawner::GetPropSpawner(bs::Context& ctx) {
-    return ctx.FindObjectOfType<PropSpawner>();
+    return ctx.FindFirstListed<PropSpawner>();
 }
 
 void PropSpawner::OnStart() {

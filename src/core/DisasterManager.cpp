@@ -29,7 +29,8 @@ BS_COMPONENT(DisasterManager, [](bs::TypeBuilder<DisasterManager>& t) {
         .Field("waitingDialogBackground", &DisasterManager::waitingDialogBackground)
         .Field("screenColorRawImage", &DisasterManager::screenColorRawImage)
         .Field("leaveTurretButton", &DisasterManager::leaveTurretButton)
-        .Field("turretFireButton", &DisasterManager::turretFireButton);
+        .Field("turretFireButton", &DisasterManager::turretFireButton)
+        .Listed();
 });
 
 namespace {
@@ -39,7 +40,7 @@ constexpr double kBuildAlertDelay = 5.0;
 }  // namespace
 
 DisasterManager* DisasterManager::GetDisasterManager(bs::Context& ctx) {
-    return ctx.FindObjectOfType<DisasterManager>();
+    return ctx.FindFirstListed<DisasterManager>();
 }
 
 // ---------------------------------------------------------------- lifecycle

@@ -18,7 +18,8 @@ BS_COMPONENT(CameraController, [](bs::TypeBuilder<CameraController>& t) {
         .Field("observerMode", &CameraController::observerMode)
         .Field("thirdViewCamera", &CameraController::thirdViewCamera)
         .Field("cameraPreview", &CameraController::cameraPreview)
-        .Field("compassArrow", &CameraController::compassArrow);
+        .Field("compassArrow", &CameraController::compassArrow)
+        .Listed();
 });
 
 namespace {
@@ -46,7 +47,7 @@ bs::Ref<bs::GameObject>& CameraController::cameraPositioner(bs::Context& ctx) {
 }
 
 CameraController* CameraController::GetCameraController(bs::Context& ctx) {
-    return ctx.FindObjectOfType<CameraController>();
+    return ctx.FindFirstListed<CameraController>();
 }
 
 float CameraController::DeltaX(bs::Context& ctx) {

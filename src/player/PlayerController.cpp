@@ -32,7 +32,8 @@ BS_COMPONENT(PlayerController, [](bs::TypeBuilder<PlayerController>& t) {
         .Field("waitArea", &PlayerController::waitArea)
         .Field("loading", &PlayerController::loading)
         .Field("freezePlayer", &PlayerController::freezePlayer)
-        .Field("characterViewerPoint", &PlayerController::characterViewerPoint);
+        .Field("characterViewerPoint", &PlayerController::characterViewerPoint)
+        .Listed();
 });
 
 namespace {
@@ -103,7 +104,7 @@ bs::Ref<PlayerController>& PlayerController::staticPlayerControllerReference(bs:
 
 PlayerController* PlayerController::GetPlayerController(bs::Context& ctx) {
     if (PlayerController* p = staticPlayerControllerReference(ctx).Get()) return p;
-    return ctx.FindObjectOfType<PlayerController>();
+    return ctx.FindFirstListed<PlayerController>();
 }
 
 void PlayerController::SetLayerRecursively(bs::GameObject* object, int layer) {

@@ -84,6 +84,14 @@ public:
             if (!c->IsDestroying() && !c->object().IsDestroying()) out.push_back(static_cast<T*>(c));
         return out;
     }
+    template <class T>
+    T* FindFirstListed() const {
+        auto it = listed_.find(std::type_index(typeid(T)));
+        if (it == listed_.end()) return nullptr;
+        for (Component* c : it->second)
+            if (!c->IsDestroying() && !c->object().IsDestroying()) return static_cast<T*>(c);
+        return nullptr;
+    }
     // The first active component whose registered class name is className.
     Component* FindByClassName(std::string_view className) const;
     const std::vector<std::unique_ptr<GameObject>>& Objects() const { return objects_; }

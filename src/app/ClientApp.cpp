@@ -33,12 +33,14 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/store/ProfileFiles.h"
 #include "player/BotInput.h"
+#include "player/CameraController.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+constexpr double kLookSettle = 1.0;     // seconds the camera gets to follow --look
 constexpr double kRewardSeconds = 3.0;  // after a disaster's end its coins and experience have landed
 constexpr const char* kGameVersion = "brickstorm-0.1";
 
@@ -193,6 +195,14 @@ std::unique_ptr<bs::Context> NewContext(const ClientOptions& o, const std::strin
 
 bool AttachDisplay(bs::Context& ctx, const ClientOptions& o) {
     if (o.headless) {
+        // A picture to take at the end: what only a screen shows (rain, snow) is made all along,
+        // on an offscreen context that draws nothing until then.
+        if (!o.screenshot.empty()) {
+            bs::render::RenderOptions offscreen;
+            offscreen.mode = bs::render::RenderMode::Offscreen;
+            offscreen.drawEveryFrame = false;
+            bs::render::CreateRenderSystem(ctx, offscreen);
+        }
         bs::audio::CreateAudioSystem(ctx, false);
         return false;
     }
@@ -278,6 +288,17 @@ bool OpenInBrowser(const std::string& url) {
     pid_t pid = 0;
     char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
     return posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) == 0;
+}
+
+// The player's view turned to a heading and pitch, as a finger on the look area would.
+void TurnTheView(bs::Context& ctx, const std::array<float, 2>& look) {
+    CameraController* view = CameraController::staticReference(ctx).Get();
+    if (!view) {
+        ctx.log().Warn("--look: there is no player view to turn");
+        return;
+    }
+    view->currentRotation.y = look[0];
+    view->verticalLookCamera = look[1];
 }
 
 void ConfigureApplication(bs::Context& ctx, const ClientOptions& o, bool windowed) {
@@ -429,6 +450,9 @@ int RunClient(const ClientOptions& o) {
     auto placeGone = [&] { return player.PlaceTaken() && !embedded; };
     while (!me.QuitRequested() && (menu || !player.Disconnected()) && !placeGone()) {
         if (o.seconds > 0 && me.time().Now() >= o.seconds) break;
+        // The view turns a second before the picture, time enough for the camera to follow.
+        if (!o.screenshot.empty() && o.look && o.seconds > 0 && me.time().Now() >= o.seconds - kLookSettle)
+            TurnTheView(me, *o.look);
         if (o.stages > 0 && stagesEnded >= o.stages && me.time().Now() >= lastEnd + kRewardSeconds) break;
         for (int f = 0; f < FramesPerTick(o); ++f) {
             if (embedded) embedded->Service();

@@ -3,8 +3,10 @@
 // companion bots in the same process, and the embedded room server when no
 // server address is given.
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/engine/Input.h"
@@ -24,6 +26,9 @@ struct ClientOptions {
     std::string scene;         // set: run this scene alone (no room)
     std::string screenshot;    // set: draw one frame of the scene to this PNG and exit
     bool hideDialogs = false;  // with a match's screenshot: close the dialogs still open first
+    // With a match's screenshot: the view turns to this heading and pitch (degrees; pitch > 0
+    // looks down) first. Unset: as the match left it.
+    std::optional<std::array<float, 2>> look;
     int width = 1280;
     int height = 720;
     // Pixels at the screen's edges the interface keeps clear of (a phone's notch, corners, home bar).

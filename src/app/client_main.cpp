@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     std::string logLevel = "info";
     std::string size;
     std::string safeArea;
+    std::string look;
     CLI::App app{"Brickstorm: survive the disasters with your friends"};
     app.add_flag("--headless", o.headless, "run without a window");
     app.add_flag("--bot", o.bot, "this client plays by itself (headless)");
@@ -47,6 +48,9 @@ int main(int argc, char** argv) {
                    "L,T,R,B (as a phone's notch and home bar would)");
     app.add_flag("--hide-dialogs", o.hideDialogs,
                  "with --screenshot and --seconds: close open dialogs first");
+    app.add_option("--look", look,
+                   "with --screenshot and --seconds: turn the view to YAW,PITCH degrees first (yaw 0 faces "
+                   "north, 90 east; pitch > 0 looks down)");
     app.add_option("--seconds", o.seconds, "run this many seconds of game time, then exit");
     app.add_option("--stages", o.stages,
                    "exit once this many disasters have ended and their rewards are paid")
@@ -92,6 +96,15 @@ int main(int argc, char** argv) {
                          "part of the screen\n");
             return 2;
         }
+    }
+    if (!look.empty()) {
+        float yaw = 0, pitch = 0;
+        char end = 0;
+        if (std::sscanf(look.c_str(), "%f,%f%c", &yaw, &pitch, &end) != 2 || pitch < -90 || pitch > 90) {
+            std::fprintf(stderr, "brickstorm: --look takes YAW,PITCH in degrees, pitch from -90 to 90\n");
+            return 2;
+        }
+        o.look = std::array<float, 2>{yaw, pitch};
     }
     if (o.bot) o.headless = true;
     bs::SetDefaultLogLevel(bs::ParseLogLevel(logLevel));

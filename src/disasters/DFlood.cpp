@@ -4,6 +4,7 @@
 
 #include "platform/engine/Context.h"
 #include "platform/net/NetworkIdentity.h"
+#include "platform/render/MeshRenderer.h"
 
 BS_COMPONENT(DFlood, [](bs::TypeBuilder<DFlood>& t) {
     DisasterBehaviour::DescribeFields(t);
@@ -60,6 +61,17 @@ void DFlood::OnPhysicsStep() {
     const glm::vec3 p = w->transform().Position();
     const float k = std::min(1.0f, std::max(0.0f, Ctx().time().FixedDeltaTime() * speed));
     w->transform().SetPosition(p + (targetPosition - p) * k);
+}
+
+// At rest the water lies under the ground, where nobody sees it: its surface is drawn only while
+// it is up, which spares a software renderer its many vertices in every other disaster.
+void DFlood::OnLateFrame() {
+    bs::GameObject* w = water.Get();
+    if (!w || !restTaken_) return;
+    const int shown = w->transform().Position().y > defaultAxisY + 0.01f ? 1 : 0;
+    if (shown == surfaceShown_) return;
+    surfaceShown_ = shown;
+    for (auto* r : w->GetComponentsInChildren<bs::render::MeshRenderer>(true)) r->SetEnabled(shown == 1);
 }
 
 void DFlood::StopDisaster(const bs::net::CallInfo&) {

@@ -24,6 +24,7 @@ public:
     void OnCreate() override;
     void OnStart() override;
     void OnPhysicsStep() override;
+    void OnLateFrame() override;
 
     void StartDisaster() override;
     void OnHostLeft() override;
@@ -37,4 +38,5 @@ private:
 
     DisasterCycle cycle_{*this};
     bool restTaken_ = false;
+    int surfaceShown_ = -1;  // whether the water's meshes are drawn; -1: not decided yet
 };

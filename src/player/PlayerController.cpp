@@ -43,6 +43,8 @@ using Names = GameResources::ObjectNames;
 
 constexpr const char* kPlayerCameraTag = "PlayerCamera";
 constexpr float kFirstPersonArmScale = 0.25f;
+// The hand in that thin arm, back near its own size: big enough to be seen gripping the gun.
+constexpr float kFirstPersonHandScale = 2.4f;
 constexpr const char* kIgnoreExplosionTag = "IgnoreExplosion";
 constexpr const char* kHipsJoint = "Hips_jnt";
 constexpr const char* kShoulderJoint = "Hips_jnt/Spine_jnt/Spine_jnt 1/Chest_jnt/Shoulder_Right_jnt";
@@ -293,6 +295,8 @@ void PlayerController::CreateHand(bs::GameObject* camera) {
     // Our blocky arm is thicker than the model those poses were made for: a
     // thinner arm keeps the view clear while the gun stays in the same hand.
     if (shoulder) shoulder->transform().SetLocalScale(glm::vec3(kFirstPersonArmScale));
+    if (bs::GameObject* palm = hand->Find(kRightHandJoint))
+        palm->transform().SetLocalScale(glm::vec3(kFirstPersonHandScale));
     // Only the right forearm and hand belong in the frame: the rest of the copy (legs, torso, the
     // other arm, the upper arm right at the lens) would cross the view.
     const bs::GameObject* forearm = hand->Find(kForearmJoint);
@@ -328,6 +332,10 @@ void PlayerController::HoldWeapon(bs::GameObject& hand, const bs::GameObject& ca
     for (bs::Component* c : gun->GetComponents<ItemDetails>()) ctx.Destroy(c);
     gun->SetName("HeldWeapon");
     gun->SetLayerRecursively(LAYER_HANDS);
+    // The hand closes round the grip, not the barrel.
+    if (const bs::GameObject* grip = gun->Find("Grip"))
+        gun->transform().SetPosition(gun->transform().Position() + palm->transform().Position() -
+                                     grip->transform().Position());
 }
 
 void PlayerController::OnFrame() {

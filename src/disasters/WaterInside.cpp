@@ -15,6 +15,15 @@ void WaterInside::OnFrame() {
     bs::Image* overlay = waterDensityImage.Get();
     if (!overlay) return;
     const Water* w = water.Get();
-    const bs::Camera* camera = CameraController::currentCamera(Ctx()).Get();
-    overlay->SetEnabled(w && camera && w->transform().Position().y > camera->transform().Position().y);
+    bs::Camera* camera = CameraController::currentCamera(Ctx()).Get();
+    const bool under = w && camera && w->transform().Position().y > camera->transform().Position().y;
+    overlay->SetEnabled(under);
+    bs::Camera* fogged = fogged_.Get();
+    if (fogged && (!under || fogged != camera)) fogged->overrideFog = false;
+    fogged_ = bs::Ref<bs::Camera>(under ? camera : nullptr);
+    if (!under) return;
+    camera->overrideFog = true;
+    camera->fogColor = glm::vec4(glm::vec3(overlay->color), 1.0f);
+    camera->fogDensity = kFogDensity;
+    camera->fogTop = w->transform().Position().y;
 }

@@ -35,6 +35,7 @@ glm::vec3 Rgb(const bs::Texture& image, int x, int y) {
 VIEW_TEST(FromUnderTheFloodTheSkyAndARoofShowThroughTintedWater) {
     bs::GameObject* water = HarmlessFlood(*ctx);
     ASSERT_NE(water, nullptr);
+    const bs::Texture dryLevel = Shot("flood-level-dry");
     LookDown(-60);
     bs::Camera& cam = *PlayerCamera();
     const glm::vec3 eye = cam.transform().Position();
@@ -65,10 +66,19 @@ VIEW_TEST(FromUnderTheFloodTheSkyAndARoofShowThroughTintedWater) {
     bs::Image* tint = inside->waterDensityImage.Get();
     ASSERT_NE(tint, nullptr);
     ASSERT_TRUE(tint->IsActiveAndEnabled()) << "the eyes are under water";
+    const glm::vec4 murk = tint->color;
     tint->color.a = 0;
     const bs::Texture surfaceOnly = Shot("flood-below-no-tint");
     const glm::ivec2 lo = skyAt - 40, hi = skyAt + 40;
     EXPECT_GT(Differing(surfaceOnly, dry, lo, hi), (hi - lo).x * (hi - lo).y / 2);
+
+    // Looking level under water, the distance fades into the water's colour.
+    tint->color = murk;
+    LookDown(0);
+    const bs::Texture level = Shot("flood-level");
+    const glm::ivec2 far(kW / 8, kH / 2 - 20);
+    EXPECT_LT(glm::length(Rgb(level, far.x, far.y) - glm::vec3(murk)), 0.1f);
+    EXPECT_GT(glm::length(Rgb(dryLevel, far.x, far.y) - glm::vec3(murk)), 0.3f);
 }
 
 VIEW_TEST(TheFloodSurfaceRisesAndFallsInWavesThatMove) {

@@ -32,6 +32,13 @@ public:
     // while the object is active) instead of onto the screen.
     Ref<GameObject> targetImage;
     int targetSize = 256;
+    // Set: this view fogs towards fogColor with fogDensity (per world unit) instead of the sun's
+    // fog, and so does its sky towards and below the horizon (an eye under water, say). The fog
+    // fills the world up to the height fogTop (the water's surface).
+    bool overrideFog = false;
+    glm::vec4 fogColor{0.06f, 0.28f, 0.42f, 1.0f};
+    float fogDensity = 0;
+    float fogTop = 1e9f;
 
     bool DrawsLayer(int layer) const { return (cullingMask >> (layer & 31)) & 1; }
     float Aspect() const;

@@ -122,6 +122,12 @@ void FrameRenderer::DrawCamera(Context& ctx, Camera& camera, int width, int heig
     Lighting cameraLight = light;
     cameraLight.shadows = light.shadows && world;
     if (!world) cameraLight.fogDensity = 0;
+    if (world && camera.overrideFog) {
+        cameraLight.fogColor = glm::vec3(camera.fogColor);
+        cameraLight.fogDensity = camera.fogDensity;
+        cameraLight.skyFog = 1;
+        cameraLight.fogTop = camera.fogTop;
+    }
     scene_.DrawItems(items_, view, cameraLight, world, stats_);
     scene_.DrawParticles(particles_, view, stats_);
     glDisable(GL_SCISSOR_TEST);

@@ -90,6 +90,7 @@ uniform vec3 uAmbient;
 uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
+uniform float uFogTop;  // the fog fills the world up to this height
 uniform float uShadowOn;
 uniform sampler2DArray uTextures;
 uniform sampler2DShadow uShadow;
@@ -134,11 +135,17 @@ vec4 Water() {
     return vec4(mix(deep * 0.6, through, window), mix(0.8, 0.45, window));
 }
 
+// How much of the fog lies between the eye and this point: only the part of the way below its top.
+float Fog() {
+    float d = length(vWorld - uEye) * uFogDensity;
+    if (vWorld.y > uFogTop) d *= clamp((uFogTop - uEye.y) / (vWorld.y - uEye.y), 0.0, 1.0);
+    return 1.0 - exp(-d * d);
+}
+
 void main() {
     if (abs(vParams.y - 8.0) < 0.5) {
         vec4 w = Water();
-        float d = length(vWorld - uEye) * uFogDensity;
-        fragColor = vec4(mix(w.rgb, uFogColor, 1.0 - exp(-d * d)), w.a);
+        fragColor = vec4(mix(w.rgb, uFogColor, Fog()), w.a);
         return;
     }
     vec3 n = normalize(vNormal);
@@ -155,9 +162,7 @@ void main() {
     float sky = 0.72 + 0.28 * n.y;
     vec3 lit = albedo * (uAmbient * sky + uLightColor * sun);
     vec3 c = mix(albedo, lit, vParams.x);
-    float d = length(vWorld - uEye) * uFogDensity;
-    c = mix(c, uFogColor, 1.0 - exp(-d * d));
-    fragColor = vec4(c, vColor.a);
+    fragColor = vec4(mix(c, uFogColor, Fog()), vColor.a);
 }
 )";
 
@@ -194,13 +199,15 @@ in vec2 vNdc;
 uniform mat4 uInvViewProj;
 uniform vec3 uEye;
 uniform vec3 uSunDir;
+uniform vec4 uSkyFog;  // colour, and how much of it towards and below the horizon
 out vec4 fragColor;
 void main() {
     vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
     vec3 dir = normalize(far.xyz / far.w - uEye);
     vec3 c = SkyColour(dir);
     float sun = pow(max(dot(dir, uSunDir), 0.0), 400.0);
-    fragColor = vec4(c + vec3(1.0, 0.95, 0.8) * sun, 1.0);
+    c += vec3(1.0, 0.95, 0.8) * sun;
+    fragColor = vec4(mix(c, uSkyFog.rgb, uSkyFog.a * (1.0 - smoothstep(0.1, 0.35, dir.y))), 1.0);
 }
 )";
 
@@ -409,6 +416,7 @@ void SceneRenderer::DrawSky(const ViewSetup& view, const Lighting& light, Render
     glUniform3fv(Uniform(skyProgram_, "uEye"), 1, glm::value_ptr(view.eye));
     glm::vec3 sun = -glm::normalize(light.direction);
     glUniform3fv(Uniform(skyProgram_, "uSunDir"), 1, glm::value_ptr(sun));
+    glUniform4fv(Uniform(skyProgram_, "uSkyFog"), 1, glm::value_ptr(glm::vec4(light.fogColor, light.skyFog)));
     glBindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     stats.drawCalls++;
@@ -633,6 +641,7 @@ void SceneRenderer::DrawItems(std::vector<DrawItem>& items, const ViewSetup& vie
     glUniform3fv(Uniform(meshProgram_, "uEye"), 1, glm::value_ptr(view.eye));
     glUniform3fv(Uniform(meshProgram_, "uFogColor"), 1, glm::value_ptr(light.fogColor));
     glUniform1f(Uniform(meshProgram_, "uFogDensity"), light.fogDensity);
+    glUniform1f(Uniform(meshProgram_, "uFogTop"), light.fogTop);
     const bool shadows = light.shadows && shadowReady_;
     glUniform1f(Uniform(meshProgram_, "uShadowOn"), shadows ? 1.0f : 0.0f);
     glUniformMatrix4fv(Uniform(meshProgram_, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));

@@ -55,6 +55,11 @@ struct Lighting {
     bool shadows = false;
     // The game's clock in seconds: water's waves move with it.
     double time = 0;
+    // How far the sky towards and below the horizon fades into the fog's colour (0: not at all).
+    float skyFog = 0;
+    // The fog fills the world up to this height: what lies higher is fogged for the part of the way
+    // below it only (seen from under water, what is above the surface).
+    float fogTop = 1e9f;
 };
 
 // The sun's shadow map: a square around the part of the world in view.

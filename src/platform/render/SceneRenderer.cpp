@@ -45,8 +45,9 @@ void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 world = m * vec4(aPos, 1.0);
     vNormal = mat3(m) * aNormal;
+#ifdef WATER
     // Water rises and falls with the two long waves; the short one only tilts its normal.
-    if (abs(iParams.y - 8.0) < 0.5) {
+    {
         vec2 slope = vec2(0.0);
         for (int i = 0; i < 3; ++i) {
             float x = dot(uWave[i].xy, world.xz) * uWave[i].z - uWavePhase[i];
@@ -55,6 +56,7 @@ void main() {
         }
         vNormal = vec3(-slope.x, 1.0, -slope.y);
     }
+#endif
     vColor = iColor;
     vParams = iParams;
     vWorld = world.xyz;
@@ -105,6 +107,14 @@ float SunVisible(float facing) {
     return texture(uShadow, vec3(p.xy, p.z - bias));
 }
 
+// How much of the fog lies between the eye and this point: only the part of the way below its top.
+float Fog() {
+    float d = length(vWorld - uEye) * uFogDensity;
+    if (vWorld.y > uFogTop) d *= clamp((uFogTop - uEye.y) / (vWorld.y - uEye.y), 0.0, 1.0);
+    return 1.0 - exp(-d * d);
+}
+
+#ifdef WATER
 // The surface's normal (up): the waves' (from the vertices) tilted by two drifting layers of ripples.
 vec3 WaterNormal() {
     vec2 r1 = texture(uTextures, vec3(vWorld.xz * 0.09 + uRippleShift.xy, vParams.y - 1.0)).rg;
@@ -135,19 +145,12 @@ vec4 Water() {
     return vec4(mix(deep * 0.6, through, window), mix(0.8, 0.45, window));
 }
 
-// How much of the fog lies between the eye and this point: only the part of the way below its top.
-float Fog() {
-    float d = length(vWorld - uEye) * uFogDensity;
-    if (vWorld.y > uFogTop) d *= clamp((uFogTop - uEye.y) / (vWorld.y - uEye.y), 0.0, 1.0);
-    return 1.0 - exp(-d * d);
-}
-
 void main() {
-    if (abs(vParams.y - 8.0) < 0.5) {
-        vec4 w = Water();
-        fragColor = vec4(mix(w.rgb, uFogColor, Fog()), w.a);
-        return;
-    }
+    vec4 w = Water();
+    fragColor = vec4(mix(w.rgb, uFogColor, Fog()), w.a);
+}
+#else
+void main() {
     vec3 n = normalize(vNormal);
     vec3 albedo = vColor.rgb;
     if (vParams.y > 0.5) {
@@ -164,6 +167,7 @@ void main() {
     vec3 c = mix(albedo, lit, vParams.x);
     fragColor = vec4(mix(c, uFogColor, Fog()), vColor.a);
 }
+#endif
 )";
 
 const char* kDepthVs = R"(
@@ -291,7 +295,7 @@ SceneRenderer::~SceneRenderer() {
     glDeleteVertexArrays(1, &particleVao_);
     glDeleteBuffers(1, &particleQuad_);
     glDeleteBuffers(1, &particleVbo_);
-    for (GLuint p : {meshProgram_, skyProgram_, particleProgram_, depthProgram_})
+    for (GLuint p : {meshProgram_, waterProgram_, skyProgram_, particleProgram_, depthProgram_})
         if (p) glDeleteProgram(p);
     glDeleteTextures(1, &materialTextures_);
     glDeleteTextures(1, &shadowTexture_);
@@ -344,15 +348,23 @@ bool SceneRenderer::InitTextures(std::string& error) {
 }
 
 bool SceneRenderer::Init(std::string& error) {
-    meshProgram_ = CompileProgram(kMeshVs, (std::string(kSkyColour) + kMeshFs).c_str(), error);
+    // Water has a program of its own: the software renderer runs both sides of a branch for every
+    // pixel, so water's shading inside the one for all surfaces would cost every block and the ground.
+    const std::string meshFs = std::string(kSkyColour) + kMeshFs;
+    const std::string water = "#define WATER\n";
+    meshProgram_ = CompileProgram(kMeshVs, meshFs.c_str(), error);
+    waterProgram_ =
+        meshProgram_ ? CompileProgram((water + kMeshVs).c_str(), (water + meshFs).c_str(), error) : 0;
     skyProgram_ =
-        meshProgram_ ? CompileProgram(kSkyVs, (std::string(kSkyColour) + kSkyFs).c_str(), error) : 0;
+        waterProgram_ ? CompileProgram(kSkyVs, (std::string(kSkyColour) + kSkyFs).c_str(), error) : 0;
     particleProgram_ = skyProgram_ ? CompileProgram(kParticleVs, kParticleFs, error) : 0;
     depthProgram_ = particleProgram_ ? CompileProgram(kDepthVs, kDepthFs, error) : 0;
     if (!depthProgram_ || !InitTextures(error)) return false;
-    glUseProgram(meshProgram_);
-    glUniform1i(Uniform(meshProgram_, "uTextures"), 1);
-    glUniform1i(Uniform(meshProgram_, "uShadow"), 2);
+    for (GLuint p : {meshProgram_, waterProgram_}) {
+        glUseProgram(p);
+        glUniform1i(Uniform(p, "uTextures"), 1);
+        glUniform1i(Uniform(p, "uShadow"), 2);
+    }
 
     glGenBuffers(1, &instanceVbo_);
     for (int k = 0; k < kPrimitiveMeshCount; ++k) {
@@ -435,11 +447,16 @@ void SceneRenderer::PointInstances(size_t first) const {
 }
 
 void SceneRenderer::DrawRuns(const std::vector<DrawItem>& items, size_t begin, size_t end,
-                             size_t instanceBase, RenderStats& stats) {
+                             size_t instanceBase, RenderStats& stats, bool surfaces) {
     const bool culling = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
+    GLuint program = 0;
     for (size_t i = begin; i < end;) {
         size_t j = i;
         while (j < end && items[j].mesh == items[i].mesh && TwoSided(items[j]) == TwoSided(items[i])) ++j;
+        if (surfaces) {
+            const GLuint wanted = items[i].material == Material::Water ? waterProgram_ : meshProgram_;
+            if (wanted != program) glUseProgram(program = wanted);
+        }
         const GpuMesh& m = meshes_[static_cast<int>(items[i].mesh)];
         glBindVertexArray(m.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
@@ -631,21 +648,26 @@ void SceneRenderer::DrawItems(std::vector<DrawItem>& items, const ViewSetup& vie
     UploadInstances(items);
     stats.meshInstances += static_cast<int>(items.size());
 
-    glUseProgram(meshProgram_);
-    glm::mat4 viewProj = view.projection * view.view;
-    glUniformMatrix4fv(Uniform(meshProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    glm::vec3 dir = glm::normalize(light.direction);
-    glUniform3fv(Uniform(meshProgram_, "uLightDir"), 1, glm::value_ptr(dir));
-    glUniform3fv(Uniform(meshProgram_, "uLightColor"), 1, glm::value_ptr(light.color));
-    glUniform3fv(Uniform(meshProgram_, "uAmbient"), 1, glm::value_ptr(light.ambient));
-    glUniform3fv(Uniform(meshProgram_, "uEye"), 1, glm::value_ptr(view.eye));
-    glUniform3fv(Uniform(meshProgram_, "uFogColor"), 1, glm::value_ptr(light.fogColor));
-    glUniform1f(Uniform(meshProgram_, "uFogDensity"), light.fogDensity);
-    glUniform1f(Uniform(meshProgram_, "uFogTop"), light.fogTop);
+    const glm::mat4 viewProj = view.projection * view.view;
+    const glm::vec3 dir = glm::normalize(light.direction);
     const bool shadows = light.shadows && shadowReady_;
-    glUniform1f(Uniform(meshProgram_, "uShadowOn"), shadows ? 1.0f : 0.0f);
-    glUniformMatrix4fv(Uniform(meshProgram_, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
-    SetWaves(meshProgram_, light.time);
+    const bool water = std::any_of(items.begin(), items.end(),
+                                   [](const DrawItem& d) { return d.material == Material::Water; });
+    for (GLuint p : {meshProgram_, waterProgram_}) {
+        if (p == waterProgram_ && !water) continue;
+        glUseProgram(p);
+        glUniformMatrix4fv(Uniform(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform3fv(Uniform(p, "uLightDir"), 1, glm::value_ptr(dir));
+        glUniform3fv(Uniform(p, "uLightColor"), 1, glm::value_ptr(light.color));
+        glUniform3fv(Uniform(p, "uAmbient"), 1, glm::value_ptr(light.ambient));
+        glUniform3fv(Uniform(p, "uEye"), 1, glm::value_ptr(view.eye));
+        glUniform3fv(Uniform(p, "uFogColor"), 1, glm::value_ptr(light.fogColor));
+        glUniform1f(Uniform(p, "uFogDensity"), light.fogDensity);
+        glUniform1f(Uniform(p, "uFogTop"), light.fogTop);
+        glUniform1f(Uniform(p, "uShadowOn"), shadows ? 1.0f : 0.0f);
+        glUniformMatrix4fv(Uniform(p, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+        if (p == waterProgram_) SetWaves(p, light.time);
+    }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D_ARRAY, materialTextures_);
     glActiveTexture(GL_TEXTURE2);
@@ -657,10 +679,9 @@ void SceneRenderer::DrawItems(std::vector<DrawItem>& items, const ViewSetup& vie
     glEnable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    DrawRuns(items, 0, opaque, 0, stats);
+    DrawRuns(items, 0, opaque, 0, stats, true);
     if (sky) {
         DrawSky(view, light, stats);
-        glUseProgram(meshProgram_);
         glEnable(GL_CULL_FACE);
     }
     // Water and glass: blended, behind-first, without hiding what lies further;
@@ -668,7 +689,7 @@ void SceneRenderer::DrawItems(std::vector<DrawItem>& items, const ViewSetup& vie
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    DrawRuns(items, opaque, items.size(), 0, stats);
+    DrawRuns(items, opaque, items.size(), 0, stats, true);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);

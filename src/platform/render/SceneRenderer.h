@@ -113,8 +113,10 @@ private:
     };
     void DrawSky(const ViewSetup& view, const Lighting& light, RenderStats& stats);
     void PointInstances(size_t first) const;
+    // Draws items[begin, end) in runs of one mesh; surfaces: each run with its surface's program
+    // (else the bound one, as the shadow pass's).
     void DrawRuns(const std::vector<DrawItem>& items, size_t begin, size_t end, size_t instanceBase,
-                  RenderStats& stats);
+                  RenderStats& stats, bool surfaces = false);
     void UploadInstances(const std::vector<DrawItem>& items);
     bool InitTextures(std::string& error);
     // What the shadow map holds of a caster: its mesh and place, and the texels it may cover.
@@ -125,7 +127,7 @@ private:
     glm::vec4 CasterTexels(const DrawItem& caster) const;
 
     GpuMesh meshes_[kPrimitiveMeshCount];
-    GLuint meshProgram_ = 0, skyProgram_ = 0, particleProgram_ = 0, depthProgram_ = 0;
+    GLuint meshProgram_ = 0, waterProgram_ = 0, skyProgram_ = 0, particleProgram_ = 0, depthProgram_ = 0;
     GLuint materialTextures_ = 0;
     GLuint shadowTexture_ = 0, shadowFbo_ = 0;
     ShadowSettings shadowSettings_;

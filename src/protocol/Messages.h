@@ -501,7 +501,8 @@ struct StateStreamEvent {
 };
 
 // Answer to LeaveRoom; or, unasked, to a bot whose place a person took (text says so). The
-// connection stays, out of any room and out of the lobby.
+// connection stays, out of any room and out of the lobby; what that bot still sends for the room
+// it left is dropped without a reply until its next create or join request.
 struct RoomLeft {
     static constexpr MsgType kType = MsgType::RoomLeft;
     LeaveReason reason = LeaveReason::Requested;

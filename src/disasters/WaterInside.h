@@ -17,7 +17,7 @@ public:
     bs::Ref<Water> water;
     bs::Ref<bs::Image> waterDensityImage;
 
-    static constexpr float kFogDensity = 0.045f;  // per world unit: a roof 20 units off half gone
+    static constexpr float kFogDensity = 0.055f;  // per world unit: a roof 15 units off half gone
 
     void OnFrame() override;
 

@@ -1,6 +1,7 @@
 #pragma once
 // The level-up dialog. It dims what lies behind it with a background of its own ("NBlackTransparent"),
-// made when it first becomes active and shown and hidden with the dialog.
+// made when it first becomes active and shown and hidden with the dialog. Both templates draw in turns
+// of their own above every heads-up canvas, so the controls and the build panel dim with the rest.
 
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"

@@ -10,6 +10,7 @@
 
 #include "building/PropSpawner.h"
 #include "core/DisasterManager.h"
+#include "economy/XPObserver.h"
 #include "frontend/Dialog.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
@@ -89,7 +90,7 @@ protected:
     }
 };
 
-TEST_P(HudLayers, TheHandStaysUnderTheBuildPanelAndADialogDimsTheControlsAndTheHand) {
+TEST_P(HudLayers, TheHandStaysUnderTheBuildPanelAndModalLayersDimTheControlsAndTheHand) {
     OpenBuildPanel();
     const bs::Texture open = Shot("build-panel");
     const bs::Rect panel = RectOf(*ctx, "BuildingHUD/Inventory");
@@ -101,14 +102,17 @@ TEST_P(HudLayers, TheHandStaysUnderTheBuildPanelAndADialogDimsTheControlsAndTheH
         "PlayerHUD/WeaponSlot1", "PlayerHUD/WeaponSlot2", "BuildingHUD/Inventory"};
     std::vector<float> bright;
     for (const char* c : controls) bright.push_back(MeanLuminance(open, ImageBox(RectOf(*ctx, c), open)));
+    auto expectDimmed = [&](const bs::Texture& image, const char* under) {
+        for (size_t i = 0; i < std::size(controls); ++i) {
+            const float dimmed = MeanLuminance(image, ImageBox(RectOf(*ctx, controls[i]), image));
+            EXPECT_LT(dimmed, bright[i] * 0.75f) << controls[i] << " is dimmed under " << under;
+        }
+    };
 
     ASSERT_TRUE(Dialog::ShowAlert(*ctx, "Next Disaster", "Tsunami"));
     Run(1.0);  // it pops in
     const bs::Texture dialog = Shot("dialog");
-    for (size_t i = 0; i < std::size(controls); ++i) {
-        const float dimmed = MeanLuminance(dialog, ImageBox(RectOf(*ctx, controls[i]), dialog));
-        EXPECT_LT(dimmed, bright[i] * 0.75f) << controls[i] << " is dimmed under the dialog";
-    }
+    expectDimmed(dialog, "a dialog");
     const bs::Rect box = RectOf(*ctx, "Canvas/AlertDialog");
     ASSERT_GT(box.size.x, 100.0f);
     EXPECT_EQ(HandShowsThrough(dialog, box, "dialog"), 0) << "the gun stays under the dialog, edges included";
@@ -117,6 +121,13 @@ TEST_P(HudLayers, TheHandStaysUnderTheBuildPanelAndADialogDimsTheControlsAndTheH
     const bs::Texture noHands = Shot("dialog-no-hands");
     Hands().SetActive(true);
     EXPECT_GT(Differing(dialog, noHands, {kW / 2, kH / 2}, {kW, kH}), 1000) << "the hand is still drawn";
+
+    Dialog::DestroyOpenedDialogs(*ctx);
+    XPObserver* xp = ctx->FindObjectOfType<XPObserver>();
+    ASSERT_NE(xp, nullptr);
+    xp->LevelUp(0);
+    Run(1.0);  // its backdrop fades in
+    expectDimmed(Shot("level-up"), "the level-up dialog");
 }
 
 TEST_P(HudLayers, TheHudTextsStayReadableInTheWhiteOut) {

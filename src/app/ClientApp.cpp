@@ -455,13 +455,13 @@ int RunClient(const ClientOptions& o) {
             TurnTheView(me, *o.look);
         if (o.stages > 0 && stagesEnded >= o.stages && me.time().Now() >= lastEnd + kRewardSeconds) break;
         for (int f = 0; f < FramesPerTick(o); ++f) {
-            if (embedded) embedded->Service();
+            if (embedded) embedded->Service(0, me.time().Now());
             me.Frame(kFrame);
             player.Watch();
             if (menu) companions.FollowPlayer(player.Net());
             companions.Frame();
         }
-        if (embedded) embedded->Service();
+        if (embedded) embedded->Service(0, me.time().Now());
         const int fps = bs::Application::Of(me).targetFrameRate;
         next += std::chrono::microseconds(1000000 / (fps > 0 ? fps : 60));
         std::this_thread::sleep_until(next);
@@ -476,6 +476,6 @@ int RunClient(const ClientOptions& o) {
     if (!o.screenshot.empty() && !bs::render::SaveScreenshot(me, o.screenshot, o.width, o.height)) result = 1;
     player.Net().Disconnect();
     companions.Clear();
-    if (embedded) embedded->Service(10);
+    if (embedded) embedded->Service(10, me.time().Now());
     return result;
 }

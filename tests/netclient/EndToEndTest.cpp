@@ -154,6 +154,42 @@ TEST(EndToEnd, EmbeddedServerPlaysAMatchOverUdp) {
     PlayAMatch(server.Port(), [&] { server.Service(); });
 }
 
+// A client that plays ten times faster than real time sends ten times as many state records a
+// real second. Its own server counts the sending budget in that game time, so a pace within the
+// budget per game second loses nothing; on real time alone the same records are over budget.
+TEST(EndToEnd, AnEmbeddedServerCountsTheSendingBudgetInItsClientsGameTime) {
+    const double perSecond = server::ServerConfig{}.maxStreamRecordsPerSecond;
+    for (const bool gameClock : {true, false}) {
+        SCOPED_TRACE(gameClock ? "on the game clock" : "on real time");
+        EmbeddedServer server;
+        std::string error;
+        ASSERT_TRUE(server.Start(0, error)) << error;
+        double game = 0;
+        auto pump = [&] { gameClock ? server.Service(0, game) : server.Service(); };
+        Player a = Join(server.Port(), "a");
+        ASSERT_TRUE(RunUntil({&a}, pump, [&] { return a.client->InRoom(); }));
+        const int body = a.client->Instantiate("Player", {0, 1, 0}, {0, 0, 0, 1}, 0, {});
+        ASSERT_TRUE(RunUntil({&a}, pump, [&] { return a.client->OwnerOf(body) == 1; }));
+        // Frames of 1/60 s of game time, as fast as the machine goes: half the budget a game
+        // second, and over 1.5 budgets in all.
+        const int perFrame = static_cast<int>(perSecond / 120);
+        const auto started = Clock::now();
+        for (int frame = 0; frame < 200; ++frame) {
+            game += 1.0 / 60;
+            for (int r = 0; r < perFrame; ++r) a.client->SendState(body, {proto::Value(frame)});
+            a.client->Service();
+            pump();
+        }
+        ASSERT_TRUE(RunUntil({&a}, pump, [&] { return true; }));
+        if (Clock::now() - started > std::chrono::milliseconds(1500)) GTEST_SKIP() << "too slow a machine";
+        const auto dropped = server.Core().Stats().droppedOverBudget;
+        if (gameClock)
+            EXPECT_EQ(dropped, 0u);
+        else
+            EXPECT_GT(dropped, 0u) << "real clients stay within the budget";
+    }
+}
+
 // Raw ENet connections from one address that never say Hello, one sending a packet far over
 // the protocol's limit: the server takes a household's worth of them, never reassembles the big
 // one, and lets their places go after the short hello wait.

@@ -1,6 +1,6 @@
 #include "platform/net/EmbeddedServer.h"
 
-#include <chrono>
+#include <algorithm>
 
 #include "server/EnetServer.h"
 #include "server/ServerData.h"
@@ -38,10 +38,20 @@ uint16_t EmbeddedServer::Port() const {
     return enet_->Port();
 }
 
+double EmbeddedServer::RealNow() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+}
+
 void EmbeddedServer::Service(uint32_t timeoutMs) {
-    using Clock = std::chrono::steady_clock;
-    static const Clock::time_point kStart = Clock::now();
-    enet_->Service(timeoutMs, std::chrono::duration<double>(Clock::now() - kStart).count());
+    Service(timeoutMs, lastGame_);
+}
+
+void EmbeddedServer::Service(uint32_t timeoutMs, double gameNow) {
+    const double real = RealNow();
+    clock_ += std::max({0.0, real - lastReal_, gameNow - lastGame_});
+    lastReal_ = real;
+    lastGame_ = std::max(lastGame_, gameNow);
+    enet_->Service(timeoutMs, clock_);
 }
 
 void EmbeddedServer::Stop() {

@@ -153,6 +153,13 @@ bool DamageProp(bs::GameObject& object, int damage) {
     return true;
 }
 
+bool BurnProp(bs::GameObject& object, int damage) {
+    auto* prop = object.GetComponent<Prop>();
+    if (!prop) return false;
+    prop->GeneralHealth(prop->GeneralHealth() - static_cast<float>(damage));
+    return true;
+}
+
 // ---------------------------------------------------------------- the game modes
 
 bool ModeTakesOver(bs::Context& ctx) {

@@ -46,6 +46,8 @@ bool KillPlayer(bs::GameObject& object);
 bool DamageOwnedPlayer(bs::GameObject& object, int damage);
 bool KillProp(bs::GameObject& object);
 bool DamageProp(bs::GameObject& object, int damage);
+// Lowers only the block's general health: it wears away where it stands and is never knocked loose.
+bool BurnProp(bs::GameObject& object, int damage);
 
 // ---- a game mode that runs the match in the driver's place (Protector, prop hunt) ----
 bool ModeTakesOver(bs::Context& ctx);

@@ -15,9 +15,15 @@ public:
     bool destroy = false;  // destroy this hazard after a contact that hit no block
     bool stageMultiplier = false;
     int stageConstantMultiplier = 10;  // damage added per stage when stageMultiplier is set
+    // What a block takes from one contact; below 0 the same as a body, stage growth included.
+    int blockAmount = -1;
+    // False for a hazard with no push behind it (a lightning burst): it wears a block
+    // away where it stands but never knocks it loose to fall on whoever it shelters.
+    bool loosensBlocks = true;
 
     void OnTriggerEnter(bs::Collider& other) override;
     void HandleContact(bs::GameObject& other);
     // The damage of one contact at the current stage.
     int Damage() const;
+    int BlockDamage() const;
 };

@@ -10,11 +10,13 @@
 #include "core/MultiTag.h"
 #include "disasters/CameraShake.h"
 #include "disasters/ColliderKill.h"
+#include "disasters/DThunderbolts.h"
 #include "disasters/ExplosionShakeTrigger.h"
 #include "disasters/HitCollider.h"
 #include "economy/SharedPrefsManager.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
+#include "platform/net/Network.h"
 #include "platform/net/NetworkIdentity.h"
 #include "platform/physics/BoxCollider.h"
 #include "player/PlayerStatus.h"
@@ -179,6 +181,44 @@ TEST_F(HazardVolumeTest, AHitColliderSetToDestroyGoesAfterTouchingAPlayerOrTheGr
         }
         if (auto* h = hazardRef.Get()) ctx().Destroy(h);
         ctx().Destroy(other);
+        Step();
+    }
+}
+
+// A real bolt on the match scene: its burst hurts a body in the open at full strength, while a
+// block struck above a body shelters it, is worn down a little and stays where it was placed.
+TEST_F(HazardVolumeTest, ABoltKillsInTheOpenButARoofBlockSheltersAndStaysInPlace) {
+    DisasterBehaviour::stage(ctx()) = 3;
+    bs::GameObject* sky = ctx().CreateObject("Sky");
+    auto* bolts = sky->AddComponent<DThunderbolts>();
+    bs::net::Network* net = bs::net::Network::Of(ctx());
+    ASSERT_TRUE(net);
+    struct Case {
+        const char* what;
+        bool roof;
+        int healthLeft;
+    };
+    for (const Case& c : {Case{"in the open", false, 50}, Case{"under a roof block", true, 100}}) {
+        SCOPED_TRACE(c.what);
+        const glm::vec3 at{6, 30, 6};  // a floating body well above the map
+        PlayerStatus* body = Body();
+        body->transform().SetPosition(at);
+        bs::GameObject* roof =
+            c.roof ? net->Instantiate("prop_box1", at + glm::vec3(0, 3, 0), glm::quat(1, 0, 0, 0)) : nullptr;
+        ASSERT_EQ(roof != nullptr, c.roof);
+        Step();
+        ASSERT_TRUE(bolts->StrikeFrom(at + glm::vec3(0, 40, 0)));
+        Step(1.0);
+        EXPECT_EQ(body->health.Get(), c.healthLeft);
+        if (roof) {
+            auto* prop = roof->GetComponent<Prop>();
+            ASSERT_TRUE(prop);
+            EXPECT_EQ(prop->GeneralHealth(), 390.0f);
+            EXPECT_EQ(prop->KinematicHealth(), 100.0f);
+            EXPECT_NEAR(roof->transform().Position().y, at.y + 3, 1e-3f);
+            ctx().Destroy(roof);
+        }
+        ctx().Destroy(&body->object());
         Step();
     }
 }

@@ -74,7 +74,13 @@ void ServerManager::OnDisable() {
 }
 
 void ServerManager::OnStart() {
-    Ctx().Global<ServerManagerStatics>().live = bs::Ref<ServerManager>(this);
+    ServerManagerStatics& statics = Ctx().Global<ServerManagerStatics>();
+    // The menu shown on the way out of a match brings a manager that outlives the loading scene
+    // after it. The next menu's own manager takes over from it: two would each answer every room
+    // event (loading the match twice, leaving it twice), and one more would gather each round.
+    if (ServerManager* older = statics.live.Get(); older && older != this && !older->enteredRoom_)
+        Ctx().Destroy(&older->object());
+    statics.live = bs::Ref<ServerManager>(this);
     // The drop-down lists the modes of the shared vocabulary, in its order: the index is the room's mode.
     if (bs::Dropdown* modes = gameModes.Get()) {
         modes->ClearOptions();

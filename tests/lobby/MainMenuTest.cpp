@@ -197,6 +197,18 @@ TEST_F(MainMenuTest, LeavingAMatchReturnsToTheMenuThroughTheLoadingScene) {
     EXPECT_EQ(std::count(p.log.begin(), p.log.end(), "Left room"), 1);
     EXPECT_FALSE(Net(p).InRoom());
     EXPECT_EQ(DialogTitle(p), "") << "the nickname is kept";
+
+    // Back in a room, one manager answers: the match loads once and leaving it is answered once.
+    Run(1.0);
+    CreateRoom(p, "Second round");
+    ASSERT_TRUE(RunUntil([&] { return InGameplay(p); }));
+    Run(1.0);
+    EXPECT_EQ(std::count(p.log.begin(), p.log.end(), "Event: Joined Room"), 2);
+    Tap(p, "Canvas/WaitingPlayers/Dialog/HideButton");
+    Tap(p, "Canvas/MenuButton");
+    Tap(p, "Canvas/Menu/Panel/LeaveButton");
+    ASSERT_TRUE(RunUntil([&] { return p.scenes.size() >= 9 && Net(p).InLobby(); }, 15.0));
+    EXPECT_EQ(std::count(p.log.begin(), p.log.end(), "Left room"), 2);
 }
 
 TEST_F(MainMenuTest, TheStoragePermissionGateAsksFirstAndJoinsOnTheNextPress) {

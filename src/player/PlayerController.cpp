@@ -43,8 +43,8 @@ using Names = GameResources::ObjectNames;
 
 constexpr const char* kPlayerCameraTag = "PlayerCamera";
 constexpr float kFirstPersonArmScale = 0.25f;
-// The hand in that thin arm, back near its own size: big enough to be seen gripping the gun.
-constexpr float kFirstPersonHandScale = 2.4f;
+// The hand in that thin arm, a little over a third of its own size: a hand of the gun's scale.
+constexpr float kFirstPersonHandScale = 1.4f;
 constexpr const char* kIgnoreExplosionTag = "IgnoreExplosion";
 constexpr const char* kHipsJoint = "Hips_jnt";
 constexpr const char* kShoulderJoint = "Hips_jnt/Spine_jnt/Spine_jnt 1/Chest_jnt/Shoulder_Right_jnt";
@@ -55,10 +55,11 @@ constexpr const char* kRightHandJoint =
     "Hips_jnt/Spine_jnt/Spine_jnt "
     "1/Chest_jnt/Shoulder_Right_jnt/Arm_Right_jnt/Forearm_Right_jnt/Hand_Right_jnt";
 constexpr const char* kHeadJoint = "Hips_jnt/Spine_jnt/Spine_jnt 1/Chest_jnt/Neck_jnt/Head_jnt";
-// Where the hand model's right hand rests in the depth camera's space, and how the gun sits in it.
+// Where the hand model's right hand rests in the depth camera's space until PlayerHands keeps it
+// under the Fire button, and how the gun sits in it (small enough to fit under the controls).
 constexpr glm::vec3 kHeldHandPosition{0.27f, -0.26f, 0.75f};
 constexpr glm::vec3 kHeldWeaponAngles{-2.0f, -5.0f, 0.0f};
-constexpr float kHeldWeaponScale = 0.5f;
+constexpr float kHeldWeaponScale = 0.22f;
 constexpr float kSinkPerSecond = 10.0f;
 constexpr float kJumpFactor = 6.0f;
 constexpr float kFallDecay = 3.0f;
@@ -311,7 +312,7 @@ void PlayerController::CreateHand(bs::GameObject* camera) {
         hand->transform().SetLocalPosition(hand->transform().LocalPosition() + (kHeldHandPosition - at));
     }
     HoldWeapon(*hand, *camera);
-    hand->AddComponent<PlayerHands>();
+    hand->AddComponent<PlayerHands>()->Keep(hand->Find(kRightHandJoint));
 }
 
 void PlayerController::HoldWeapon(bs::GameObject& hand, const bs::GameObject& camera) {

@@ -1,10 +1,18 @@
 #pragma once
 // Leans the first-person hands against the horizontal look drag while the
 // player stands still; adds the walking bob when it first becomes active.
+// Keeps the gun in the lower right corner, under the Fire button and clear of
+// every control, whatever the screen's shape.
 
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
+
+namespace bs {
+class GameObject;
+class UIRect;
+}  // namespace bs
 
 class PlayerHands : public bs::Component {
 public:
@@ -14,4 +22,11 @@ public:
 
     void OnStart() override;
     void OnPhysicsStep() override;
+    void OnLateFrame() override;
+    // The joint whose place on screen is kept (the hand that holds the gun).
+    void Keep(bs::GameObject* palm);
+
+private:
+    bs::Ref<bs::GameObject> palm_;
+    bs::Ref<bs::UIRect> fireButton_;
 };

@@ -1,5 +1,6 @@
 #include "ViewFixture.h"
 
+#include "building/PropSpawner.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
 #include "platform/render/MeshRenderer.h"
@@ -38,7 +39,7 @@ VIEW_TEST(TheHandAndGunAreInTheFrameAndTheAimingMarkAtTheCentre) {
     hands->SetActive(true);
     // The arm and the gun come in from the lower right and stay clear of the centre.
     const int lowerRight = Differing(full, noHands, {kW / 2, kH / 2}, {kW, kH});
-    EXPECT_GT(lowerRight, kW * kH / 100) << "the hand model shows in the lower right quarter";
+    EXPECT_GT(lowerRight, kW * kH / 1000) << "the hand model shows in the lower right quarter";
     EXPECT_EQ(Differing(full, noHands, {kW / 2 - 30, kH / 2 - 30}, {kW / 2 + 30, kH / 2 + 30}), 0);
 
     bs::GameObject* mark = ctx->Find("PlayerHUD/AimMark");
@@ -48,6 +49,39 @@ VIEW_TEST(TheHandAndGunAreInTheFrameAndTheAimingMarkAtTheCentre) {
     const int nearCentre = Differing(full, noMark, {kW / 2 - 20, kH / 2 - 20}, {kW / 2 + 20, kH / 2 + 20});
     EXPECT_GT(nearCentre, 20) << "the aiming mark is drawn at the centre";
     EXPECT_EQ(Differing(full, noMark, {0, 0}, {kW, kH}), nearCentre) << "and nowhere else";
+}
+
+VIEW_TEST(AtEveryScreenShapeTheGunShowsInTheLowerRightClearOfEveryControl) {
+    PropSpawner* spawner = PropSpawner::GetPropSpawner(*ctx);
+    ASSERT_NE(spawner, nullptr);
+    spawner->canBuild = true;
+    if (!spawner->buildMode) spawner->SwitchBuildingPanel();
+    Run(1.5);  // the block panel slides in
+    const char* const controls[] = {
+        "PlayerHUD/FireButton",  "PlayerHUD/JumpButton",  "BuildingHUD/BuildButton", "PlayerHUD/WeaponSlot0",
+        "PlayerHUD/WeaponSlot1", "PlayerHUD/WeaponSlot2", "BuildingHUD/Inventory"};
+    bs::GameObject* hands = PlayerCamera()->object().Find("CAMERA_2");
+    ASSERT_NE(hands, nullptr);
+    struct Size {
+        int w, h;
+    };
+    // 16:9, 19.5:9 and 4:3.
+    for (const Size s : {Size{960, 540}, Size{1170, 540}, Size{720, 540}}) {
+        const std::string name = "gun-" + std::to_string(s.w) + "x" + std::to_string(s.h);
+        SCOPED_TRACE(name);
+        ctx->screen().width = s.w;
+        ctx->screen().height = s.h;
+        Run(0.2);
+        const bs::Texture full = Shot(name, s.w, s.h);
+        hands->SetActive(false);
+        const bs::Texture noHands = Shot(name + "-no-hands", s.w, s.h);
+        hands->SetActive(true);
+        const int lowerRight = Differing(full, noHands, {s.w / 2, s.h * 3 / 4}, {s.w, s.h});
+        EXPECT_GT(lowerRight, 400) << "the gun shows in the lower right";
+        EXPECT_EQ(Differing(full, noHands, {0, 0}, {s.w, s.h}), lowerRight) << "and nowhere else";
+        for (const char* c : controls)
+            EXPECT_EQ(DifferingUnder(full, noHands, c), 0) << "the gun is clear of " << c;
+    }
 }
 
 VIEW_TEST(DeathLooksAtTheBodyFromOutsideHidesTheControlsAndRespawnLooksLevel) {

@@ -1,5 +1,7 @@
 #include "ViewFixture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -9,7 +11,9 @@
 #include "core/ModeManager.h"
 #include "platform/client/ClientSystems.h"
 #include "platform/engine/Camera.h"
+#include "platform/engine/GameObject.h"
 #include "platform/net/Network.h"
+#include "platform/ui/UIRect.h"
 #include "player/CameraController.h"
 #include "player/PlayerController.h"
 #include "player/PlayerStatus.h"
@@ -57,8 +61,12 @@ void GameplayView::LookDown(float degrees) {
 }
 
 bs::Texture GameplayView::Shot(const std::string& name) {
+    return Shot(name, kW, kH);
+}
+
+bs::Texture GameplayView::Shot(const std::string& name, int width, int height) {
     bs::Texture image;
-    EXPECT_TRUE(bs::render::RenderToImage(*ctx, kW, kH, image));
+    EXPECT_TRUE(bs::render::RenderToImage(*ctx, width, height, image));
     if (const char* dir = std::getenv("BRICKSTORM_VIEW_SHOTS")) {
         const std::string api = GetParam() == bs::render::GlApi::Gles ? "gles" : "gl";
         const std::string path = (std::filesystem::path(dir) / (name + "-" + api + ".png")).string();
@@ -90,6 +98,21 @@ int GameplayView::Differing(const bs::Texture& a, const bs::Texture& b, glm::ive
         for (int x = lo.x; x < hi.x; ++x)
             if (glm::length(a.Pixel(x, y) - b.Pixel(x, y)) > 0.08f) ++n;
     return n;
+}
+
+int GameplayView::DifferingUnder(const bs::Texture& a, const bs::Texture& b,
+                                 const std::string& element) const {
+    bs::GameObject* o = ctx->Find(element);
+    auto* rect = o ? o->GetComponent<bs::UIRect>() : nullptr;
+    EXPECT_NE(rect, nullptr) << element;
+    if (!rect) return 0;
+    // Screen rectangles start bottom-left, images top-left.
+    const bs::Rect r = rect->ScreenRect();
+    const glm::ivec2 lo{std::max(0, static_cast<int>(r.min.x)),
+                        std::max(0, a.height - static_cast<int>(std::ceil(r.Max().y)))};
+    const glm::ivec2 hi{std::min(a.width, static_cast<int>(std::ceil(r.Max().x))),
+                        std::min(a.height, a.height - static_cast<int>(r.min.y))};
+    return Differing(a, b, lo, hi);
 }
 
 float GameplayView::Luminance(glm::vec4 c) {

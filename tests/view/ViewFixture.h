@@ -39,6 +39,7 @@ protected:
     // Tilts the first-person view (degrees, positive looks down) and lets the camera settle.
     void LookDown(float degrees);
     bs::Texture Shot(const std::string& name);
+    bs::Texture Shot(const std::string& name, int width, int height);
 
     bs::GameObject* Body() const;
     bs::Camera* PlayerCamera() const;
@@ -47,6 +48,8 @@ protected:
 
     // Pixels that differ clearly between two images inside a screen rectangle (origin top-left).
     static int Differing(const bs::Texture& a, const bs::Texture& b, glm::ivec2 lo, glm::ivec2 hi);
+    // The same inside the screen rectangle of an interface element (its path from the scene's root).
+    int DifferingUnder(const bs::Texture& a, const bs::Texture& b, const std::string& element) const;
     // Relative luminance of a pixel.
     static float Luminance(glm::vec4 c);
 

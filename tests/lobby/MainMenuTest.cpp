@@ -320,6 +320,10 @@ TEST_F(MainMenuTest, ThePauseMenuShowsTheRoomAndItsPlayersWithTheHostMarked) {
 
     PressBack(guest);  // the back key opens the pause menu too; only the host is asked to wait
     ASSERT_TRUE(Active(guest, "Canvas/Menu"));
+    PressBack(guest);
+    EXPECT_FALSE(Active(guest, "Canvas/Menu")) << "the back key closes the pause menu again";
+    PressBack(guest);
+    ASSERT_TRUE(Active(guest, "Canvas/Menu"));
     Tap(guest, "Canvas/Menu/Panel/LeaveButton");
     Run(2.0);
     EXPECT_EQ(rows(), std::vector<std::string>{"[HOST] Host"});

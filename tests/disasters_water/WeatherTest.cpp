@@ -282,9 +282,16 @@ std::vector<Prop*> BuildShelter(bs::Context& ctx) {
     return blocks;
 }
 
-TEST(StormTuning, AtStageOneThePlayerInAClosedShelterSurvivesWhileItsBlocksWearDown) {
-    for (const char* name : {"DAcidRain", "DBlizzard"}) {
-        SCOPED_TRACE(name);
+// Acid eats into the blocks it lands on; a gust is air and snow and breaks on a
+// wall without wearing it, so a closed hut stands through the blizzard's harder stages.
+TEST(StormTuning, ThePlayerInAClosedShelterSurvivesWhileAcidWearsItsBlocksAndWindLeavesThem) {
+    struct Case {
+        const char* name;
+        int stage;
+        bool wears;
+    };
+    for (const Case c : {Case{"DAcidRain", 1, true}, Case{"DBlizzard", 3, false}}) {
+        SCOPED_TRACE(c.name);
         OfflineWater w(Game::Ultra, true);
         ASSERT_TRUE(
             w.RunUntil([&] { return PlayerStatus::currentPlayerStatus(w.ctx()).Get() != nullptr; }, 2));
@@ -292,8 +299,8 @@ TEST(StormTuning, AtStageOneThePlayerInAClosedShelterSurvivesWhileItsBlocksWearD
         std::vector<bs::Ref<Prop>> blocks;
         for (Prop* p : BuildShelter(w.ctx())) blocks.emplace_back(p);
         ASSERT_EQ(blocks.size(), 25u);
-        DisasterBehaviour::stage(w.ctx()) = 1;
-        DisasterRegistry::Find(w.ctx(), name)->StartDisaster();
+        DisasterBehaviour::stage(w.ctx()) = c.stage;
+        DisasterRegistry::Find(w.ctx(), c.name)->StartDisaster();
         bool died = false;  // the driver respawns everyone at the end, so watch on the way
         ASSERT_TRUE(w.RunUntil(
             [&] {
@@ -301,12 +308,13 @@ TEST(StormTuning, AtStageOneThePlayerInAClosedShelterSurvivesWhileItsBlocksWearD
                 died = died || !player || player->isDead;
                 return false;
             },
-            150));
+            210));
         EXPECT_FALSE(died);
         const bool worn = std::any_of(blocks.begin(), blocks.end(), [](const bs::Ref<Prop>& b) {
-            return !b || b->generalHealth < b->defaultGeneralHealth;
+            return !b || b->generalHealth < b->defaultGeneralHealth ||
+                   b->kinematicHealth < b->defaultKinematicHealth;
         });
-        EXPECT_TRUE(worn);
+        EXPECT_EQ(worn, c.wears);
     }
 }
 

@@ -42,6 +42,15 @@ bs::Rect ScreenRectOf(bs::Context& ctx, const char* path) {
     return rect ? rect->ScreenRect() : bs::Rect{};
 }
 
+// As a player sees it once the waiting is over and the round lets them build.
+void OpenBuildPanel(bs::Context& ctx) {
+    ctx.FindObjectOfType<ModeManager>()->HideWaitingPanel();
+    PropSpawner* spawner = PropSpawner::GetPropSpawner(ctx);
+    ASSERT_NE(spawner, nullptr);
+    spawner->canBuild = true;
+    if (!spawner->buildMode) spawner->SwitchBuildingPanel();
+}
+
 bool Touch(const bs::Rect& a, const bs::Rect& b) {
     const glm::vec2 amax = a.min + a.size, bmax = b.min + b.size;
     return a.min.x <= bmax.x && b.min.x <= amax.x && a.min.y <= bmax.y && b.min.y <= amax.y;
@@ -141,6 +150,26 @@ TEST(HudLayout, OnWideAndSquarishPhonesEveryControlStaysOnScreenAndClearOfTheOth
             for (const auto& [other, o] : rects) EXPECT_FALSE(Touch(r, o)) << c << " and " << other;
             rects.emplace_back(c, r);
         }
+
+        // The block panel slides up between the joystick and the Fire button while building.
+        OpenBuildPanel(*ctx);
+        ctx->RunFor(1.5);
+        const char* const beside[] = {"PlayerHUD/Joystick",     "PlayerHUD/JumpButton",
+                                      "PlayerHUD/FireButton",   "PlayerHUD/WeaponSlot0",
+                                      "PlayerHUD/WeaponSlot1",  "PlayerHUD/WeaponSlot2",
+                                      "BuildingHUD/BuildButton"};
+        const char* const panel[] = {"BuildingHUD/Inventory", "BuildingHUD/Inventory/PlaceButton",
+                                     "BuildingHUD/Inventory/Block_prop_box1",
+                                     "BuildingHUD/Inventory/Block_prop_steel1"};
+        const bs::Rect inventory = ScreenRectOf(*ctx, "BuildingHUD/Inventory");
+        EXPECT_GE(inventory.min.x, 0.0f);
+        EXPECT_GE(inventory.min.y, 0.0f) << "slid fully in";
+        EXPECT_LE(inventory.Max().x, static_cast<float>(s.w));
+        for (const char* p : panel) {
+            const bs::Rect r = ScreenRectOf(*ctx, p);
+            EXPECT_GT(r.size.x, 0.0f) << p;
+            for (const char* c : beside) EXPECT_FALSE(Touch(r, ScreenRectOf(*ctx, c))) << p << " and " << c;
+        }
     }
 }
 
@@ -185,11 +214,7 @@ TEST(HudLayout, OnAPhoneWithANotchAndAHomeBarEveryElementStaysInTheSafeArea) {
     };
     check("the host's first look, with the waiting panel");
 
-    ctx->FindObjectOfType<ModeManager>()->HideWaitingPanel();
-    PropSpawner* spawner = PropSpawner::GetPropSpawner(*ctx);
-    ASSERT_NE(spawner, nullptr);
-    spawner->canBuild = true;
-    if (!spawner->buildMode) spawner->SwitchBuildingPanel();
+    OpenBuildPanel(*ctx);
     ctx->FindObjectOfType<ModeManager>()->ShowTopAlert("Build to escape");
     ASSERT_TRUE(Dialog::ShowAlert(*ctx, "Next Disaster", "Tsunami"));
     ctx->RunFor(1.5);

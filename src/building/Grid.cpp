@@ -15,8 +15,7 @@ BS_COMPONENT(Grid, [](bs::TypeBuilder<Grid>& t) {
 });
 
 Grid* Grid::GetGrid(bs::Context& ctx) {
-    const auto grids = ctx.FindListed<Grid>();
-    return grids.empty() ? nullptr : grids.front();
+    return ctx.FindFirstListed<Grid>();
 }
 
 void Grid::OnStart() {

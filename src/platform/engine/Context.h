@@ -81,7 +81,7 @@ public:
         if (it == listed_.end()) return out;
         out.reserve(it->second.size());
         for (Component* c : it->second)
-            if (!c->IsDestroying() && !c->object().IsDestroying()) out.push_back(static_cast<T*>(c));
+            if (Live(*c)) out.push_back(static_cast<T*>(c));
         return out;
     }
     template <class T>
@@ -89,7 +89,7 @@ public:
         auto it = listed_.find(std::type_index(typeid(T)));
         if (it == listed_.end()) return nullptr;
         for (Component* c : it->second)
-            if (!c->IsDestroying() && !c->object().IsDestroying()) return static_cast<T*>(c);
+            if (Live(*c)) return static_cast<T*>(c);
         return nullptr;
     }
     // The first active component whose registered class name is className.
@@ -168,6 +168,8 @@ private:
 
     void Track(Component& c);
     void List(Component& c, bool on);
+    // Listed and not on its way out (destruction waits for the end of the frame).
+    static bool Live(const Component& c) { return !c.IsDestroying() && !c.object().IsDestroying(); }
     void RunStarts();
     void DispatchList(int list);
     void RunPhysicsSteps();

@@ -82,7 +82,7 @@ TEST(BotMatchEndToEnd, ThreeBotsSurviveUltraStagesAndEarnTheirRewards) {
                     "--seed",
                     "21",
                     "--time-scale",
-                    "40",
+                    "20",
                     "--seconds",
                     "1500",
                     "--stages",

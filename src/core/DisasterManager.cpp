@@ -52,8 +52,15 @@ void DisasterManager::OnCreate() {
 
 void DisasterManager::OnStart() {
     NorrinBehaviour::OnStart();
-    if (!N_IsMaster()) HideWaitingDialog();
-    SetCanBuild(false);
+    // Only the master switches building off for the room. Any other client keeps what the room
+    // says (a joiner's replayed calls came before this; after a reload nothing has come yet, so off)
+    // and changes nobody else's.
+    if (N_IsMaster()) {
+        SetCanBuild(false);
+    } else {
+        HideWaitingDialog();
+        MatchLinks::SetCanBuild(Ctx(), canBuild);
+    }
 
     bs::Ref<DisasterManager> self(this);
     if (auto* waiter = PlayerWaiter::GetPlayerWaiter(Ctx())) {
@@ -102,8 +109,8 @@ void DisasterManager::RegisterHandlers() {
     id->HandleFrom("RewardPlayersWithDisasterEnd", bs::net::MaySend::Master, this,
                    &Self::RewardPlayersWithDisasterEnd);
     id->HandleFrom("SetBlockWall", bs::net::MaySend::Master, this, &Self::SetBlockWall);
-    id->HandleFrom("SetCanBuildRPC", bs::net::MaySend::Anyone, this, &Self::SetCanBuildRPC);
-    id->HandleFrom("SetCanSpawnPropRPC", bs::net::MaySend::Anyone, this, &Self::SetCanSpawnPropRPC);
+    id->HandleFrom("SetCanBuildRPC", bs::net::MaySend::Master, this, &Self::SetCanBuildRPC);
+    id->HandleFrom("SetCanSpawnPropRPC", bs::net::MaySend::Master, this, &Self::SetCanSpawnPropRPC);
     id->HandleFrom("SetScreenColorRPC", bs::net::MaySend::Master, this, &Self::SetScreenColorRPC);
     id->HandleFrom("DisableScreenColorRPC", bs::net::MaySend::Master, this, &Self::DisableScreenColorRPC);
     id->HandleFrom("OpenInventory", bs::net::MaySend::Master, this, &Self::OpenInventory);
@@ -334,25 +341,12 @@ void DisasterManager::SetBlockWall(const CallInfo&, bool b) {
     if (auto* wall = walls.Get()) wall->SetActive(b);
 }
 
-// Every client switches building off for all when its driver starts or a hazard begins there;
-// only the master client switches it on.
-bool DisasterManager::MaySwitch(const CallInfo& info, const char* call, bool b) {
-    if (!b || info.senderIsMaster) return true;
-    if (auto* net = Net())
-        net->WarnAbout(info.senderActor, std::string("refused ") + call + "(true) from actor " +
-                                             std::to_string(info.senderActor) +
-                                             ": only the master client switches it on");
-    return false;
-}
-
-void DisasterManager::SetCanBuildRPC(const CallInfo& info, bool b) {
-    if (!MaySwitch(info, "SetCanBuildRPC", b)) return;
+void DisasterManager::SetCanBuildRPC(const CallInfo&, bool b) {
     canBuild = b;
     MatchLinks::SetCanBuild(Ctx(), b);
 }
 
-void DisasterManager::SetCanSpawnPropRPC(const CallInfo& info, bool b) {
-    if (!MaySwitch(info, "SetCanSpawnPropRPC", b)) return;
+void DisasterManager::SetCanSpawnPropRPC(const CallInfo&, bool b) {
     canSpawnProp = b;
     MatchLinks::SetEnabledProps(Ctx(), b);
 }

@@ -90,8 +90,6 @@ private:
     void AnnouncementTick();
     void PurgeAlivePlayers();
     bs::Routine BuildToEscape();
-    // False (logged) when a player other than the master client switches a permission on.
-    bool MaySwitch(const bs::net::CallInfo& info, const char* call, bool b);
 
     void SetStage(const bs::net::CallInfo& info, int stage);
     void RestorePlayerList(const bs::net::CallInfo& info, const std::vector<int>& actors);

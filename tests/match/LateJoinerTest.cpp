@@ -18,8 +18,12 @@
 #include "economy/LocalProfile.h"
 #include "economy/SharedPrefsManager.h"
 #include "platform/client/LoopbackWorld.h"
+#include "building/PropSpawner.h"
 #include "platform/engine/GameObject.h"
+#include "platform/net/LoopbackTransport.h"
 #include "platform/net/NetworkCallbacks.h"
+#include "platform/net/NetworkIdentity.h"
+#include "platform/net/RoomClient.h"
 #include "platform/physics/CharacterController.h"
 #include "player/PlayerController.h"
 #include "player/PlayerStatus.h"
@@ -75,6 +79,14 @@ protected:
         return *tsunami->tsunamiInstance.Get();
     }
     static PlayerStatus* Me(MatchView& v) { return PlayerStatus::currentPlayerStatus(v.ctx()).Get(); }
+    static bool Builds(MatchView& v) {
+        const PropSpawner* tool = PropSpawner::GetPropSpawner(v.ctx());
+        return v.Manager().canBuild && tool && tool->canBuild;
+    }
+    static bool Contains(const std::vector<std::string>& lines, const std::string& part) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(part) != l.npos; });
+    }
 
     std::vector<std::unique_ptr<MatchView>> views;  // before the world: they read its clients' logs
     std::vector<std::unique_ptr<LoadOnJoin>> loaders;
@@ -133,6 +145,48 @@ TEST_F(LateJoinerTest, AJoinerDuringAHazardIsNoSurvivorOfItAndIsNotRewarded) {
     EXPECT_EQ(survivors.message.find("Dee"), std::string::npos);
     EXPECT_EQ(Alive(dee), Alive(ann));
     EXPECT_EQ(SharedPrefsManager::Survived(dee.ctx()), 0) << "the joiner rewarded itself";
+}
+
+TEST_F(LateJoinerTest, AJoinerDuringABuildPhaseAndAMemberSwitchingBuildingOffLeaveEveryoneBuilding) {
+    MatchView& ann = Join("Ann");
+    MatchView& bob = Join("Bob");
+    NextDisasterIs(ann, "DThunderbolts");
+    ASSERT_TRUE(RunUntil([&] { return Showed(ann, "Next Disaster") && Builds(ann); }, 20));
+    world.Run(1.0);
+
+    // A member of our protocol that skips the game's checks sends what only the master may.
+    bs::net::RoomClient hostile(world.Server().NewTransport());
+    hostile.Connect("1.0", "Mallory");
+    hostile.JoinRoom("late");
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            hostile.Service();
+            while (hostile.NextEvent()) {
+            }
+            return hostile.InRoom();
+        },
+        2));
+    const int driver = ann.Manager().object().GetComponent<bs::net::NetworkIdentity>()->viewId;
+    for (const char* call : {"SetCanBuildRPC", "SetCanSpawnPropRPC"})
+        ASSERT_TRUE(hostile.SendRemoteCall(driver, call, bs::proto::Target::AllBuffered, {false}));
+    hostile.Service();
+    world.Run(0.5);
+
+    // A player who joins now, its replay holding the member's calls, builds as the others do.
+    MatchView& cid = Join("Cid");
+    world.Run(0.5);
+    const std::string mallory = "actor " + std::to_string(hostile.LocalActor());
+    for (MatchView* v : {&ann, &bob, &cid}) {
+        SCOPED_TRACE(v->ctx().Name());
+        EXPECT_TRUE(Builds(*v));
+        EXPECT_TRUE(v->Manager().canSpawnProp);
+        EXPECT_TRUE(Contains(v->warnings, "refused SetCanBuildRPC from " + mallory));
+    }
+
+    // The hazard switches it off for everyone, the joiner included.
+    ASSERT_TRUE(RunUntil([&] { return !ann.Manager().canBuild; }, 130));
+    world.Run(0.5);
+    for (MatchView* v : {&ann, &bob, &cid}) EXPECT_FALSE(Builds(*v)) << v->ctx().Name();
 }
 
 }  // namespace

@@ -111,6 +111,9 @@ void PlayerStatus::Die() {
     if (!IsOwned() || isDead) return;
     bs::Context& ctx = Ctx();
     isDead = true;
+    // An instant kill leaves no health behind it, and the bar says so.
+    health = 0;
+    RefreshHealthBar();
     if (auto* anim = object().GetComponent<bs::Animator>())
         anim->SetBool(GameResources::AnimatorWords::WORD_DEATH, true);
     StartRoutine(PreviewRoutine());

@@ -33,6 +33,7 @@ TEST_F(PlayerStatusTest, FatalHitsInOneFrameLeaveZeroHealthAndCountOneDeath) {
     };
     const Case cases[] = {
         {"one hit of 150", [](PlayerStatus& s) { s.DecreaseHealth(150); }},
+        {"an instant kill (the black hole, the water)", [](PlayerStatus& s) { s.Die(); }},
         {"two hazards kill at once",
          [](PlayerStatus& s) {
              s.Die();

@@ -221,7 +221,7 @@ bool AttachDisplay(bs::Context& ctx, const ClientOptions& o) {
 // The player's client shows advertisements; companion bots do not.
 void AttachAds(bs::Context& ctx, const ClientOptions& o) {
     bs::ads::AdsSettings& settings = bs::ads::Settings(ctx);
-    if (!o.adsKey.empty()) settings.applicationKey = o.adsKey;
+    if (o.adsKey) settings.applicationKey = *o.adsKey;
     settings.testMode = o.adsTest;
     if (!bs::ads::FillPlan::Parse(o.adsFill, settings.fill))
         ctx.log().Warn("--ads-fill not understood; always");

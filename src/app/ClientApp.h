@@ -43,7 +43,9 @@ struct ClientOptions {
     std::string assets;
     std::string storagePermission = "granted";  // granted, ask (granted on request) or refused
     // Advertising: the application key setting, how the local layer fills requests, its test mode.
-    std::string adsKey;  // empty: the documented default key
+    // Unset: the documented default key. Set, also to "", it is the key (any value that is not
+    // 48 hexadecimal characters turns advertising off).
+    std::optional<std::string> adsKey;
     std::string adsFill = "always";
     bool adsTest = false;
 };

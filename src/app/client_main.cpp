@@ -1,6 +1,7 @@
 // brickstorm: the game client.
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -63,8 +64,11 @@ int main(int argc, char** argv) {
     app.add_option("--storage-permission", o.storagePermission,
                    "how the storage permission answers: granted, ask (granted once asked) or refused")
         ->check(CLI::IsMember({"granted", "ask", "refused"}));
-    app.add_option("--ads-key", o.adsKey, "advertising application key, 48 hexadecimal characters")
-        ->envname("BRICKSTORM_ADS_KEY");
+    std::string adsKey;
+    CLI::Option* adsKeyOption =
+        app.add_option("--ads-key", adsKey,
+                       "advertising application key, 48 hexadecimal characters (empty: advertising off; "
+                       "default: the setting BRICKSTORM_ADS_KEY, else the local layer's key)");
     app.add_option("--ads-fill", o.adsFill,
                    "advertisements the local layer loads: always, never, or a 0/1 sequence")
         ->check([](const std::string& v) {
@@ -74,6 +78,12 @@ int main(int argc, char** argv) {
         });
     app.add_flag("--ads-test", o.adsTest, "advertisements say they are test advertisements");
     CLI11_PARSE(app, argc, argv);
+    // The setting counts when it is there at all: set but empty, it turns advertising off (the
+    // command line's own reading of variables skips empty ones).
+    if (adsKeyOption->count() > 0)
+        o.adsKey = adsKey;
+    else if (const char* setting = std::getenv("BRICKSTORM_ADS_KEY"))
+        o.adsKey = setting;
 
     if (!size.empty() && std::sscanf(size.c_str(), "%dx%d", &o.width, &o.height) != 2) {
         std::fprintf(stderr, "brickstorm: --size takes WxH, for example 640x360\n");

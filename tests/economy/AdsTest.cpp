@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <string>
 
 #include "EconomyFixture.h"
@@ -192,4 +193,38 @@ TEST_F(AdsTest, OneManagerServesTheWholeRunAndTheBannerComesAndGoes) {
     ads->HideBanner();
     ctx.Frame(kDt);
     EXPECT_EQ(service->Banner(), nullptr);
+}
+
+// The client program's key setting, from the flag or the variable: set to nothing, it turns
+// advertising off; unset, the documented default key shows advertisements.
+TEST(AdsKeySetting, AnEmptyFlagOrVariableTurnsAdvertisingOffAndNoneKeepsTheDefault) {
+    struct Case {
+        const char* name;
+        std::string prefix, flag;
+        bool off;
+    };
+    const Case cases[] = {
+        {"no setting", "env -u BRICKSTORM_ADS_KEY ", "", false},
+        {"an empty flag", "env -u BRICKSTORM_ADS_KEY ", "--ads-key ''", true},
+        {"an empty variable", "env BRICKSTORM_ADS_KEY= ", "", true},
+        {"a good flag over an empty variable", "env BRICKSTORM_ADS_KEY= ",
+         std::string("--ads-key ") + bs::ads::AdsSettings::kDefaultApplicationKey, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string command = c.prefix + BRICKSTORM_BIN_DIR +
+                                    "/brickstorm --scene MainMenu --headless --seconds 0.5 --log-level info " +
+                                    c.flag + " 2>&1";
+        FILE* out = popen(command.c_str(), "r");
+        ASSERT_NE(out, nullptr);
+        std::string log;
+        char buffer[4096];
+        while (size_t n = fread(buffer, 1, sizeof buffer, out)) log.append(buffer, n);
+        EXPECT_EQ(pclose(out), 0) << log;
+        const size_t off = log.find("advertising is off");
+        EXPECT_EQ(off != std::string::npos, c.off) << log;
+        if (c.off) {
+            EXPECT_EQ(log.find("advertising is off", off + 1), std::string::npos) << "one line";
+        }
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -57,6 +58,8 @@ proto::TrafficCounters Minus(const proto::TrafficCounters& a, const proto::Traff
 // Everything one load thread measured.
 struct ThreadTally {
     uint64_t sent = 0;
+    size_t joined = 0;
+    double joinSeconds = 0;
     uint64_t states = 0;
     uint64_t calls = 0;
     std::vector<int32_t> latency;
@@ -66,19 +69,26 @@ struct ThreadTally {
 
 void RunThread(const LoadOptions& o, uint16_t port, std::unique_ptr<Fleet> fleet, std::atomic<int>& ready,
                const std::atomic<double>& windowStart, ThreadTally& tally, std::atomic<bool>& failed) {
+    const double joinStart = Seconds();
     fleet->Start(port);
-    const double joinDeadline = Seconds() + 60;
+    const double joinDeadline = joinStart + o.joinSeconds;
+    bool joined = true;
     while (!fleet->Ready()) {
         fleet->Pump([](int32_t, bool) {}, 1);
         if (Seconds() > joinDeadline) {
+            joined = false;
             failed = true;
             break;
         }
     }
-    ++ready;
-    while (windowStart.load() == 0) fleet->Pump([](int32_t, bool) {}, 1);
+    tally.joinSeconds = Seconds() - joinStart;
+    tally.joined = fleet->Joined();
     const size_t n = fleet->Clients();
     tally.players = static_cast<int>(n);
+    ++ready;
+    while (windowStart.load() == 0) fleet->Pump([](int32_t, bool) {}, 1);
+    // A fleet that is not all in has nothing to measure: some of its clients never even started.
+    if (!joined || windowStart.load() < 0) return;
     const double start = windowStart.load();
     const double measureFrom = start + o.warmup, end = measureFrom + o.seconds;
     // Clients start out of phase with each other, as real players do.
@@ -141,6 +151,8 @@ int32_t StampNow() {
 ServerProcess::ServerProcess(const std::string& path, const std::vector<std::string>& args) {
     pid_ = fork();
     if (pid_ == 0) {
+        // A bench that dies for any reason takes its servers with it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         std::vector<char*> argv{const_cast<char*>(path.c_str())};
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -224,14 +236,22 @@ LoadResult RunLoad(const std::string& name, const LoadOptions& o, const std::vec
     }
     while (ready.load() < o.threads) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     r.serverRssKbLoaded = rss();
-    windowStart = Seconds();
-    std::this_thread::sleep_for(std::chrono::duration<double>(o.warmup));
-    const double cpuBefore = cpu(), ownBefore = OwnCpuSeconds();
-    std::this_thread::sleep_for(std::chrono::duration<double>(o.seconds));
-    r.serverCpuSeconds = cpu() - cpuBefore;
-    r.loadCpuSeconds = OwnCpuSeconds() - ownBefore;
-    for (auto& t : threads) t.join();
+    if (failed) {
+        // Every thread stops: what there is to report is who got in and how long it took.
+        windowStart = -1;
+        for (auto& t : threads) t.join();
+    } else {
+        windowStart = Seconds();
+        std::this_thread::sleep_for(std::chrono::duration<double>(o.warmup));
+        const double cpuBefore = cpu(), ownBefore = OwnCpuSeconds();
+        std::this_thread::sleep_for(std::chrono::duration<double>(o.seconds));
+        r.serverCpuSeconds = cpu() - cpuBefore;
+        r.loadCpuSeconds = OwnCpuSeconds() - ownBefore;
+        for (auto& t : threads) t.join();
+    }
     for (ThreadTally& t : tallies) {
+        r.joined += static_cast<int>(t.joined);
+        r.joinSeconds = std::max(r.joinSeconds, t.joinSeconds);
         r.players += t.players;
         r.sent += t.sent;
         r.statesReceived += t.states;
@@ -243,7 +263,7 @@ LoadResult RunLoad(const std::string& name, const LoadOptions& o, const std::vec
         r.clients.packetsSent += d.packetsSent;
         r.clients.packetsReceived += d.packetsReceived;
     }
-    r.seconds = o.seconds;
+    r.seconds = failed ? 0 : o.seconds;
     r.ok = !failed;
     return r;
 }
@@ -255,6 +275,11 @@ void PrintHeader() {
 }
 
 void PrintRow(const LoadOptions& o, const LoadResult& r) {
+    if (!r.ok) {
+        std::printf("%-22s %6d  only %d of %d players joined in %.1f s; nothing measured under load\n",
+                    r.name.c_str(), r.players / 4, r.joined, r.players, r.joinSeconds);
+        return;
+    }
     const double relayed = static_cast<double>(r.statesReceived + r.callsReceived);
     const double playerSeconds = r.players * r.seconds;
     // How much of the planned rate the clients managed to send, and how much of what they sent
@@ -272,13 +297,14 @@ void PrintRow(const LoadOptions& o, const LoadResult& r) {
                    : 0;
     };
     std::vector<int32_t> latency = r.latencyUs;
-    std::printf("%-22s %6d %10.0f %5.1f%% %8.2f%% %8.3f %8.3f %9.3f %9.2f %9.0f %9.0f %9.2f%s\n",
+    std::printf("%-22s %6d %10.0f %5.1f%% %8.2f%% %8.3f %8.3f %9.3f %9.2f %9.0f %9.0f %9.2f\n",
                 r.name.c_str(), r.players / 4, relayed / r.seconds, sentShare, delivered,
                 Percentile(latency, 0.50), Percentile(latency, 0.99), cpuPerMessage, sendsPerMessage,
                 perPlayer(r.clients.bytesSent, r.clients.packetsSent),
                 perPlayer(r.clients.bytesReceived, r.clients.packetsReceived),
-                r.players ? static_cast<double>(r.serverRssKbLoaded - r.serverRssKbIdle) / r.players : 0,
-                r.ok ? "" : "  (not every client got in)");
+                r.players ? static_cast<double>(r.serverRssKbLoaded - r.serverRssKbIdle) / r.players : 0);
+    std::printf("%-22s every player joined in %.2f s (the last one, from the first connection)\n", "",
+                r.joinSeconds);
     std::printf("%-22s load generator: %.2f cores busy of %d threads%s\n", "", r.loadCpuSeconds / r.seconds,
                 o.threads,
                 r.loadCpuSeconds / r.seconds > 0.9 * o.threads ? " (saturated: figures are its limit)" : "");

@@ -25,6 +25,7 @@ struct LoadOptions {
     int rooms = 25;
     double seconds = 3;  // measured window
     double warmup = 1;
+    double joinSeconds = 60;  // how long the clients have to get into their rooms
     int threads = 2;  // client threads (each with one UDP socket)
     double stateHz = 15;
     double callHz = 1;
@@ -44,6 +45,8 @@ public:
     // Every room is full and every client has its object.
     virtual bool Ready() const = 0;
     virtual size_t Clients() const = 0;
+    // Clients in their room so far (with their object, where there is one).
+    virtual size_t Joined() const = 0;
     virtual void SendState(size_t client, int32_t stamp) = 0;
     virtual void SendCall(size_t client, int32_t stamp) = 0;
     // Puts what the client queued on the wire now.
@@ -59,6 +62,8 @@ using FleetFactory = std::function<std::unique_ptr<Fleet>(int firstRoom, int roo
 struct LoadResult {
     std::string name;
     int players = 0;
+    int joined = 0;           // when not every client got in, how many did
+    double joinSeconds = 0;   // from the first connection to the last client in its room
     double seconds = 0;
     uint64_t sent = 0;  // records and calls sent in the window (each should reach three others)
     uint64_t statesReceived = 0;
@@ -69,7 +74,7 @@ struct LoadResult {
     long serverRssKbLoaded = 0;
     std::vector<int32_t> latencyUs;  // state records: send to receive
     proto::TrafficCounters clients;  // all clients together, during the window
-    bool ok = false;
+    bool ok = false;  // every client joined in time, and the window was measured
 };
 
 class ServerProcess {

@@ -4,7 +4,8 @@
 // Flags: --rooms N[,N...] (sizes), --threads N[,N...] (the server's service loops, one run each),
 // --nodes N[,N...] (a cluster of N one-loop server processes on a Redis of its own, one run each),
 // --load-threads N (client threads, each one UDP socket; default one per 200 rooms, at least 2),
-// --seconds S, --warmup S, --rate HZ (state streams), --tick-ms MS (the server's service tick),
+// --seconds S, --warmup S, --join-seconds S (how long the players have to join: a run whose
+// players do not all get in says how many did and makes bench_net exit with 1), --rate HZ (state streams), --tick-ms MS (the server's service tick),
 // --bursts (queue each load thread's sends and flush them once per pass, as before, instead of
 // spreading them evenly), --no-raw (our server only), --no-load (micro benchmarks only), plus
 // Google Benchmark's own.
@@ -114,7 +115,7 @@ LoadResult RunRaw(const LoadOptions& o) {
 
 int main(int argc, char** argv) {
     LoadOptions o;
-    bool load = true, raw = true;
+    bool load = true, raw = true, allJoined = true;
     int loadThreads = 0;
     std::vector<int> sizes{25}, loops{1}, nodes;
     std::string tickMs = "1";
@@ -136,6 +137,8 @@ int main(int argc, char** argv) {
             o.seconds = value();
         else if (!std::strcmp(argv[i], "--warmup"))
             o.warmup = value();
+        else if (!std::strcmp(argv[i], "--join-seconds"))
+            o.joinSeconds = value();
         else if (!std::strcmp(argv[i], "--rate"))
             o.stateHz = value();
         else if (!std::strcmp(argv[i], "--tick-ms") && hasValue)
@@ -174,10 +177,15 @@ int main(int argc, char** argv) {
             if (raw && rooms <= kRawRelayMaxRooms) {
                 const LoadResult r = RunRaw(o);
                 PrintRow(o, r);
+                allJoined = allJoined && r.ok;
                 const double relayed = static_cast<double>(r.statesReceived + r.callsReceived);
                 rawCpu = relayed > 0 ? r.serverCpuSeconds / relayed : 0;
             }
-            for (int n : nodes) PrintRow(o, RunCluster(o, n, tickMs));
+            for (int n : nodes) {
+                const LoadResult r = RunCluster(o, n, tickMs);
+                PrintRow(o, r);
+                allJoined = allJoined && r.ok;
+            }
             for (int n : loops) {
                 if (rooms * 4 > kPlayersPerLoop * n) {
                     std::printf("brickstorm-server N=%-3d %6d  more players than %d loops take\n", n, rooms,
@@ -186,6 +194,7 @@ int main(int argc, char** argv) {
                 }
                 const LoadResult r = RunOurs(o, n, tickMs);
                 PrintRow(o, r);
+                allJoined = allJoined && r.ok;
                 const double relayed = static_cast<double>(r.statesReceived + r.callsReceived);
                 if (rawCpu > 0 && relayed > 0)
                     std::printf("%-22s CPU per message, ours / raw relay: %.2f\n", "",
@@ -196,5 +205,6 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    if (!allJoined) std::fprintf(stderr, "bench_net: not every player of every run got into its room\n");
+    return allJoined ? 0 : 1;
 }

@@ -54,6 +54,7 @@ public:
     }
     bool Ready() const override { return acked_ == peers_.size(); }
     size_t Clients() const override { return peers_.size(); }
+    size_t Joined() const override { return acked_; }
     void SendState(size_t i, int32_t stamp) override {
         enet_peer_send(peers_[i], 1, StampedPacket(stateBytes_, stamp, 0));
     }

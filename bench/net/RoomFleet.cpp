@@ -46,6 +46,11 @@ public:
 
     size_t Clients() const override { return members_.size(); }
 
+    size_t Joined() const override {
+        return static_cast<size_t>(
+            std::count_if(members_.begin(), members_.end(), [](const Member& m) { return m.viewId != 0; }));
+    }
+
     void SendState(size_t i, int32_t stamp) override {
         Member& m = members_[i];
         m.sentAt[static_cast<size_t>(m.records) % kStampSlots] = stamp;

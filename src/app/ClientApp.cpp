@@ -80,15 +80,12 @@ public:
 
     bs::Context& Ctx() { return *ctx_; }
     bs::net::Network& Net() { return *bs::net::Network::Of(*ctx_); }
+    const bs::net::Network& Net() const { return *bs::net::Network::Of(*ctx_); }
 
     void OnConnectedToMaster() override {
         if (room_.empty()) return;  // the menu picks the room
         ctx_->log().Info("connected; joining room \"" + room_ + "\"");
-        bs::net::RoomOptions options;
-        options.maxPlayers = 4;
-        options.customRoomProperties[GameResources::Keys::KEY_GAME_MODE] = mode_;
-        options.customRoomPropertiesForLobby = {GameResources::Keys::KEY_GAME_MODE};
-        Net().JoinOrCreateRoom(room_, options);
+        Join();
     }
     void OnJoinedRoom() override {
         if (room_.empty()) return;
@@ -96,6 +93,8 @@ public:
                          std::to_string(Net().LocalActorNumber()) +
                          (Net().IsMasterClient() ? " (host)" : ""));
         lostAt_.reset();
+        retryAt_.reset();
+        retryWait_ = kFirstRetrySeconds;
         Net().LoadLevel("Gameplay");
     }
     void OnJoinRoomFailed(const std::string& reason) override { Failed("join", reason); }
@@ -112,13 +111,18 @@ public:
             return ctx_->log().Info("disconnected from the room server: " + cause);
         if (!lostAt_) {
             ctx_->log().Warn("disconnected from the room server: " + cause + "; trying again");
-            lostAt_ = ctx_->time().UnscaledNow();
+            lostAt_ = Net().RealNow();
         }
+        retryAt_.reset();  // the connection's own retries take over
     }
 
     // Writes each change of stage and of the profile's coins, experience and level to the
     // log, so a match can be followed there.
     void Watch() {
+        if (retryAt_ && Net().RealNow() >= *retryAt_ && Net().IsConnected() && !Net().InRoom()) {
+            retryAt_.reset();
+            Join();
+        }
         int stage = DisasterBehaviour::stage(*ctx_);
         if (stage != lastStage_) {
             lastStage_ = stage;
@@ -136,11 +140,12 @@ public:
                              std::to_string(profile[1]) + " experience, level " + std::to_string(profile[2]));
         }
     }
-    // The room server stayed away too long to wait for.
-    bool Disconnected() const {
-        if (!lostAt_ || ctx_->time().UnscaledNow() - *lostAt_ < kGiveUpSeconds) return false;
-        ctx_->log().Warn("the room server stayed away for " + std::to_string(int(kGiveUpSeconds)) +
-                         " s; giving up");
+    // The room server stayed away, or kept turning the join down, too long to wait for (real
+    // seconds, whatever the time scale).
+    bool GaveUp() const {
+        if (!lostAt_ || Net().RealNow() - *lostAt_ < kGiveUpSeconds) return false;
+        ctx_->log().Warn("the room server stayed away or kept refusing for " +
+                         std::to_string(int(kGiveUpSeconds)) + " s; giving up");
         return true;
     }
     const std::string& Room() const { return room_; }
@@ -148,10 +153,23 @@ public:
     bool PlaceTaken() const { return placeTaken_; }
 
 private:
+    void Join() {
+        bs::net::RoomOptions options;
+        options.maxPlayers = 4;
+        options.customRoomProperties[GameResources::Keys::KEY_GAME_MODE] = mode_;
+        options.customRoomPropertiesForLobby = {GameResources::Keys::KEY_GAME_MODE};
+        Net().JoinOrCreateRoom(room_, options);
+    }
     void Failed(const char* what, const std::string& reason) {
         // In the menu a failed join is the player's to try again, as a player sees it: no warning.
         if (room_.empty()) return ctx_->log().Info(std::string("could not ") + what + " the room: " + reason);
-        ctx_->log().Warn(std::string("could not ") + what + " room \"" + room_ + "\": " + reason);
+        // Straight into a room, the join is tried again, less often each time, until the give-up.
+        ctx_->log().Warn(std::string("could not ") + what + " room \"" + room_ + "\": " + reason +
+                         "; trying again in " + std::to_string(retryWait_).substr(0, 3) + " s");
+        const double now = Net().RealNow();
+        if (!lostAt_) lostAt_ = now;
+        retryAt_ = now + retryWait_;
+        retryWait_ = std::min(retryWait_ * 2, kMaxRetrySeconds);
     }
 
     std::unique_ptr<bs::Context> ctx_;
@@ -159,7 +177,12 @@ private:
     int mode_;
     int lastStage_ = 0;
     static constexpr double kGiveUpSeconds = 60.0;
-    std::optional<double> lostAt_;  // unscaled time the connection was lost, until back in the room
+    static constexpr double kFirstRetrySeconds = 0.5;
+    static constexpr double kMaxRetrySeconds = 4.0;
+    // Real time the connection was lost or the first join refused, until back in the room.
+    std::optional<double> lostAt_;
+    std::optional<double> retryAt_;  // real time of the next join
+    double retryWait_ = kFirstRetrySeconds;
     bool placeTaken_ = false;
     std::array<int, 3> lastProfile_{};
     double nextProfileLook_ = 0;
@@ -448,7 +471,7 @@ int RunClient(const ClientOptions& o) {
     // In the menu a lost connection is the menu's to mend; a direct join ends with it.
     // A bot whose place a person took is done, unless the room's server is this very process.
     auto placeGone = [&] { return player.PlaceTaken() && !embedded; };
-    while (!me.QuitRequested() && (menu || !player.Disconnected()) && !placeGone()) {
+    while (!me.QuitRequested() && (menu || !player.GaveUp()) && !placeGone()) {
         if (o.seconds > 0 && me.time().Now() >= o.seconds) break;
         // The view turns a second before the picture, time enough for the camera to follow.
         if (!o.screenshot.empty() && o.look && o.seconds > 0 && me.time().Now() >= o.seconds - kLookSettle)

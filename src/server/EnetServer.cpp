@@ -14,6 +14,11 @@ namespace {
 // must not overflow the default buffer (unreliable packets would be lost wholesale).
 constexpr int kSocketBufferBytes = 4 * 1024 * 1024;
 constexpr size_t kMaxWaitingBytesPerPeer = 4 * proto::kMaxPacketBytes;
+// A peer that acknowledges nothing for this long is gone (a crashed client, a phone off the
+// network): ENet's own 5-30 s kept its seat and its place in the room long after the player had
+// noticed. It pings every 0.5 s, so a silent peer is dropped 3-4 s after it was last heard.
+constexpr enet_uint32 kPeerTimeoutMinimumMs = 3000;
+constexpr enet_uint32 kPeerTimeoutMaximumMs = 3500;
 
 bool InitialiseEnet() {
     static const bool ok = enet_initialize() == 0;
@@ -56,6 +61,7 @@ void EnetServer::Impl::Handle(ENetEvent& ev) {
             ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
             peers[id] = ev.peer;
             KeepUnreliableFlowing(ev.peer);
+            enet_peer_timeout(ev.peer, 0, kPeerTimeoutMinimumMs, kPeerTimeoutMaximumMs);
             core.OnConnect(id);
             break;
         }

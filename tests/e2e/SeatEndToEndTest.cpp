@@ -84,7 +84,7 @@ TEST(SeatEndToEnd, APersonTakesTheNewestBotsPlaceWhichStopsAndTheMatchGoesOnForT
                         std::chrono::seconds(20)))
         << "logs in " << dir;
     EXPECT_EQ(Lines(dir / "bot.log", "could not join room")[0],
-              "could not join room \"seats\": the room is full");
+              "could not join room \"seats\": the room is full; trying again in 0.5 s");
     EXPECT_EQ(MembersOf(dir / "server.log", "seats"), 4) << "logs in " << dir;
 
     // A person comes in instead of the newest bot, and plays on to the end of a disaster.

@@ -1,6 +1,7 @@
 #include "platform/net/Network.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/engine/Context.h"
 #include "platform/engine/Resources.h"
@@ -72,12 +73,20 @@ void Network::Disconnect() {
     session_->Disconnect();
 }
 
+double Network::RealNow() const {
+    if (realClock) return realClock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void Network::ReconnectAfterLoss() {
     if (endedHere_ || !keepConnected || offline_) {
         endedHere_ = false;
         return;
     }
-    reconnectAt_ = ctx_.time().UnscaledNow() + kReconnectSeconds;
+    // A first loss is tried again at once nearly; a server that stays away is asked less often.
+    if (reconnectAttempts_ == 0) reconnectWait_ = kReconnectSeconds;
+    reconnectAt_ = RealNow() + reconnectWait_;
+    reconnectWait_ = std::min(reconnectWait_ * 2, kMaxReconnectSeconds);
 }
 
 bool Network::IsConnected() const {
@@ -346,8 +355,10 @@ void Network::BeginFrame() {
         }
         return;
     }
-    if (reconnectAt_ && ctx_.time().UnscaledNow() >= *reconnectAt_ && !IsConnected() && !IsConnecting()) {
-        ctx_.log().Info("connecting to the room server again");
+    if (reconnectAt_ && RealNow() >= *reconnectAt_ && !IsConnected() && !IsConnecting()) {
+        ++reconnectAttempts_;
+        ctx_.log().Info("connecting to the room server again (attempt " + std::to_string(reconnectAttempts_) +
+                        ")");
         ConnectUsingSettings();
     }
     session_->Service();
@@ -388,6 +399,7 @@ void Network::Dispatch(const SessionEvent& e) {
             }
             return;
         case K::ConnectedToMaster:
+            reconnectAttempts_ = 0;
             return Notify([](NetworkCallbacks& c) { c.OnConnectedToMaster(); });
         case K::JoinedLobby:
             return Notify([](NetworkCallbacks& c) { c.OnJoinedLobby(); });

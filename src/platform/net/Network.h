@@ -49,10 +49,16 @@ public:
     // Ends the connection; it stays ended, also with keepConnected.
     void Disconnect();
     // A connection lost without Disconnect() (the server died or restarted, the network went) is
-    // tried again a moment later, and again after each failed attempt, until it is back; the game
-    // sees OnDisconnected, then OnConnectedToMaster once the server answers.
+    // tried again a moment later, and again after each failed attempt, waiting twice as long each
+    // time up to kMaxReconnectSeconds, until it is back; the game sees OnDisconnected, then
+    // OnConnectedToMaster once the server answers.
     bool keepConnected = false;
     static constexpr double kReconnectSeconds = 0.5;
+    static constexpr double kMaxReconnectSeconds = 4.0;
+    // Real seconds (any origin). What waits for a network or a person runs on this clock, whatever
+    // the game's time scale; a steady clock unless a test sets its own.
+    std::function<double()> realClock;
+    double RealNow() const;
     bool IsConnected() const;
     bool IsConnectedAndReady() const { return IsConnected(); }
     bool IsConnecting() const;
@@ -149,7 +155,9 @@ private:
     bool bot_ = false;
     bool paused_ = false;
     bool endedHere_ = false;             // the next Disconnected is this client's own doing
-    std::optional<double> reconnectAt_;  // unscaled time of the next attempt
+    std::optional<double> reconnectAt_;  // real time of the next attempt
+    double reconnectWait_ = kReconnectSeconds;
+    int reconnectAttempts_ = 0;
     int nextViewSeq_ = 1;
     std::optional<Pending> pending_;
     std::unordered_map<int, NetworkIdentity*> identities_;  // registered while alive

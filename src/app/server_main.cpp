@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <csignal>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -11,15 +14,69 @@
 #include <CLI/CLI.hpp>
 
 #include "cluster/ClusterDirectory.h"
+#include "ops/JsonLogFormatter.h"
+#include "ops/MetricsText.h"
+#include "ops/OperatorEndpoint.h"
+#include "server/LoopMetrics.h"
+#include "server/RoomDirectory.h"
 #include "server/ServerData.h"
 #include "server/ServiceLoops.h"
 
 namespace {
 
-std::atomic<bool> gStop{false};
+// SIGTERM drains, a second one stops at once; SIGINT stops at once.
+std::atomic<int> gTerms{0};
+std::atomic<bool> gInterrupted{false};
 
-void OnSignal(int) {
-    gStop = true;
+void OnTerm(int) {
+    gTerms.fetch_add(1);
+}
+
+void OnInterrupt(int) {
+    gInterrupted = true;
+}
+
+struct HostPort {
+    std::string host;
+    uint16_t port = 0;
+};
+
+// "HOST:PORT" with a port of 0 (any free one) to 65535.
+std::optional<HostPort> ParseEndpoint(const std::string& text) {
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) return std::nullopt;
+    unsigned port = 0;
+    const char* last = text.data() + text.size();
+    auto [end, ec] = std::from_chars(text.data() + colon + 1, last, port);
+    if (ec != std::errc() || end != last || port > 65535) return std::nullopt;
+    return HostPort{text.substr(0, colon), static_cast<uint16_t>(port)};
+}
+
+// Serves until SIGINT or SIGTERM; after a SIGTERM drains until the rooms are empty, drainSeconds
+// pass or a second SIGTERM comes.
+void ServeUntilStopped(bs::server::ServiceLoops& server, double drainSeconds) {
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> drainingSince;
+    while (!gInterrupted && gTerms < 2) {
+        if (gTerms == 1 && !drainingSince) {
+            drainingSince = Clock::now();
+            server.Drain();
+            spdlog::info("draining: {} rooms play on for at most {} s; a second SIGTERM stops at once",
+                         server.Rooms(), drainSeconds);
+        }
+        if (drainingSince) {
+            if (server.Rooms() == 0) {
+                spdlog::info("drained: every room is empty");
+                return;
+            }
+            if (Clock::now() - *drainingSince >= std::chrono::duration<double>(drainSeconds)) {
+                spdlog::warn("drain time over: stopping with {} rooms still playing", server.Rooms());
+                return;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    spdlog::info("stopping at once");
 }
 
 spdlog::level::level_enum ToSpdlog(bs::server::LogLevel level) {
@@ -47,7 +104,17 @@ int main(int argc, char** argv) {
     loops.loops = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
     std::string reservedFile = BRICKSTORM_SERVER_DATA "/reserved-templates.txt";
     std::string replacingFile = BRICKSTORM_SERVER_DATA "/replacing-calls.txt";
+    std::string metricsAt;
+    double drainSeconds = 600;
+    std::string logFormat = "text";
+    bool printConfig = false;
     CLI::App app{"Brickstorm room server"};
+    app.set_config("--config", "",
+                   "read flags from this file (NAME = VALUE lines, as --print-config writes)");
+    // A misspelt setting is an error, not a setting silently left at its default.
+    app.allow_config_extras(CLI::config_extras_mode::error);
+    app.add_flag("--print-config", printConfig, "print the configuration in force (file and flags) and exit")
+        ->configurable(false);
     app.add_option("--bind", net.bindAddress, "address to listen on")->capture_default_str();
     app.add_option("--port", net.port, "UDP port of the first service loop; loop i listens on port + i")
         ->capture_default_str();
@@ -78,6 +145,15 @@ int main(int argc, char** argv) {
     app.add_option("--log-level", logLevel, "trace, debug, info, warn, error or off")
         ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}))
         ->capture_default_str();
+    app.add_option("--log-format", logFormat, "text, or json: one JSON object a line")
+        ->check(CLI::IsMember({"text", "json"}))
+        ->capture_default_str();
+    app.add_option("--metrics", metricsAt,
+                   "HOST:PORT of an HTTP endpoint with /metrics (Prometheus) and /healthz (default: none)");
+    app.add_option("--drain-seconds", drainSeconds,
+                   "after SIGTERM, how long rooms may play on before the server stops anyway")
+        ->check(CLI::Range(0.0, 86400.0))
+        ->capture_default_str();
     app.add_option("--replacing-calls", replacingFile,
                    "buffered calls that replace earlier ones for late joiners")
         ->capture_default_str();
@@ -85,8 +161,21 @@ int main(int argc, char** argv) {
                    "templates that only a room's master client may create")
         ->capture_default_str();
     CLI11_PARSE(app, argc, argv);
+    if (printConfig) {
+        std::cout << app.config_to_str(true, true);
+        return 0;
+    }
 
+    if (logFormat == "json") spdlog::set_formatter(std::make_unique<bs::ops::JsonLogFormatter>());
     spdlog::set_level(spdlog::level::from_str(logLevel));
+    std::optional<HostPort> metricsEndpoint;
+    if (!metricsAt.empty()) {
+        metricsEndpoint = ParseEndpoint(metricsAt);
+        if (!metricsEndpoint) {
+            spdlog::error("brickstorm-server: --metrics wants HOST:PORT, not '{}'", metricsAt);
+            return 1;
+        }
+    }
     std::string error;
     auto reserved = bs::server::ReadReservedTemplates(reservedFile, error);
     if (!reserved) {
@@ -140,10 +229,23 @@ int main(int argc, char** argv) {
         spdlog::error("brickstorm-server: {}", error);
         return 1;
     }
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
-    while (!gStop) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    bs::ops::OperatorEndpoint endpoint(
+        {[&server] {
+             return bs::ops::MetricsText({server.Metrics(), server.Draining(), server.Directory()});
+         },
+         [&server] { return server.Draining(); }});
+    if (metricsEndpoint) {
+        if (!endpoint.Start(metricsEndpoint->host, metricsEndpoint->port, error)) {
+            spdlog::error("brickstorm-server: {}", error);
+            return 1;
+        }
+        spdlog::info("metrics on {}:{}", metricsEndpoint->host, endpoint.Port());
+    }
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnTerm);
+    ServeUntilStopped(server, drainSeconds);
     server.Stop();
+    endpoint.Stop();
     const bs::server::ServerStats stats = server.Stats();
     spdlog::info("stopped after relaying {} messages; {} requests handed over between {} loops",
                  stats.relayedMessages, stats.handOvers, loops.loops);

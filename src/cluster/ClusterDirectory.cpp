@@ -54,6 +54,14 @@ ClusterDirectory::ClusterDirectory(DirectoryConfig config, std::string publicHos
 
 ClusterDirectory::~ClusterDirectory() = default;
 
+void ClusterDirectory::Withdraw() {
+    redis_->Withdraw();
+}
+
+server::DirectoryHealth ClusterDirectory::Health() const {
+    return {true, redis_->Connected(), redis_->SnapshotAge()};
+}
+
 LoopId ClusterDirectory::AddLoop(LoopAddress address) {
     localLoops_.push_back(address);
     return local_->AddLoop(std::move(address));
@@ -86,8 +94,8 @@ void ClusterDirectory::ReportLoad(LoopId loop, size_t players, bool accepting) {
 }
 
 std::optional<LoopId> ClusterDirectory::PlaceRoom(LoopId asking) {
-    // Another node takes the room only when it holds fewer rooms than this one: on a tie the
-    // room stays here and the client needs no hand-over.
+    // Another node takes the room when it holds fewer rooms than this one (on a tie the room
+    // stays here and the client needs no hand-over), or when no loop here takes rooms.
     int32_t ownRooms = 0;
     {
         std::lock_guard lock(mutex_);
@@ -99,8 +107,9 @@ std::optional<LoopId> ClusterDirectory::PlaceRoom(LoopId asking) {
         if (node.id == redis_->NodeId()) continue;
         if (!best || node.rooms < best->rooms) best = &node;
     }
-    if (best && best->rooms < ownRooms) return RemoteLoop(best->address);
-    return local_->PlaceRoom(asking);
+    const std::optional<LoopId> here = local_->PlaceRoom(asking);
+    if (best && (best->rooms < ownRooms || !here)) return RemoteLoop(best->address);
+    return here;
 }
 
 bool ClusterDirectory::Claim(const std::string& version, const std::string& name, LoopId loop, double now) {

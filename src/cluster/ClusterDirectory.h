@@ -41,6 +41,8 @@ public:
     ClusterDirectory(DirectoryConfig config, std::string publicHost, uint16_t publicPort, proto::LogSink log);
     ~ClusterDirectory() override;
 
+    void Withdraw() override;
+    server::DirectoryHealth Health() const override;
     LoopId AddLoop(LoopAddress address) override;
 
     LoopAddress AddressOf(LoopId loop) const override;

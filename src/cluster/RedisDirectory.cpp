@@ -119,11 +119,13 @@ struct RedisDirectory::Impl {
     std::set<std::pair<std::string, std::string>> removed;
     std::set<std::string> watched;
     bool republishAll = true;
+    bool withdrawn = false;
 
     // The snapshot (guarded by snapshotMutex).
     mutable std::mutex snapshotMutex;
     std::map<std::string, std::vector<ClusterRoom>> rooms;  // by version
     std::vector<ClusterNode> nodes;
+    std::atomic<double> refreshedAt{-1e18};
 
     std::mutex wakeMutex;
     std::condition_variable wake;
@@ -201,20 +203,26 @@ void RedisDirectory::Impl::Renew() {
     {
         std::lock_guard lock(stateMutex);
         const std::string nodeKey = Key("node", config.nodeId);
+        if (withdrawn) {
+            commands.push_back({"DEL", nodeKey});
+            commands.push_back({"SREM", Key("nodes"), config.nodeId});
+        }
         // Rewritten whole, so a version nobody plays any more leaves the record; in one
         // transaction, so no other node ever reads it half-written.
-        commands.push_back({"MULTI"});
-        commands.push_back({"DEL", nodeKey});
-        std::vector<std::string> hset{
-            "HSET", nodeKey, "address", config.publicAddress, "rooms", std::to_string(roomCount)};
-        for (const auto& [version, count] : players) {
-            hset.push_back("players:" + version);
-            hset.push_back(std::to_string(count));
+        if (!withdrawn) {
+            commands.push_back({"MULTI"});
+            commands.push_back({"DEL", nodeKey});
+            std::vector<std::string> hset{
+                "HSET", nodeKey, "address", config.publicAddress, "rooms", std::to_string(roomCount)};
+            for (const auto& [version, count] : players) {
+                hset.push_back("players:" + version);
+                hset.push_back(std::to_string(count));
+            }
+            commands.push_back(std::move(hset));
+            commands.push_back({"PEXPIRE", nodeKey, Ttl()});
+            commands.push_back({"SADD", Key("nodes"), config.nodeId});
+            commands.push_back({"EXEC"});
         }
-        commands.push_back(std::move(hset));
-        commands.push_back({"PEXPIRE", nodeKey, Ttl()});
-        commands.push_back({"SADD", Key("nodes"), config.nodeId});
-        commands.push_back({"EXEC"});
         for (const auto& [key, room] : ownRooms) {
             commands.push_back({"EVAL", kPublishScript, "2", RoomKey(key.first, key.second),
                                 Key("rooms", key.first), config.nodeId,
@@ -308,6 +316,7 @@ void RedisDirectory::Impl::Refresh() {
     std::lock_guard lock(snapshotMutex);
     nodes = std::move(liveNodes);
     for (auto& [version, list] : lists) rooms[version] = std::move(list);
+    refreshedAt = Now();
 }
 
 RedisDirectory::RedisDirectory(DirectoryConfig config, proto::LogSink log) {
@@ -340,6 +349,23 @@ bool RedisDirectory::Connected() const {
     return impl_->connected;
 }
 
+double RedisDirectory::SnapshotAge() const {
+    return Now() - impl_->refreshedAt;
+}
+
+void RedisDirectory::Withdraw() {
+    {
+        std::lock_guard lock(impl_->stateMutex);
+        if (impl_->withdrawn) return;
+        impl_->withdrawn = true;
+        for (const auto& [key, room] : impl_->ownRooms) impl_->removed.insert(key);
+        impl_->ownRooms.clear();
+        impl_->dirty.clear();
+        impl_->republishAll = true;  // due at once
+    }
+    impl_->wake.notify_all();
+}
+
 void RedisDirectory::SetLoad(int32_t rooms, const std::map<std::string, int32_t>& playersByVersion) {
     std::lock_guard lock(impl_->stateMutex);
     impl_->roomCount = rooms;
@@ -349,6 +375,7 @@ void RedisDirectory::SetLoad(int32_t rooms, const std::map<std::string, int32_t>
 void RedisDirectory::PublishRoom(const std::string& version, const proto::RoomInfo& info,
                                  const std::string& address) {
     std::lock_guard lock(impl_->stateMutex);
+    if (impl_->withdrawn) return;
     const auto key = std::make_pair(version, info.name);
     impl_->ownRooms[key] = Impl::OwnRoom{info, address};
     impl_->removed.erase(key);

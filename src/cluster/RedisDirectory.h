@@ -72,6 +72,12 @@ public:
     const std::string& PublicAddress() const;
     // True while the worker last reached Redis.
     bool Connected() const;
+    // Seconds since the snapshot was last read whole (a very large number before the first).
+    double SnapshotAge() const;
+    // The node leaves the directory for good (it drains before a restart): its node record and
+    // its rooms are deleted at once and never published again, so no other node places a room
+    // on it or hands a player over to it. Its questions (claims, tokens, the snapshot) still work.
+    void Withdraw();
 
     // ---- this node's state, published by the worker ----
     void SetLoad(int32_t rooms, const std::map<std::string, int32_t>& playersByVersion);

@@ -5,6 +5,7 @@
 #include "platform/engine/Animator.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
+#include "platform/net/Network.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRect.h"
@@ -39,6 +40,18 @@ std::string& ModeManager::currentGameMode(bs::Context& ctx) {
 std::string ModeManager::TwoDigits(int value) {
     std::string s = std::to_string(value);
     return s.size() == 1 ? "0" + s : s;
+}
+
+void ModeManager::OnEnable() {
+    if (auto* net = bs::net::Network::Of(Ctx())) net->AddCallbacks(this);
+}
+
+void ModeManager::OnDisable() {
+    if (auto* net = bs::net::Network::Of(Ctx())) net->RemoveCallbacks(this);
+}
+
+void ModeManager::OnServerNotice(const std::string& text) {
+    ShowTopAlert(text);
 }
 
 void ModeManager::OnStart() {

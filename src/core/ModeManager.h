@@ -1,12 +1,14 @@
 #pragma once
 // The match HUD's clock, the top banner, the waiting panel, the in-match menu
 // and the way out of the room. One per gameplay scene, not networked: the
-// shared remote calls reach it on every client.
+// shared remote calls reach it on every client, and the room server's own
+// words (a restart coming) go to its banner too.
 
 #include <string>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
+#include "platform/net/NetworkCallbacks.h"
 
 namespace bs {
 class Context;
@@ -16,7 +18,7 @@ class UIRect;
 class Canvas;
 }  // namespace bs
 
-class ModeManager : public bs::Component {
+class ModeManager : public bs::Component, public bs::net::NetworkCallbacks {
 public:
     static constexpr const char* TRIGGER_OPEN_TIME = "OpenTime";
 
@@ -28,7 +30,10 @@ public:
     bs::Ref<bs::UIRect> topAlert;  // carries an Animator; its first child holds the banner's text
     bs::Ref<bs::Canvas> menu;
 
+    void OnEnable() override;
+    void OnDisable() override;
     void OnStart() override;
+    void OnServerNotice(const std::string& text) override;
 
     // Two digits each, "mm:ss".
     void SetTime(int minutes, int seconds);

@@ -8,7 +8,7 @@
 namespace bs::proto {
 
 // Raised whenever a message changes shape; client and server must agree exactly.
-inline constexpr uint32_t kProtocolVersion = 3;
+inline constexpr uint32_t kProtocolVersion = 4;
 
 inline constexpr size_t kMaxPacketBytes = 64 * 1024;   // one datagram or reliable packet
 inline constexpr size_t kMaxMessageBytes = 16 * 1024;  // one message inside a packet

@@ -38,6 +38,7 @@ const char* MessageName(MsgType type) {
         "Closed",
         "HandOver",
         "PresentToken",
+        "Notice",
     };
     static_assert(std::size(kNames) == kMessageTypeCount);
     const auto i = static_cast<size_t>(type);

@@ -97,6 +97,8 @@ enum class MsgType : uint8_t {
     // hand-over between service loops (and, later, nodes)
     HandOver,      // server to client
     PresentToken,  // client to server
+    // server to client
+    Notice,
 };
 const char* MessageName(MsgType type);
 inline constexpr Channel ChannelOf(MsgType t) {
@@ -125,7 +127,7 @@ struct EnumLimit<ErrorCode> {
 };
 template <>
 struct EnumLimit<MsgType> {
-    static constexpr uint8_t kMax = static_cast<uint8_t>(MsgType::PresentToken);
+    static constexpr uint8_t kMax = static_cast<uint8_t>(MsgType::Notice);
 };
 
 using Vec3 = std::array<float, 3>;
@@ -569,6 +571,20 @@ struct PresentToken {
     }
 };
 
+// ---- the server's own words ----
+
+// Unasked, to the members of a room: something the players should know about the server, shown
+// in the match's top banner. A server draining before a restart sends "This server restarts
+// soon" to every member as the drain starts; its rooms play on until they empty.
+struct Notice {
+    static constexpr MsgType kType = MsgType::Notice;
+    std::string text;
+    template <class V>
+    void Fields(V& v) {
+        v.Text(text);
+    }
+};
+
 // Any message; the alternative's index is its type byte.
 using Message =
     std::variant<std::monostate, Hello, SetNickname, JoinLobby, CreateRoom, JoinRoom, JoinOrCreateRoom,
@@ -576,7 +592,7 @@ using Message =
                  DestroyObject, StateStream, Welcome, LobbyJoined, RoomList, RoomJoined, RequestFailed,
                  PlayerJoined, PlayerLeft, MasterChanged, PlayerNickname, RoomPropertiesChanged,
                  RemoteCallEvent, ObjectCreated, ObjectDestroyed, StateStreamEvent, RoomLeft, ErrorReply,
-                 Closed, HandOver, PresentToken>;
+                 Closed, HandOver, PresentToken, Notice>;
 inline constexpr size_t kMessageTypeCount = std::variant_size_v<Message>;
 
 }  // namespace bs::proto

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "protocol/MessageCodec.h"
+#include "server/LoopMetrics.h"
 #include "server/Room.h"
 #include "server/RoomDirectory.h"
 #include "server/ServerCore.h"
@@ -83,12 +84,15 @@ struct CoreState {
     std::unordered_map<PeerId, std::unique_ptr<Peer>> peers;
     std::map<std::string, std::unique_ptr<Space>> spaces;
     size_t roomCount = 0;
+    bool draining = false;  // before a restart: no new rooms or players, the rooms play on
     std::vector<PeerId> awaitingHello;
     std::vector<PeerId> queuedPeers;
     std::vector<PeerId> closed;
     std::vector<uint8_t> scratch;
     std::mt19937 rng;
     ServerStats stats;
+    LoopMetrics metrics;
+    double nextGaugesAt = 0;
 
     // ---- plumbing (ServerCore.cpp) ----
     void Log(LogLevel level, const std::string& text) const;
@@ -112,7 +116,7 @@ struct CoreState {
     bool WithinBudget(Peer& peer, proto::MsgType request);
     // `text` tells the player more than the reason's own words.
     void Fail(Peer& peer, proto::MsgType request, proto::FailReason reason, std::string text = {});
-    void Close(Peer& peer, const std::string& reason);
+    void Close(Peer& peer, RefusalReason why, const std::string& reason);
     void Forget(Peer& peer);  // leaves room, lobby and space
     std::string Who(const Peer& peer) const;
 
@@ -126,9 +130,13 @@ struct CoreState {
     void RoomChanged(Room& room, Space& space) const { space.changedRooms.insert(room.Name()); }
     // The directory hears of this loop's changed rooms and load.
     void PublishToDirectory();
+    void UpdateGauges();
     // Whether new rooms may come here. A tenth of the places stays for players passing through:
     // every join of a wave may reach this loop first and be handed over from it.
-    bool Accepting() const { return roomCount < config.maxRooms && greeted * 10 < config.maxPeers * 9; }
+    bool Accepting() const {
+        return !draining && roomCount < config.maxRooms && greeted * 10 < config.maxPeers * 9;
+    }
+    void Drain();
 
     // ---- joining and leaving (RoomRequests.cpp) ----
     void OnCreateRoom(Peer& peer, const proto::CreateRoom& m);

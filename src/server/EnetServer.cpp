@@ -2,9 +2,12 @@
 
 #include <enet/enet.h>
 
+#include <chrono>
+#include <optional>
 #include <unordered_map>
 
 #include "protocol/MessageCodec.h"
+#include "server/LoopMetrics.h"
 
 namespace bs::server {
 
@@ -46,13 +49,43 @@ struct EnetServer::Impl {
     ENetHost* host = nullptr;
     PeerId nextId = 1;
     std::unordered_map<PeerId, ENetPeer*> peers;
+    // ENet's own byte totals (32 bits, they wrap) when the metrics last took them.
+    uint32_t countedSent = 0;
+    uint32_t countedReceived = 0;
+    double nextConnectingCountAt = 0;
 
     void Log(LogLevel level, const std::string& text) const {
         if (log) log(level, text);
     }
     void Handle(ENetEvent& ev);
     void SendQueued();
+    void UpdateMetrics(double now);
 };
+
+void EnetServer::Impl::UpdateMetrics(double now) {
+    LoopMetrics& metrics = core.Metrics();
+    metrics.bytesOut.Add(static_cast<uint32_t>(host->totalSentData - countedSent));
+    metrics.bytesIn.Add(static_cast<uint32_t>(host->totalReceivedData - countedReceived));
+    countedSent = host->totalSentData;
+    countedReceived = host->totalReceivedData;
+    // A walk over every peer slot: once a second.
+    if (now < nextConnectingCountAt) return;
+    nextConnectingCountAt = now + 1.0;
+    uint64_t connecting = 0;
+    for (size_t i = 0; i < host->peerCount; ++i) {
+        switch (host->peers[i].state) {
+            case ENET_PEER_STATE_CONNECTING:
+            case ENET_PEER_STATE_ACKNOWLEDGING_CONNECT:
+            case ENET_PEER_STATE_CONNECTION_PENDING:
+            case ENET_PEER_STATE_CONNECTION_SUCCEEDED:
+                ++connecting;
+                break;
+            default:
+                break;
+        }
+    }
+    metrics.connecting.Set(connecting);
+}
 
 void EnetServer::Impl::Handle(ENetEvent& ev) {
     switch (ev.type) {
@@ -158,18 +191,25 @@ void EnetServer::Service(uint32_t timeoutMs, double now) {
     // brings: one call takes in a whole batch of datagrams, and only what already arrived is
     // drained after it. Another pass follows only while a backlog is coming in.
     constexpr int kBacklogEvents = 128;
+    using Clock = std::chrono::steady_clock;
     ENetEvent ev;
     uint32_t wait = timeoutMs;
+    // The pass's work is timed from the end of the wait for traffic.
+    std::optional<Clock::time_point> busyFrom;
     for (int handled = kBacklogEvents; handled >= kBacklogEvents; wait = 0) {
         handled = 0;
-        for (int r = enet_host_service(impl_->host, &ev, wait); r > 0;
-             r = enet_host_check_events(impl_->host, &ev)) {
+        int r = enet_host_service(impl_->host, &ev, wait);
+        if (!busyFrom) busyFrom = Clock::now();
+        for (; r > 0; r = enet_host_check_events(impl_->host, &ev)) {
             impl_->Handle(ev);
             ++handled;
         }
     }
     impl_->core.Tick(now);
     impl_->SendQueued();
+    impl_->UpdateMetrics(now);
+    impl_->core.Metrics().tickSeconds.Observe(
+        std::chrono::duration<double>(Clock::now() - *busyFrom).count());
 }
 
 void EnetServer::Stop() {

@@ -43,9 +43,22 @@ struct HandOverGrant {
     LoopId loop = 0;
 };
 
+// How a directory shared with other nodes stands, for the operator's metrics.
+struct DirectoryHealth {
+    bool shared = false;  // the directory reaches other nodes at all
+    bool linkUp = false;
+    double snapshotAgeSeconds = 0;  // since the other nodes' rooms and load were last read
+};
+
 class RoomDirectory {
 public:
     virtual ~RoomDirectory() = default;
+
+    // ---- the node as a whole ----
+    // The node is draining before a restart: the other nodes place no new room on it and hand no
+    // player over to it from now on. Its own loops go on using the directory as before.
+    virtual void Withdraw() {}
+    virtual DirectoryHealth Health() const { return {}; }
 
     // ---- loops ----
     // Adds a loop of this process before any loop runs; its id is the number of loops before it.

@@ -76,6 +76,8 @@ void CoreState::Create(Peer& peer, MsgType request, const std::string& name, con
 void CoreState::Enter(Peer& peer, Room& room, MsgType request, bool created) {
     // A room made closed from the start still takes its creator.
     if (!created && !room.Options().open) return Fail(peer, request, FailReason::Closed);
+    // A draining room only empties.
+    if (!created && draining) return Fail(peer, request, FailReason::ServerFull);
     // A person may take a bot's place (a random join never picks a full room).
     if (const Member* bot = room.BotToMakeWay(); bot && !peer.bot) GiveUpPlace(*bot->peer, peer);
     int32_t actor = room.IsFull() ? 0 : room.AddMember(&peer, peer.bot);
@@ -220,7 +222,7 @@ void CoreState::OnJoinRandomRoom(Peer& peer, const proto::JoinRandomRoom& m) {
     }
     std::vector<Room*> candidates;
     for (const auto& [name, room] : peer.space->rooms) {
-        if (room->Options().visible && room->CanJoin()) candidates.push_back(room.get());
+        if (room->Options().visible && room->CanJoin() && !draining) candidates.push_back(room.get());
     }
     if (candidates.empty()) return Fail(peer, m.kType, FailReason::NoMatch);
     std::uniform_int_distribution<size_t> pick(0, candidates.size() - 1);
@@ -257,7 +259,7 @@ void CoreState::OnCloseConnection(Peer& peer, const proto::CloseConnection& m) {
                       "no other player with actor number " + std::to_string(m.actor));
     }
     Log(LogLevel::Info, Who(peer) + " closes the connection of actor " + std::to_string(m.actor));
-    Close(*target->peer, "closed by the master client");
+    Close(*target->peer, RefusalReason::ClosedByMaster, "closed by the master client");
 }
 
 void CoreState::OnRemoteCall(Peer& peer, const proto::RemoteCall& m) {

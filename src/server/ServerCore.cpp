@@ -57,6 +57,50 @@ constexpr size_t kRoomsPerListPage = 64;
 // player must stay well under 20 KB of server memory.
 constexpr size_t kKeptBufferBytes = 4 * 1024;
 
+RefusalReason RefusalOf(ErrorCode code) {
+    switch (code) {
+        case ErrorCode::BadMessage:
+            return RefusalReason::BadMessage;
+        case ErrorCode::WrongState:
+            return RefusalReason::WrongState;
+        case ErrorCode::NotMaster:
+            return RefusalReason::NotMaster;
+        case ErrorCode::NotOwner:
+            return RefusalReason::NotOwner;
+        case ErrorCode::NoSuchObject:
+            return RefusalReason::NoSuchObject;
+        case ErrorCode::NoSuchPlayer:
+            return RefusalReason::NoSuchPlayer;
+        case ErrorCode::LimitExceeded:
+            return RefusalReason::LimitExceeded;
+    }
+    return RefusalReason::BadMessage;
+}
+
+RefusalReason RefusalOf(proto::FailReason reason) {
+    using proto::FailReason;
+    switch (reason) {
+        case FailReason::Full:
+            return RefusalReason::RoomFull;
+        case FailReason::Closed:
+            return RefusalReason::RoomClosed;
+        case FailReason::NotFound:
+            return RefusalReason::RoomNotFound;
+        case FailReason::AlreadyExists:
+            return RefusalReason::NameTaken;
+        case FailReason::NoMatch:
+            return RefusalReason::NoMatch;
+        case FailReason::InvalidRequest:
+        case FailReason::Unreachable:
+            return RefusalReason::InvalidRequest;
+        case FailReason::AlreadyInRoom:
+            return RefusalReason::AlreadyInRoom;
+        case FailReason::ServerFull:
+            return RefusalReason::ServerFull;
+    }
+    return RefusalReason::InvalidRequest;
+}
+
 const Route* FindRoute(MsgType type) {
     for (const Route& r : kRoutes) {
         if (r.type == type) return &r;
@@ -99,6 +143,7 @@ std::string CoreState::Who(const Peer& peer) const {
 }
 
 void CoreState::Dispatch(Peer& peer, std::span<const uint8_t> message) {
+    metrics.messagesIn.Add();
     std::optional<MsgType> type = proto::PeekType(message);
     const Route* route = type ? FindRoute(*type) : nullptr;
     if (!route) {
@@ -127,6 +172,7 @@ void CoreState::Dispatch(Peer& peer, std::span<const uint8_t> message) {
 
 void CoreState::QueueEncoded(Peer& peer, proto::Channel channel, std::span<const uint8_t> message) {
     proto::AppendFrame(peer.out[static_cast<size_t>(channel)], message);
+    metrics.messagesOut.Add();
     if (!peer.queued) {
         peer.queued = true;
         queuedPeers.push_back(peer.id);
@@ -146,6 +192,7 @@ size_t CoreState::SendEncodedToRoom(Room& room, proto::Channel channel, std::spa
 
 void CoreState::Refuse(Peer& peer, MsgType request, ErrorCode code, const std::string& text) {
     ++stats.refusedRequests;
+    metrics.Count(RefusalOf(code));
     if (now - peer.errorWindowStart >= 1.0) {
         peer.errorWindowStart = now;
         peer.errorsInWindow = 0;
@@ -169,6 +216,7 @@ bool CoreState::WithinBudget(Peer& peer, MsgType request) {
     const double perSecond = stream ? config.maxStreamRecordsPerSecond : config.maxCallsPerSecond;
     if ((stream ? peer.records : peer.calls).Take(now, perSecond)) return true;
     ++stats.droppedOverBudget;
+    metrics.Count(stream ? DropReason::RecordsOverBudget : DropReason::CallsOverBudget);
     ++peer.overBudgetSinceWarning;
     if (now - peer.overBudgetWarnedAt < 1.0) return false;
     const std::string text = std::string("more than ") + std::to_string(static_cast<int>(perSecond)) +
@@ -182,12 +230,15 @@ bool CoreState::WithinBudget(Peer& peer, MsgType request) {
 }
 
 void CoreState::Fail(Peer& peer, MsgType request, proto::FailReason reason, std::string text) {
-    if (text.empty()) text = proto::FailReasonText(reason);
+    const bool restarting = draining && reason == proto::FailReason::ServerFull;
+    metrics.Count(restarting ? RefusalReason::Draining : RefusalOf(reason));
+    if (text.empty()) text = restarting ? kRestartingText : proto::FailReasonText(reason);
     Log(LogLevel::Info, Who(peer) + ": " + proto::MessageName(request) + " failed: " + text);
     Send(peer, proto::RequestFailed{request, reason, text});
 }
 
-void CoreState::Close(Peer& peer, const std::string& reason) {
+void CoreState::Close(Peer& peer, RefusalReason why, const std::string& reason) {
+    metrics.Count(why);
     Log(LogLevel::Info, Who(peer) + " closed: " + reason);
     Send(peer, proto::Closed{reason});
     Forget(peer);
@@ -210,12 +261,14 @@ void CoreState::Forget(Peer& peer) {
 
 void CoreState::OnHello(Peer& peer, const proto::Hello& m) {
     if (m.protocolVersion != proto::kProtocolVersion) {
-        return Close(peer, "protocol version " + std::to_string(proto::kProtocolVersion) +
-                               " required, the client speaks " + std::to_string(m.protocolVersion));
+        return Close(peer, RefusalReason::ProtocolVersion,
+                     "protocol version " + std::to_string(proto::kProtocolVersion) +
+                         " required, the client speaks " + std::to_string(m.protocolVersion));
     }
-    if (greeted >= config.maxPeers) return Close(peer, "the server is full");
+    if (greeted >= config.maxPeers) return Close(peer, RefusalReason::LoopFull, "the server is full");
     if (m.nickname) {
-        if (auto why = proto::NameRefusal(proto::NameKind::Nickname, *m.nickname)) return Close(peer, *why);
+        if (auto why = proto::NameRefusal(proto::NameKind::Nickname, *m.nickname))
+            return Close(peer, RefusalReason::BadNickname, *why);
     }
     std::unique_ptr<Space>& space = spaces[m.gameVersion];
     if (!space) {
@@ -312,7 +365,7 @@ void CoreState::PublishToDirectory() {
         for (const std::string& name : space->changedRooms) {
             auto it = space->rooms.find(name);
             if (it != space->rooms.end())
-                directory->Publish(version, loop, it->second->Info(), it->second->CanJoin());
+                directory->Publish(version, loop, it->second->Info(), it->second->CanJoin() && !draining);
         }
         space->changedRooms.clear();
     }
@@ -322,6 +375,38 @@ void CoreState::PublishToDirectory() {
         reportedAccepting = accepting;
         reportedPlayers = greeted;
     }
+}
+
+void CoreState::Drain() {
+    if (draining) return;
+    draining = true;
+    Log(LogLevel::Info, "draining: no new rooms or players; " + std::to_string(roomCount) + " rooms play on");
+    for (auto& [version, space] : spaces) {
+        for (auto& [name, room] : space->rooms) {
+            SendToRoom(*room, proto::Notice{kRestartingText});
+            space->changedRooms.insert(name);
+        }
+    }
+    PublishToDirectory();
+}
+
+void CoreState::UpdateGauges() {
+    metrics.rooms.Set(roomCount);
+    metrics.connections.Set(greeted);
+    metrics.handshaking.Set(awaitingHello.size());
+    // Members and replay stores take a walk over every room: a few times a second is enough.
+    if (now < nextGaugesAt) return;
+    nextGaugesAt = now + 0.25;
+    size_t members = 0;
+    size_t replay = 0;
+    for (const auto& [version, space] : spaces) {
+        for (const auto& [name, room] : space->rooms) {
+            members += room->Members().size();
+            replay += room->ReplayBytes();
+        }
+    }
+    metrics.players.Set(members);
+    metrics.replayBytes.Set(replay);
 }
 
 ServerCore::ServerCore(ServerConfig config, LogSink log, RoomDirectory* directory, LoopId loop)
@@ -375,7 +460,8 @@ void ServerCore::Tick(double now) {
         auto it = s.peers.find(id);
         if (it == s.peers.end() || it->second->greeted || it->second->closing) return true;
         if (now - it->second->connectedAt < s.config.handshakeTimeout) return false;
-        s.Close(*it->second, "no Hello within " + std::to_string(s.config.handshakeTimeout) + " s");
+        s.Close(*it->second, RefusalReason::HandshakeTimeout,
+                "no Hello within " + std::to_string(s.config.handshakeTimeout) + " s");
         return true;
     });
     s.PublishToDirectory();
@@ -386,6 +472,7 @@ void ServerCore::Tick(double now) {
     for (auto& [version, space] : s.spaces) {
         if (!space->lobby.empty() && now >= space->nextListAt) s.PublishRoomLists(*space);
     }
+    s.UpdateGauges();
 }
 
 void ServerCore::DrainOutgoing(const SendFn& send) {
@@ -404,6 +491,14 @@ void ServerCore::DrainOutgoing(const SendFn& send) {
         }
     }
     s.queuedPeers.clear();
+}
+
+void ServerCore::Drain() {
+    impl_->Drain();
+}
+
+LoopMetrics& ServerCore::Metrics() {
+    return impl_->metrics;
 }
 
 std::vector<PeerId> ServerCore::TakeClosed() {

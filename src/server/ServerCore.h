@@ -22,6 +22,8 @@ using PeerId = uint32_t;
 using proto::LogLevel;
 using proto::LogSink;
 
+inline constexpr const char* kRestartingText = "This server restarts soon";
+
 struct ServerConfig {
     // Of this loop; a new room goes to the loop with the fewest rooms.
     size_t maxRooms = 10000;
@@ -69,6 +71,7 @@ struct ServerStats {
 
 struct CoreState;
 class RoomDirectory;
+struct LoopMetrics;
 using LoopId = uint32_t;
 
 class ServerCore {
@@ -88,6 +91,10 @@ public:
     void OnDisconnect(PeerId peer);
     // Advances the core's time (seconds, any origin): handshake timeouts, room list updates.
     void Tick(double now);
+    // Before a restart: the loop takes no new rooms and no new members (requests fail with
+    // kRestartingText, or go to another loop or node that takes them), and tells the players of
+    // its rooms, which play on until they empty.
+    void Drain();
 
     using SendFn = std::function<void(PeerId, proto::Channel, std::span<const uint8_t>)>;
     // Hands over everything queued since the last call: per peer and channel one run of frames
@@ -97,6 +104,8 @@ public:
     std::vector<PeerId> TakeClosed();
 
     ServerStats Stats() const;
+    // The loop's counters and gauges, readable from any thread (the transport adds its own).
+    LoopMetrics& Metrics();
 
 private:
     std::unique_ptr<CoreState> impl_;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "server/LoopMetrics.h"
 #include "server/RoomDirectory.h"
 
 namespace bs::server {
@@ -27,6 +28,7 @@ struct ServiceLoops::Loop {
     std::unique_ptr<EnetServer> enet;
     std::thread thread;
     std::atomic<bool> stop{false};
+    std::atomic<bool> drain{false};
 };
 
 ServiceLoops::ServiceLoops(ServerConfig config, LogSink log, DirectoryFactory makeDirectory)
@@ -77,7 +79,12 @@ void ServiceLoops::Run(Loop& loop, double tickMs) {
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(tickMs));
     // A busy loop rests out the tick, so everything bound for one player in that time leaves in
     // one datagram and the fixed per-pass work (ENet walks every peer slot) is done once per tick.
+    bool drained = false;
     while (!loop.stop.load(std::memory_order_relaxed)) {
+        if (!drained && loop.drain.load(std::memory_order_relaxed)) {
+            loop.core->Drain();
+            drained = true;
+        }
         const Clock::time_point tickStart = Clock::now();
         loop.enet->Service(kWaitMs, std::chrono::duration<double>(tickStart - kStart).count());
         std::this_thread::sleep_until(tickStart + tick);
@@ -90,6 +97,32 @@ void ServiceLoops::Stop() {
         if (loop->thread.joinable()) loop->thread.join();
     }
     for (auto& loop : loops_) loop->enet->Stop();
+}
+
+void ServiceLoops::Drain() {
+    if (draining_.exchange(true)) return;
+    if (directory_) directory_->Withdraw();
+    for (auto& loop : loops_) loop->drain = true;
+}
+
+bool ServiceLoops::Draining() const {
+    return draining_;
+}
+
+size_t ServiceLoops::Rooms() const {
+    size_t rooms = 0;
+    for (const auto& loop : loops_) rooms += loop->core->Metrics().rooms.Get();
+    return rooms;
+}
+
+std::vector<const LoopMetrics*> ServiceLoops::Metrics() const {
+    std::vector<const LoopMetrics*> all;
+    for (const auto& loop : loops_) all.push_back(&loop->core->Metrics());
+    return all;
+}
+
+DirectoryHealth ServiceLoops::Directory() const {
+    return directory_ ? directory_->Health() : DirectoryHealth{};
 }
 
 std::vector<uint16_t> ServiceLoops::Ports() const {

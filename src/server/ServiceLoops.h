@@ -4,6 +4,7 @@
 // one loop; a client whose request is for another loop's room is handed over to it (see
 // HandOver in protocol/Messages.h). With one loop this is the single-loop server.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +17,8 @@
 namespace bs::server {
 
 class RoomDirectory;
+struct DirectoryHealth;
+struct LoopMetrics;
 // Makes the directory the loops share: by default the in-memory one of this process; a node of a
 // cluster passes one that reaches the other nodes.
 using DirectoryFactory = std::function<std::unique_ptr<RoomDirectory>()>;
@@ -45,6 +48,16 @@ public:
     // Summed over the loops; only once they are stopped.
     ServerStats Stats() const;
 
+    // Before a restart, from any thread: the node leaves the directory the other nodes read, and
+    // every loop drains (see ServerCore::Drain) as soon as it next comes round.
+    void Drain();
+    bool Draining() const;
+    // Rooms open on every loop together, as the loops last counted them (any thread).
+    size_t Rooms() const;
+    // Each loop's counters, readable from any thread while the loops run.
+    std::vector<const LoopMetrics*> Metrics() const;
+    DirectoryHealth Directory() const;
+
 private:
     struct Loop;
     void Run(Loop& loop, double tickMs);
@@ -54,6 +67,7 @@ private:
     DirectoryFactory makeDirectory_;
     std::unique_ptr<RoomDirectory> directory_;
     std::vector<std::unique_ptr<Loop>> loops_;
+    std::atomic<bool> draining_{false};
 };
 
 }  // namespace bs::server

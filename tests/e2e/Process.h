@@ -53,6 +53,7 @@ public:
         }
         return false;
     }
+    pid_t Pid() const { return pid_; }
     bool Running() {
         if (done_) return false;
         int status = 0;

@@ -433,6 +433,8 @@ void Network::Dispatch(const SessionEvent& e) {
         case K::Error:
             ctx_.log().Warn("room service: " + e.text);
             return;
+        case K::Notice:
+            return Notify([&](NetworkCallbacks& c) { c.OnServerNotice(e.text); });
     }
 }
 

@@ -30,6 +30,8 @@ public:
     virtual void OnMasterClientSwitched(const PlayerInfo& /*newMaster*/) {}
     virtual void OnRoomPropertiesUpdate(const Properties& /*changed*/) {}
     virtual void OnDisconnected(const std::string& /*cause*/) {}
+    // Words from the server for the players of the room (a restart coming).
+    virtual void OnServerNotice(const std::string& /*text*/) {}
 };
 
 }  // namespace bs::net

@@ -133,6 +133,10 @@ struct RoomClientApply {
     void operator()(proto::ErrorReply& m) {
         Ready(event::RequestRefused{m.request, m.code, std::move(m.text)});
     }
+    void operator()(proto::Notice& m) {
+        c.Log(LogLevel::Info, "the server says: " + m.text);
+        Ready(event::ServerNotice{std::move(m.text)});
+    }
     void operator()(proto::Closed& m) {
         if (c.room_) {
             c.LeaveRoomView();

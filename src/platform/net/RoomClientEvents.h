@@ -88,6 +88,10 @@ struct StateReceived {
     int sender = 0;
     proto::ValueList values;
 };
+// Words from the server for the players of the room (it has been logged).
+struct ServerNotice {
+    std::string text;
+};
 // The server refused a request of this client (it has been logged).
 struct RequestRefused {
     proto::MsgType request = proto::MsgType::None;
@@ -102,6 +106,6 @@ using RoomEvent =
                  event::RoomCreated, event::RoomJoined, event::RoomLeft, event::JoinFailed,
                  event::PlayerEntered, event::PlayerLeft, event::MasterClientSwitched, event::NicknameChanged,
                  event::RoomPropertiesChanged, event::RemoteCallReceived, event::ObjectCreated,
-                 event::ObjectDestroyed, event::StateReceived, event::RequestRefused>;
+                 event::ObjectDestroyed, event::StateReceived, event::RequestRefused, event::ServerNotice>;
 
 }  // namespace bs::net

@@ -209,6 +209,9 @@ bool ServerSession::Translate(RoomEvent&& ev, SessionEvent& out) {
             } else if constexpr (std::is_same_v<E, event::RequestRefused>) {
                 out = Ev(K::Error);
                 out.text = e.text;
+            } else if constexpr (std::is_same_v<E, event::ServerNotice>) {
+                out = Ev(K::Notice);
+                out.text = e.text;
             } else {
                 return false;  // nickname changes: the player list already shows them
             }

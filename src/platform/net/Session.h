@@ -34,6 +34,7 @@ struct SessionEvent {
         Destroy,      // viewId
         Stream,       // viewId, args, info
         Error,        // text: the server refused a request
+        Notice,       // text: the server's words for the players (a restart coming)
     };
     Kind kind = Kind::Error;
     std::string text;

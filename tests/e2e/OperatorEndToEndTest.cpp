@@ -1,0 +1,162 @@
+// The room server as its operator meets it, on the real process over UDP and HTTP: a scrape of
+// /metrics during a match shows the match's room and players, and SIGTERM drains the server:
+// /healthz says so, the players see "This server restarts soon", nobody new gets in, and the
+// server exits 0 once the players have left.
+
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "ServerAndLogs.h"
+#include "platform/net/EnetTransport.h"
+#include "platform/net/RoomClient.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Reply {
+    int status = 0;  // 0: no answer
+    std::string body;
+};
+
+Reply Get(int port, const std::string& path) {
+    httplib::Client http("127.0.0.1", port);
+    http.set_connection_timeout(2);
+    http.set_read_timeout(2);
+    auto res = http.Get(path.c_str());
+    if (!res) return {};
+    return {res->status, res->body};
+}
+
+// The value of one sample of the text exposition ("name{labels}"), -1 when it is missing.
+double Sample(const std::string& text, const std::string& series) {
+    const size_t at = text.find("\n" + series + " ");
+    if (at == std::string::npos) return -1;
+    return std::stod(text.substr(at + series.size() + 2));
+}
+
+class OperatorEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("brickstorm-operator-" + std::to_string(getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        server = std::make_unique<Process>(
+            std::vector<std::string>{bin + "/brickstorm-server", "--bind", "127.0.0.1", "--port", "0",
+                                     "--threads", "1", "--metrics", "127.0.0.1:0", "--log-level", "info"},
+            dir / "server.log");
+        const std::regex listening("listening on [0-9.]+:([0-9]+)");
+        const std::regex metrics("metrics on [0-9.]+:([0-9]+)");
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                std::ifstream in(dir / "server.log");
+                const std::string text((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
+                std::smatch a, b;
+                if (!std::regex_search(text, a, listening) || !std::regex_search(text, b, metrics))
+                    return false;
+                port = std::stoi(a[1]);
+                metricsPort = std::stoi(b[1]);
+                return true;
+            },
+            10s));
+    }
+
+    void TearDown() override {
+        players.clear();
+        server.reset();
+        std::error_code ec;
+        if (!HasFailure()) fs::remove_all(dir, ec);
+    }
+
+    // Two headless players in room "ops" for `seconds` of game time at four times normal speed.
+    void StartMatch(int seconds) {
+        for (int i = 1; i <= 2; ++i) {
+            players.push_back(std::make_unique<Process>(
+                std::vector<std::string>{bin + "/brickstorm", "--headless", "--server",
+                                         "127.0.0.1:" + std::to_string(port), "--room", "ops", "--time-scale",
+                                         "4", "--seconds", std::to_string(seconds), "--seed",
+                                         std::to_string(i), "--nickname", "Op" + std::to_string(i),
+                                         "--profile", (dir / ("profile" + std::to_string(i))).string()},
+                PlayerLog(i)));
+        }
+        ASSERT_TRUE(WaitFor([&] { return SeenByBoth("joined room \"ops\""); }, 20s)) << "logs in " << dir;
+    }
+
+    fs::path PlayerLog(int i) const { return dir / ("player" + std::to_string(i) + ".log"); }
+    bool SeenByBoth(const std::string& text) const {
+        return !Lines(PlayerLog(1), text).empty() && !Lines(PlayerLog(2), text).empty();
+    }
+
+    const std::string bin = BRICKSTORM_BIN_DIR;
+    fs::path dir;
+    std::unique_ptr<Process> server;
+    std::vector<std::unique_ptr<Process>> players;
+    int port = 0;
+    int metricsPort = 0;
+};
+
+TEST_F(OperatorEndToEnd, AScrapeDuringAMatchShowsItsRoomAndPlayers) {
+    ASSERT_EQ(Get(metricsPort, "/healthz").status, 200);
+    StartMatch(40);
+    std::string text;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            text = Get(metricsPort, "/metrics").body;
+            return Sample(text, "brickstorm_rooms{loop=\"0\"}") == 1 &&
+                   Sample(text, "brickstorm_players{loop=\"0\"}") == 2;
+        },
+        10s))
+        << text;
+    EXPECT_EQ(Sample(text, "brickstorm_connections{loop=\"0\"}"), 2);
+    EXPECT_GT(Sample(text, "brickstorm_messages_received_total{loop=\"0\"}"), 0);
+    EXPECT_GT(Sample(text, "brickstorm_bytes_sent_total{loop=\"0\"}"), 0);
+    EXPECT_GT(Sample(text, "brickstorm_replay_bytes{loop=\"0\"}"), 0);  // the match's buffered calls
+    EXPECT_GT(Sample(text, "brickstorm_tick_seconds_count{loop=\"0\"}"), 0);
+    EXPECT_EQ(Sample(text, "brickstorm_tick_seconds_bucket{loop=\"0\",le=\"+Inf\"}"),
+              Sample(text, "brickstorm_tick_seconds_count{loop=\"0\"}"));
+    EXPECT_EQ(Sample(text, "brickstorm_draining"), 0);
+    EXPECT_EQ(Get(metricsPort, "/nothing").status, 404);
+}
+
+TEST_F(OperatorEndToEnd, ADrainWithARoomPlayingEndsOnceItsPlayersLeaveWithExitZero) {
+    StartMatch(36);  // about 9 s of real time
+    kill(server->Pid(), SIGTERM);
+    ASSERT_TRUE(WaitFor([&] { return Get(metricsPort, "/healthz").status == 503; }, 5s));
+    EXPECT_EQ(Sample(Get(metricsPort, "/metrics").body, "brickstorm_draining"), 1);
+    ASSERT_TRUE(WaitFor([&] { return SeenByBoth("banner: This server restarts soon"); }, 5s))
+        << "logs in " << dir;
+
+    // Nobody new gets into the draining server's room.
+    bs::net::RoomClient late(bs::net::EnetTransport::Connect("127.0.0.1", static_cast<uint16_t>(port)));
+    late.Connect("brickstorm-0.1", "Late");  // the headless players' game version
+    std::string refusal;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            late.Service();
+            while (auto e = late.NextEvent()) {
+                if (std::holds_alternative<bs::net::event::ConnectedToMaster>(*e)) late.JoinRoom("ops");
+                if (auto* failed = std::get_if<bs::net::event::JoinFailed>(&*e)) refusal = failed->text;
+            }
+            return !refusal.empty() || late.InRoom();
+        },
+        10s));
+    EXPECT_EQ(refusal, "This server restarts soon");
+
+    int status = -1;
+    EXPECT_TRUE(server->Running()) << "the server left before its players";
+    ASSERT_TRUE(server->Wait(30s, status)) << "the drain never ended; logs in " << dir;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(Lines(dir / "server.log", "drained: every room is empty").empty());
+}
+
+}  // namespace

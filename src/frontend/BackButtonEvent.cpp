@@ -1,5 +1,6 @@
 #include "frontend/BackButtonEvent.h"
 
+#include "frontend/Dialog.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
 
@@ -17,16 +18,22 @@ struct BackKeyStatics {
 };
 }  // namespace
 
+bool BackButtonEvent::TakeBackPress(bs::Context& ctx) {
+    bs::Input& in = ctx.input();
+    if (!in.GetKeyDown("Escape") && !in.GetKeyDown("AC Back")) return false;
+    unsigned long long& answered = ctx.Global<BackKeyStatics>().answeredFrame;
+    const unsigned long long frame = ctx.time().FrameCount();
+    if (answered == frame) return false;
+    answered = frame;
+    return true;
+}
+
 void BackButtonEvent::OnFrame() {
-    bs::Input& in = Ctx().input();
-    if (!in.GetKeyDown("Escape") && !in.GetKeyDown("AC Back")) return;
-    unsigned long long& answered = Ctx().Global<BackKeyStatics>().answeredFrame;
-    const unsigned long long frame = Ctx().time().FrameCount();
-    if (answered == frame) return;
+    // The screens under a dialog do not hear the key: the dialog answers it or keeps it.
+    if (Dialog::Showing(Ctx())) return;
     const bs::GameObject* observed = observedObject.Get();
     const bool active = observed && observed->ActiveInHierarchy();
     if ((observeMode == "Active" && active) || (observeMode == "Inactive" && observed && !active)) {
-        answered = frame;
-        backEvent.Invoke();
+        if (TakeBackPress(Ctx())) backEvent.Invoke();
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The back key (Escape, which is the phone's back button too) runs backEvent while the observed
-// object is active ("Active") or inactive ("Inactive").
+// object is active ("Active") or inactive ("Inactive"). While a dialog shows the key is the dialog's.
 
 #include <string>
 
@@ -14,6 +14,10 @@ public:
     bs::Event<> backEvent;
     bs::Ref<bs::GameObject> observedObject;
     std::string observeMode = "Active";
+
+    // Whether the back key went down this frame and nothing has answered it yet; true claims
+    // the press, so that one press steps back once.
+    static bool TakeBackPress(bs::Context& ctx);
 
     void OnFrame() override;
 };

@@ -1,9 +1,8 @@
 #include "frontend/Dialog.h"
 
-#include <deque>
-
 #include "core/LogText.h"
 #include "core/MultiTag.h"
+#include "frontend/BackButtonEvent.h"
 #include "frontend/DialogAnimation.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
@@ -18,12 +17,13 @@ BS_COMPONENT(Dialog, [](bs::TypeBuilder<Dialog>& t) {
 
 namespace {
 
-struct WaitingDialogs {
-    std::deque<bs::Ref<Dialog>> waiting;
+struct DialogStatics {
+    // A dialog with a field that a plain one replaced for a while.
+    bs::Ref<Dialog> setAside;
 };
 
-WaitingDialogs& Waiting(bs::Context& ctx) {
-    return ctx.Global<WaitingDialogs>();
+bs::Ref<Dialog>& SetAside(bs::Context& ctx) {
+    return ctx.Global<DialogStatics>().setAside;
 }
 
 template <class T>
@@ -40,28 +40,38 @@ bs::Button* OkayButton(const bs::GameObject& dialog, int rowIndex) {
 
 }  // namespace
 
-// Lives on the canvas once a dialog had to wait, and shows the next one when the screen is free.
-class DialogQueue : public bs::Component {
+// Lives on the canvas once a dialog was set aside, and brings it back when its turn comes.
+class DialogReturn : public bs::Component {
 public:
-    void OnLateFrame() override { Dialog::ShowNextWaiting(Ctx()); }
+    void OnLateFrame() override { Dialog::ReturnSetAside(Ctx()); }
 };
-BS_COMPONENT(DialogQueue, [](bs::TypeBuilder<DialogQueue>&) {});
+BS_COMPONENT(DialogReturn, [](bs::TypeBuilder<DialogReturn>&) {});
 
-bool Dialog::AnyShowing(bs::Context& ctx) {
+Dialog* Dialog::Showing(bs::Context& ctx) {
     for (MultiTag* m : MultiTag::FindMultiTagsContainingTag(ctx, TAG_DIALOG)) {
-        const Dialog* d = m->object().GetComponent<Dialog>();
-        if (!d || !d->closed_) return true;
+        Dialog* d = m->object().GetComponent<Dialog>();
+        if (d && !d->closed_ && !d->IsDestroying() && !d->object().IsDestroying()) return d;
     }
-    return MultiTag::FindFirst(ctx, TAG_MODAL_PANEL) != nullptr;
+    return nullptr;
 }
 
-void Dialog::ShowNextWaiting(bs::Context& ctx) {
-    auto& queue = Waiting(ctx).waiting;
-    while (!queue.empty() && !queue.front()) queue.pop_front();
-    if (queue.empty() || AnyShowing(ctx)) return;
-    Dialog* next = queue.front().Get();
-    queue.pop_front();
-    next->object().SetActive(true);
+bool Dialog::AnyShowing(bs::Context& ctx) {
+    return Showing(ctx) || MultiTag::FindFirst(ctx, TAG_MODAL_PANEL) != nullptr;
+}
+
+void Dialog::ReturnSetAside(bs::Context& ctx) {
+    bs::Ref<Dialog>& aside = SetAside(ctx);
+    Dialog* d = aside.Get();
+    if (!d || d->object().IsDestroying()) {
+        aside.Reset();
+        return;
+    }
+    if (Showing(ctx)) return;
+    aside.Reset();
+    // Back at its own size before it pops in again.
+    if (auto* pop = d->object().GetComponent<DialogAnimation>())
+        d->transform().SetLocalScale(pop->realDefaultScale);
+    d->object().SetActive(true);
 }
 
 Dialog* Dialog::Open(bs::Context& ctx, const char* resource, const std::string& title,
@@ -71,7 +81,6 @@ Dialog* Dialog::Open(bs::Context& ctx, const char* resource, const std::string& 
         ctx.log().Warn("dialog: no \"Canvas\" to show \"" + LogText::OneLine(title) + "\" on");
         return nullptr;
     }
-    const bool wait = AnyShowing(ctx) || !Waiting(ctx).waiting.empty();
     bs::GameObject* root = ctx.Instantiate(resource, glm::vec3(0.0f), glm::quat(1, 0, 0, 0), canvas);
     if (!root) return nullptr;  // the engine logged why
     // A dialog sits above every heads-up canvas (its template dims them), so its button takes
@@ -80,8 +89,6 @@ Dialog* Dialog::Open(bs::Context& ctx, const char* resource, const std::string& 
     if (!layer) layer = root->AddComponent<bs::Canvas>();
     layer->overrideSorting = true;
     layer->sortingOrder = kDialogSortingOrder;
-    // Hidden before its pop-in animation is added, so that it pops in when its turn comes.
-    if (wait) root->SetActive(false);
     auto* dialog = root->AddComponent<Dialog>();
     dialog->title = title;
     dialog->message = message;
@@ -93,37 +100,52 @@ Dialog* Dialog::Open(bs::Context& ctx, const char* resource, const std::string& 
 
 bs::Ref<Dialog> Dialog::Present(Dialog& dialog) {
     bs::Context& ctx = dialog.Ctx();
+    bs::Ref<Dialog>& aside = SetAside(ctx);
+    // The new dialog does not carry the tag yet: every tagged one is older.
+    for (MultiTag* m : MultiTag::FindMultiTagsContainingTag(ctx, TAG_DIALOG)) {
+        Dialog* older = m->object().GetComponent<Dialog>();
+        if (!dialog.field_ && older && older->field_ && !older->closed_) {
+            // A question the player must answer waits behind the news.
+            if (Dialog* previous = aside.Get(); previous && previous != older)
+                ctx.Destroy(&previous->object());
+            aside = bs::Ref<Dialog>(older);
+            older->object().SetActive(false);
+            if (bs::GameObject* canvas = older->object().Parent();
+                canvas && !canvas->GetComponent<DialogReturn>())
+                canvas->AddComponent<DialogReturn>();
+            continue;
+        }
+        ctx.Destroy(&m->object());
+    }
+    // A newer question replaces the one set aside.
+    if (Dialog* previous = aside.Get(); previous && dialog.field_) {
+        ctx.Destroy(&previous->object());
+        aside.Reset();
+    }
     PutDialogTag(dialog);
     ctx.log().Info("dialog: " + LogText::OneLine(dialog.title) + " / " + LogText::OneLine(dialog.message));
-    bs::Ref<Dialog> ref(&dialog);
-    if (dialog.object().ActiveSelf()) return ref;
-    auto& queue = Waiting(ctx).waiting;
-    queue.push_back(ref);
-    if (bs::GameObject* canvas = dialog.object().Parent(); canvas && !canvas->GetComponent<DialogQueue>())
-        canvas->AddComponent<DialogQueue>();
-    while (queue.size() > kMaxWaiting) {
-        if (Dialog* oldest = queue.front().Get()) {
-            // A client nobody watches (headless) fills the queue with every announcement; for
-            // it this is routine, and a player away from the screen loses only old news.
-            ctx.log().Debug("dialog dropped unseen: " + LogText::OneLine(oldest->title));
-            ctx.Destroy(&oldest->object());
-        }
-        queue.pop_front();
-    }
-    return ref;
+    return bs::Ref<Dialog>(&dialog);
 }
 
 void Dialog::BindOkay(bs::Button& okay, std::function<void(Dialog&)> action) {
+    action_ = std::move(action);
     bs::Ref<Dialog> self(this);
-    okay.onClick.AddListener([self, action] {
-        Dialog* d = self.Get();
-        // Destruction waits for the end of the frame: a second press before then must not run the callback
-        // again.
-        if (!d || d->closed_) return;
-        d->closed_ = true;
-        if (action) action(*d);
-        d->Ctx().Destroy(&d->object());
+    okay.onClick.AddListener([self] {
+        if (Dialog* d = self.Get()) d->Confirm();
     });
+}
+
+void Dialog::Confirm() {
+    // Destruction waits for the end of the frame: a second press before then must not run the callback again.
+    if (closed_) return;
+    closed_ = true;
+    if (action_) action_(*this);
+    Ctx().Destroy(&object());
+}
+
+void Dialog::OnFrame() {
+    if (closed_ || field_) return;
+    if (BackButtonEvent::TakeBackPress(Ctx())) Confirm();
 }
 
 bs::Ref<Dialog> Dialog::ShowAlert(bs::Context& ctx, const std::string& title, const std::string& message,
@@ -153,6 +175,7 @@ bs::Ref<Dialog> Dialog::ShowFieldAlert(bs::Context& ctx, const std::string& titl
         ctx.Destroy(&dialog->object());
         return {};
     }
+    dialog->field_ = true;
     bs::Ref<bs::InputField> fieldRef(field);
     auto callback = std::move(onFieldDialogOkayClick);
     dialog->BindOkay(*okay, [fieldRef, callback](Dialog& d) {
@@ -163,9 +186,8 @@ bs::Ref<Dialog> Dialog::ShowFieldAlert(bs::Context& ctx, const std::string& titl
 
 void Dialog::DestroyOpenedDialogs(bs::Context& ctx) {
     MultiTag::DestroyContainingTag(ctx, TAG_DIALOG);
-    for (bs::Ref<Dialog>& d : Waiting(ctx).waiting)
-        if (Dialog* waiting = d.Get()) ctx.Destroy(&waiting->object());
-    Waiting(ctx).waiting.clear();
+    if (Dialog* aside = SetAside(ctx).Get()) ctx.Destroy(&aside->object());
+    SetAside(ctx).Reset();
 }
 
 void Dialog::PutDialogTag(Dialog& dialog) {

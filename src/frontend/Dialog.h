@@ -1,9 +1,11 @@
 #pragma once
 // The one modal dialog of the game: a title, a message and an okay button,
-// or the same with an input field. Dialogs never cover one another: one asked
-// for while another is showing (or while another modal panel, tagged
-// "ModalPanel", is up) waits, hidden, until the player has confirmed the one
-// before it. A few wait at most; past that the oldest waiting one is dropped.
+// or the same with an input field. One dialog shows at a time and the newest
+// wins: a new announcement replaces the one showing, so that news never waits
+// behind a message nobody confirmed. A dialog with a field (a question the
+// player must answer) steps aside for a plain one instead of being lost, and
+// comes back once no plain dialog is left. The back key answers a plain dialog
+// as its okay does.
 
 #include <functional>
 #include <string>
@@ -27,9 +29,8 @@ public:
     static constexpr const char* alertDialogRes = "AlertDialog";
     static constexpr const char* fieldDialogRes = "FieldDialog";
     static constexpr const char* TAG_DIALOG = "dialog";
-    // Other panels that dialogs wait for while they are shown (the level-up panel).
+    // Other modal panels (the level-up panel): shown under a dialog, and waiting for one to close.
     static constexpr const char* TAG_MODAL_PANEL = "ModalPanel";
-    static constexpr size_t kMaxWaiting = 6;
 
     std::string title;
     std::string message;
@@ -41,24 +42,34 @@ public:
     static bs::Ref<Dialog> ShowFieldAlert(bs::Context& ctx, const std::string& title,
                                           const std::string& message,
                                           OnFieldDialogOkayClick onFieldDialogOkayClick = {});
-    // Destroys the dialog showing and every dialog waiting behind it.
+    // Destroys the dialog showing and one set aside behind it.
     static void DestroyOpenedDialogs(bs::Context& ctx);
-    // Whether a dialog (not yet confirmed) or another modal panel is showing now.
+    // The dialog showing now and not yet confirmed, or nullptr.
+    static Dialog* Showing(bs::Context& ctx);
+    // Whether such a dialog or another modal panel is showing now.
     static bool AnyShowing(bs::Context& ctx);
-    // Shows the first waiting dialog when nothing modal is showing; called every frame by the queue.
-    static void ShowNextWaiting(bs::Context& ctx);
+    // Brings a dialog with a field back once no plain dialog is showing; called every frame.
+    static void ReturnSetAside(bs::Context& ctx);
     static void PutDialogTag(Dialog& dialog);
 
     // True once okay was pressed: the dialog is on its way out.
     bool Closed() const { return closed_; }
+    bool HasField() const { return field_; }
+    // What okay does: the callback once, then the dialog goes.
+    void Confirm();
+
+    // The back key answers a plain dialog.
+    void OnFrame() override;
 
 private:
     // Builds the template under "Canvas" with its texts set; nullptr when it cannot.
     static Dialog* Open(bs::Context& ctx, const char* resource, const std::string& title,
                         const std::string& message);
-    // Hands the new dialog over: tagged, logged, and shown now or put in the queue.
+    // Hands the new dialog over: older dialogs make way, then it is tagged and logged.
     static bs::Ref<Dialog> Present(Dialog& dialog);
     void BindOkay(bs::Button& okay, std::function<void(Dialog&)> action);
 
+    std::function<void(Dialog&)> action_;
     bool closed_ = false;
+    bool field_ = false;
 };

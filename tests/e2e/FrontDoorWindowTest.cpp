@@ -89,6 +89,14 @@ public:
         return w;
     }
 
+    // Whether the element's rectangle holds the point.
+    bool Covers(const std::string& path, const Widget& w) {
+        bs::GameObject* o = ctx_->Find(path);
+        EXPECT_NE(o, nullptr) << path;
+        return o && o->GetComponent<bs::UIRect>()->ScreenRect().Contains(
+                        glm::vec2(static_cast<float>(w.x), static_cast<float>(kHeight - w.y)));
+    }
+
     // The colour the widget shows under the dimming of the dialog open in the scene, if any.
     Widget UnderOpenDialog(Widget w) {
         const Dialog* d = ctx_->FindObjectOfType<Dialog>();
@@ -282,6 +290,11 @@ TEST_F(FrontDoorWindow, TermsLogoLoadingMenuMatchAndBackWithRealInput) {
     // The dialog is laid out when it opens; the menu of a fresh profile opens it at once.
     const Widget ok = menu.At("Canvas/FieldDialog/Buttons/OkButton", true);
     ASSERT_TRUE(GrabUntil("4-nickname", shows(ok))) << "the nickname dialog asks for a name";
+    // A click beside the dialog, on "Play with bots" under its dimming, presses nothing.
+    const Widget bots = menu.At("Canvas/GameOptions/BotsButton");
+    ASSERT_FALSE(menu.Covers("Canvas/FieldDialog", bots));
+    Click(bots);
+    EXPECT_TRUE(GrabUntil("4-nickname-after-click-beside", shows(ok))) << "the dialog stays";
     Click(menu.At("Canvas/FieldDialog/InputField"));
     Xdo("type --delay 20 Tester");
     Click(ok);
@@ -316,7 +329,8 @@ TEST_F(FrontDoorWindow, TermsLogoLoadingMenuMatchAndBackWithRealInput) {
         return s.Shows(menu.At("Canvas/GameOptions/PlayButton", true)) && !s.Shows(ok);
     })) << "the menu again, the nickname kept";
     const std::string log = Log();
-    EXPECT_NE(log.find("Event: Joined Room"), std::string::npos);
+    EXPECT_TRUE(WaitFor("Event: Joined Room", 1, 1s));
+    EXPECT_FALSE(WaitFor("Event: Joined Room", 2, 1s)) << "one room joined, the one created; " << dir;
     EXPECT_NE(log.find("Left room"), std::string::npos);
 }
 

@@ -9,12 +9,14 @@
 #include <string>
 
 #include "core/GameResources.h"
+#include "core/ModeManager.h"
 #include "economy/LocalProfile.h"
 #include "frontend/Dialog.h"
 #include "platform/client/ClientSystems.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
 #include "platform/net/Network.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/UIRect.h"
 #include "player/CameraController.h"
 #include "player/PlayerStatus.h"
@@ -98,6 +100,49 @@ TEST_F(DialogOverHudTest, TappingOkayOverTheBlockToolsClosesTheDialogAndLeavesTh
     EXPECT_TRUE(okay);
     EXPECT_EQ(ctx->FindObjectOfType<Dialog>(), nullptr) << "the dialog stayed open";
     EXPECT_TRUE(block->Life().Alive()) << "the tap removed the block under the dialog";
+}
+
+TEST_F(DialogOverHudTest, TouchesBesideADialogReachNothingUnderItsDimming) {
+    ASSERT_NE(ctx->FindObjectOfType<ModeManager>(), nullptr);
+    ctx->FindObjectOfType<ModeManager>()->HideWaitingPanel();  // the match is on
+    Frames(30);
+    Dialog::ShowAlert(*ctx, "Next Disaster", "Tsunami");
+    Frames(60);
+    const bs::Rect box = Rect("Canvas/AlertDialog").ScreenRect();
+    bs::Canvas* menuCanvas = ctx->FindObjectOfType<ModeManager>()->menu.Get();
+    ASSERT_NE(menuCanvas, nullptr);
+    bs::GameObject* menu = &menuCanvas->object();
+    ASSERT_FALSE(menu->ActiveSelf());
+    // A drag across the look area beside the dialog leaves the view where it was.
+    auto* look = CameraController::staticReference(*ctx).Get();
+    ASSERT_NE(look, nullptr);
+    const float yaw = look->currentRotation.y;
+    glm::vec2 from(ctx->screen().width * 0.9f, ctx->screen().height * 0.5f);
+    ASSERT_FALSE(box.Contains(from));
+    ctx->input().TouchDown(0, from);
+    for (int i = 1; i <= 10; ++i) {
+        Frames(1);
+        ctx->input().TouchMove(0, from - glm::vec2(8.0f * i, 0.0f));
+    }
+    ctx->input().TouchUp(0, from - glm::vec2(80.0f, 0.0f));
+    Frames(2);
+    EXPECT_EQ(look->currentRotation.y, yaw) << "the view turned under the dialog";
+    const glm::vec2 menuButton = Rect("Canvas/MenuButton").ScreenCenter();
+    ASSERT_FALSE(box.Contains(menuButton)) << "the Menu button lies beside the dialog";
+    Tap(menuButton);
+    EXPECT_FALSE(menu->ActiveSelf()) << "the Menu button took a tap through the dimming";
+
+    EXPECT_TRUE(ctx->FindObjectOfType<Dialog>()) << "a tap beside the dialog does not close it";
+
+    // The back key answers the dialog and only the dialog: the pause menu stays shut.
+    ctx->input().SetKey("Escape", true);
+    Frames(1);
+    ctx->input().SetKey("Escape", false);
+    Frames(2);
+    EXPECT_EQ(ctx->FindObjectOfType<Dialog>(), nullptr) << "the back key left the dialog open";
+    EXPECT_FALSE(menu->ActiveSelf()) << "one press also opened the pause menu";
+    Tap(menuButton);
+    EXPECT_TRUE(menu->ActiveSelf()) << "with the dialog gone the same tap opens the menu";
 }
 
 }  // namespace

@@ -25,50 +25,104 @@ protected:
     std::vector<MultiTag*> Open() { return MultiTag::FindMultiTagsContainingTag(ctx, Dialog::TAG_DIALOG); }
 };
 
-TEST_F(DialogTest, ASecondDialogWaitsUntilTheFirstIsConfirmed) {
-    auto first = Dialog::ShowAlert(ctx, "Survivors", "");
-    auto second = Dialog::ShowAlert(ctx, "Info", "Ann\nBob\n");
-    ASSERT_TRUE(first && second);
-    ASSERT_EQ(Open().size(), 1u);  // at once, not only after the frame
-    EXPECT_EQ(&Open()[0]->object(), &first->object());
-    EXPECT_FALSE(second->object().ActiveInHierarchy()) << "the second waits out of sight";
-    EXPECT_EQ(ChildText(*second, 0), "Info");
-    EXPECT_EQ(ChildText(*second, 1), "Ann\nBob\n");
+TEST_F(DialogTest, ANewAnnouncementReplacesTheDialogShowingAtOnce) {
+    // An unconfirmed "Survivors" gives way to "Next Disaster"; "No one survived" to nothing older.
+    auto survivors = Dialog::ShowAlert(ctx, "Survivors", "");
+    auto noOne = Dialog::ShowAlert(ctx, "Info", "No one survived. Restarting match...");
+    ASSERT_TRUE(survivors && noOne);
+    ASSERT_EQ(Open().size(), 1u) << "at once, not only after the frame";
+    EXPECT_EQ(&Open()[0]->object(), &noOne->object());
+    EXPECT_TRUE(noOne->object().ActiveInHierarchy());
+    auto next = Dialog::ShowAlert(ctx, "Next Disaster", "Tsunami\nFlood\n");
+    Frames();
+    EXPECT_TRUE(survivors.Missing());
+    EXPECT_TRUE(noOne.Missing());
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(next->object().ActiveInHierarchy()) << "the newest shows";
+    EXPECT_EQ(ChildText(*next, 0), "Next Disaster");
+    EXPECT_EQ(ChildText(*next, 1), "Tsunami\nFlood\n");
+    EXPECT_EQ(ctx.FindObjectsOfType<Dialog>(true).size(), 1u) << "nothing waits out of sight";
     // Every dialog is logged on one line when asked for, line breaks escaped.
     EXPECT_EQ(Logged("dialog: Survivors / "), 1);
-    EXPECT_EQ(Logged("dialog: Info / Ann\\nBob\\n"), 1);
+    EXPECT_EQ(Logged("dialog: Next Disaster / Tsunami\\nFlood\\n"), 1);
     ctx.RunFor(60.0);
-    EXPECT_TRUE(first) << "a dialog is never closed by time";
-    EXPECT_FALSE(second->object().ActiveInHierarchy());
+    EXPECT_TRUE(next) << "a dialog is never closed by time";
+}
 
-    Okay(*first)->Click();
+TEST_F(DialogTest, AQuestionStepsAsideForNewsAndComesBackWithWhatWasTyped) {
+    std::string answered;
+    auto question =
+        Dialog::ShowFieldAlert(ctx, "Type your nickname",
+                               "Nickname:", [&](Dialog&, bs::InputField& field) { answered = field.text; });
+    ASSERT_TRUE(question);
+    auto* field = question->object().transform().Child(2)->Object().GetComponent<bs::InputField>();
+    field->SetText("Bo");
+    Frames();
+    auto info = Dialog::ShowAlert(ctx, "Info", "Could not connect");
+    Dialog::ShowAlert(ctx, "Info", "Still trying");  // one piece of news replaces the other
+    Frames(3);
+    ASSERT_TRUE(question) << "the question is not lost";
+    EXPECT_FALSE(question->object().ActiveInHierarchy()) << "it waits behind the news";
+    EXPECT_TRUE(info.Missing());
+    ASSERT_EQ(Open().size(), 1u);
+    Dialog* news = Open()[0]->object().GetComponent<Dialog>();
+    EXPECT_EQ(news->message, "Still trying");
+
+    Okay(*news)->Click();
+    Frames();
+    ASSERT_TRUE(question);
+    EXPECT_TRUE(question->object().ActiveInHierarchy()) << "back once the news is confirmed";
+    EXPECT_EQ(field->text, "Bo");
+    Frames(60);
+    EXPECT_NEAR(question->transform().LocalScale().x, 1.0f, 1e-5f) << "popped in again at its own size";
+    Okay(*question)->Click();
+    EXPECT_EQ(answered, "Bo");
+
+    // A newer question replaces one set aside, and destroying the dialogs takes both.
+    auto first = Dialog::ShowFieldAlert(ctx, "Hey", "first");
+    Dialog::ShowAlert(ctx, "Info", "news");
+    auto second = Dialog::ShowFieldAlert(ctx, "Hey", "second");
     Frames();
     EXPECT_TRUE(first.Missing());
     ASSERT_TRUE(second);
-    ASSERT_EQ(Open().size(), 1u);
-    EXPECT_EQ(&Open()[0]->object(), &second->object());
-
-    // A player who confirms nothing keeps only the latest few waiting.
-    for (size_t i = 0; i < Dialog::kMaxWaiting + 2; ++i)
-        Dialog::ShowAlert(ctx, "Next Disaster", std::to_string(i));
-    Frames();
-    EXPECT_EQ(ctx.FindObjectsOfType<Dialog>(true).size(), Dialog::kMaxWaiting + 1);
+    EXPECT_TRUE(second->object().ActiveInHierarchy());
+    Dialog::ShowAlert(ctx, "Info", "more news");
     Dialog::DestroyOpenedDialogs(ctx);
-    Frames();
-    EXPECT_TRUE(ctx.FindObjectsOfType<Dialog>(true).empty()) << "the waiting ones go too";
+    Frames(2);
+    EXPECT_TRUE(ctx.FindObjectsOfType<Dialog>(true).empty()) << "the one set aside goes too";
 }
 
-TEST_F(DialogTest, ADialogWaitsForTheLevelUpPanelAndTheLevelUpForADialog) {
+TEST_F(DialogTest, TheBackKeyAnswersAPlainDialogAsOkayDoesButNotAQuestion) {
+    int calls = 0;
+    auto info = Dialog::ShowAlert(ctx, "Info", "Host left", [&](Dialog&) { ++calls; });
+    auto press = [&] {
+        ctx.input().SetKey("Escape", true);
+        Frames();
+        ctx.input().SetKey("Escape", false);
+        Frames();
+    };
+    press();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(info.Missing());
+
+    auto question = Dialog::ShowFieldAlert(ctx, "Type your nickname", "Nickname:");
+    press();
+    EXPECT_TRUE(question) << "a question waits for its answer";
+    EXPECT_TRUE(question->object().ActiveInHierarchy());
+}
+
+TEST_F(DialogTest, ADialogShowsOverTheLevelUpPanelWhichWaitsForDialogs) {
     bs::GameObject* panel = ctx.CreateObject("LevelUp", ctx.Find("Canvas"));
     panel->AddComponent<MultiTag>()->AddTag(Dialog::TAG_MODAL_PANEL);
-    auto waiting = Dialog::ShowAlert(ctx, "Survivors", "Ann\n");
-    ASSERT_TRUE(waiting);
+    auto news = Dialog::ShowAlert(ctx, "Next Disaster", "Flood ");
+    ASSERT_TRUE(news);
     Frames(3);
-    EXPECT_FALSE(waiting->object().ActiveInHierarchy());
-    panel->SetActive(false);  // the player closed it
+    EXPECT_TRUE(news->object().ActiveInHierarchy()) << "the news does not wait for the level-up";
+    EXPECT_EQ(Dialog::Showing(ctx), news.Get());
+    Okay(*news)->Click();
     Frames();
-    EXPECT_TRUE(waiting->object().ActiveInHierarchy());
-    EXPECT_TRUE(Dialog::AnyShowing(ctx));
+    EXPECT_EQ(Dialog::Showing(ctx), nullptr);
+    EXPECT_TRUE(Dialog::AnyShowing(ctx)) << "the level-up panel still counts as modal";
 }
 
 TEST_F(DialogTest, OkayRunsTheCallbackOnceAndADialogItOpensStaysOpen) {

@@ -82,9 +82,15 @@ TEST_F(OfflineMatchTest, ACycleCountsDownAnnouncesBuildsAndEndsWithTheSurvivors)
     EXPECT_TRUE(manager().walls->ActiveSelf());
     EXPECT_EQ(overlay->color, glm::vec4(0.0f));
 
-    // The next cycle follows the 10-second countdown, one stage higher.
+    // The next cycle follows the 10-second countdown, one stage higher; its announcement replaces the
+    // survivors nobody confirmed, and building is on.
     const double wait = RunUntil([&] { return manager().stage == 2; }, 15);
     EXPECT_NEAR(wait, 11.0, 0.1);
+    RunUntil([&] { return Announced(); }, 10);
+    ASSERT_EQ(c().OpenDialogs().size(), 1u);
+    EXPECT_EQ(c().OpenDialogs().front().title, "Next Disaster");
+    EXPECT_TRUE(c().Shown("Canvas/AlertDialog"));
+    EXPECT_TRUE(manager().canBuild);
 }
 
 TEST_F(OfflineMatchTest, UltraShortensTheBuildPhaseAndProtectorKeepsBuilding) {
@@ -123,16 +129,10 @@ TEST_F(OfflineMatchTest, WhenEveryoneDiesTheMatchRestartsAtStageOne) {
     ASSERT_GE(n, 2u);
     EXPECT_EQ(c().dialogsShown[n - 2], (Alert{"Survivors", ""}));
     EXPECT_EQ(c().dialogsShown[n - 1], (Alert{"Info", "No one survived. Restarting match..."}));
-    // One dialog at a time, each after the one before is confirmed.
+    // The newest announcement replaces the unconfirmed ones: nothing waits behind an empty "Survivors".
     RunAlone(c(), 0.1);
     ASSERT_EQ(c().OpenDialogs().size(), 1u);
-    EXPECT_EQ(c().OpenDialogs().front().title, "Next Disaster");
-    for (const char* next : {"Survivors", "Info"}) {
-        ASSERT_TRUE(c().ConfirmDialog());
-        RunAlone(c(), 0.1);
-        ASSERT_EQ(c().OpenDialogs().size(), 1u);
-        EXPECT_EQ(c().OpenDialogs().front().title, next);
-    }
+    EXPECT_EQ(c().OpenDialogs().front().title, "Info");
     EXPECT_EQ(c().OpenDialogs().front().message, "No one survived. Restarting match...");
     EXPECT_EQ(c().StageText(), "Stage: 0");
 

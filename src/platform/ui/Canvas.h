@@ -31,7 +31,8 @@ public:
     bool overrideSorting = false;
     // Laid over the whole screen in this canvas's turn, before its own elements: the dimming
     // of a modal layer, so that everything drawn in earlier turns (the controls, the
-    // first-person view) sits visibly behind it. Transparent: none. It catches no touches.
+    // first-person view) sits visibly behind it. Transparent: none. It takes every touch
+    // its own elements leave, so that nothing under it reacts.
     glm::vec4 backdrop{0.0f};
 
     void OnCreate() override { Sync(); }

@@ -16,12 +16,15 @@ namespace bs {
 
 namespace {
 
-// The nearest object at or above `from` with an enabled handler of kind H.
+// The nearest object at or above `from` with an enabled handler of kind H. A touch on a modal
+// layer stays in it: whatever holds the layer never hears of it.
 template <class H>
 GameObject* FindHandler(GameObject* from) {
-    for (GameObject* o = from; o; o = o->Parent())
+    for (GameObject* o = from; o; o = o->Parent()) {
         for (const auto& c : o->Components())
             if (dynamic_cast<H*>(c.get()) && c->IsActiveAndEnabled()) return o;
+        if (IsModalLayer(*o)) break;
+    }
     return nullptr;
 }
 

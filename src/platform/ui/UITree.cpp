@@ -66,10 +66,17 @@ bool AcceptsHit(GameObject& object, glm::vec2 p) {
     return target && rect->ContainsScreenPoint(p) && FiltersAccept(object, p);
 }
 
+bool IsModalLayer(const GameObject& object) {
+    const auto* canvas = object.GetComponent<Canvas>();
+    return canvas && canvas->IsActiveAndEnabled() && canvas->OwnsTurn() && canvas->backdrop.a > 0.0f;
+}
+
 GameObject* RaycastInterface(Context& ctx, glm::vec2 p) {
     std::vector<GameObject*> all = CollectInterface(ctx);
+    // A layer's root comes first in its turn: reached from above, nothing of the layer took the
+    // point, and a modal layer's backdrop takes it before anything drawn under it can.
     for (auto it = all.rbegin(); it != all.rend(); ++it)
-        if (AcceptsHit(**it, p)) return *it;
+        if (AcceptsHit(**it, p) || IsModalLayer(**it)) return *it;
     return nullptr;
 }
 

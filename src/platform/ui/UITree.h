@@ -18,7 +18,12 @@ std::vector<GameObject*> CollectInterface(Context& ctx);
 // point, a raycast-target graphic or a pointer handler, and no filter refuses.
 bool AcceptsHit(GameObject& object, glm::vec2 screenPoint);
 
-// The topmost object hit at a screen point, or nullptr.
+// A canvas drawn in a turn of its own over a backdrop (a dialog): it takes every touch on the
+// screen that its own elements leave, and none of its touches reach past it.
+bool IsModalLayer(const GameObject& object);
+
+// The topmost object hit at a screen point, or nullptr. Where a modal layer lies over
+// the point and none of its elements is hit, the layer itself.
 GameObject* RaycastInterface(Context& ctx, glm::vec2 screenPoint);
 
 }  // namespace bs

@@ -18,6 +18,7 @@
 #include "economy/N_LocalPlayer.h"
 #include "economy/TermsManager.h"
 #include "frontend/Dialog.h"
+#include "modes/GMProtection.h"
 #include "lobby/CompanionBots.h"
 #include "platform/ads/AdsSettings.h"
 #include "platform/ads/LocalAdService.h"
@@ -459,11 +460,14 @@ int RunClient(const ClientOptions& o) {
         if (o.bots > 0) companions.Add(player.Room(), o.bots);
     }
 
-    // Disasters ended, as every player sees them: the survivors' dialog.
+    // Disasters ended, as every player sees them: the survivors' dialog, or in Protector the
+    // banner that says whether the cube held.
     int stagesEnded = 0;
     double lastEnd = 0;
+    const std::string held = std::string("banner: ") + GMProtection::kCubeHeld;
+    const std::string lost = std::string("banner: ") + GMProtection::kCubeLost;
     me.log().AddListener([&](bs::LogLevel, const std::string& line) {
-        if (line.rfind("dialog: Survivors / ", 0) != 0) return;
+        if (line.rfind("dialog: Survivors / ", 0) != 0 && line != held && line != lost) return;
         ++stagesEnded;
         lastEnd = me.time().Now();
     });

@@ -60,8 +60,15 @@ Prop* GMProtection::ProtectedProp() const {
     return id ? id->object().GetComponent<Prop>() : nullptr;
 }
 
-void GMProtection::StartPreparation(void (GMProtection::*onEnd)()) {
+void GMProtection::StartPreparation(void (GMProtection::*onEnd)(), const char* banner, const char* result) {
     if (Clock* running = preparation_.Get()) running->StopTick();
+    ++preparations_;
+    if (result) {
+        N_ShowTopAlert(result, Target::All);
+        StartRoutine(BannerAfterResult(banner, preparations_));
+    } else {
+        N_ShowTopAlert(banner, Target::All);
+    }
     bs::Ref<GMProtection> self(this);
     preparation_ = Clock::StartTick(
         Ctx(), 0, kPreparationSeconds,
@@ -73,17 +80,24 @@ void GMProtection::StartPreparation(void (GMProtection::*onEnd)()) {
         });
 }
 
+bs::Routine GMProtection::BannerAfterResult(const char* banner, int preparation) {
+    co_await bs::Wait(kResultSeconds);
+    if (preparation == preparations_) N_ShowTopAlert(banner, Target::All);
+}
+
 void GMProtection::PrepareForNewMatch() {
     if (!N_IsMaster() || !IsModeActive()) return;
-    N_ShowTopAlert("Protect the cube", Target::All);
-    StartPreparation(&GMProtection::PrepareForNewDisaster);
+    StartPreparation(&GMProtection::PrepareForNewDisaster, "Protect the cube", nullptr);
 }
 
 void GMProtection::PrepareForNewDisaster() {
+    PrepareNextDisaster(nullptr);
+}
+
+void GMProtection::PrepareNextDisaster(const char* result) {
     if (!N_IsMaster() || !IsModeActive()) return;
-    N_ShowTopAlert("Triggering new disaster", Target::All);
     N_StartIconSorting();
-    StartPreparation(&GMProtection::StartNewDisaster);
+    StartPreparation(&GMProtection::StartNewDisaster, "Triggering new disaster", result);
 }
 
 void GMProtection::StartNewDisaster() {
@@ -126,7 +140,7 @@ void GMProtection::EndMatch() {
         driverId->RPC("RewardPlayersWithDisasterEnd", Target::All);
     else
         Ctx().log().Warn("GMProtection: no driver identity; survivors not rewarded");
-    PrepareForNewDisaster();
+    PrepareNextDisaster(kCubeHeld);
 }
 
 bool GMProtection::AllPlayersDie() const {
@@ -141,8 +155,7 @@ void GMProtection::OnObjectDestroyed(Prop&) {
     N_ShowAlert("Info", "Object was destroyed...", Target::All);
     DisasterCycle::StopRunning(Ctx());
     SendRestore();
-    SetStage(0);
-    PrepareForNewMatch();
+    StartPreparation(&GMProtection::PrepareForNewDisaster, "Protect the cube", kCubeLost);
 }
 
 void GMProtection::SendRestore() {

@@ -15,7 +15,9 @@ namespace {
 // A room of headless clients of one mode; the first client creates the room.
 class ModeRun {
 public:
-    ModeRun(const std::string& mode, int clients, const std::string& timeScale, const std::string& seconds)
+    // length: the flags that end the run (--seconds N, --stages N).
+    ModeRun(const std::string& mode, int clients, const std::string& timeScale,
+            const std::vector<std::string>& length)
         : dir_(fs::temp_directory_path() / ("brickstorm-e2e-modes-" + std::to_string(getpid()))) {
         fs::create_directories(dir_);
         const std::string bin = BRICKSTORM_BIN_DIR;
@@ -32,14 +34,13 @@ public:
                                              mode,
                                              "--time-scale",
                                              timeScale,
-                                             "--seconds",
-                                             seconds,
                                              "--seed",
                                              std::to_string(i),
                                              "--nickname",
                                              "Tester" + std::to_string(i),
                                              "--profile",
                                              (dir_ / ("profile" + std::to_string(i))).string()};
+            argv.insert(argv.end(), length.begin(), length.end());
             clients_.push_back(std::make_unique<Process>(argv, Log(i)));
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
@@ -68,26 +69,32 @@ private:
     std::vector<std::unique_ptr<Process>> clients_;
 };
 
-TEST(ModesEndToEnd, AProtectorRoomChainsDisastersWithoutASurvivorsList) {
-    // Enough game time for the preparations and any one disaster of the pool to end. At this
-    // time scale a frame is half a second of game time, so the match's clocks keep their pace.
-    ModeRun run("Protector", 2, "30", "480");
+TEST(ModesEndToEnd, AProtectorRoomChainsDisastersWithoutASurvivorsListAndStopsAfterItsStages) {
+    // Two disasters ended stop each client, long before its game time runs out. At this time
+    // scale a frame is half a second of game time, so the match's clocks keep their pace.
+    ModeRun run("Protector", 2, "30", {"--stages", "2", "--seconds", "1500"});
     run.Finish();
     for (int i = 1; i <= run.Clients(); ++i) {
         SCOPED_TRACE("client " + std::to_string(i) + "; logs in " + run.Dir().string());
         // A lost cube (the black hole swallows it, bolts strike it) starts the match over once.
-        EXPECT_EQ(run.Seen(i, "banner: Protect the cube"),
-                  1 + run.Seen(i, "dialog: Info / Object was destroyed..."));
+        const size_t lost = run.Seen(i, "banner: The cube was lost");
+        EXPECT_EQ(lost, run.Seen(i, "dialog: Info / Object was destroyed..."));
+        EXPECT_EQ(run.Seen(i, "banner: Protect the cube"), 1 + lost);
+        EXPECT_EQ(run.Seen(i, "banner: The cube held") + lost, 2u) << "every end said, two of them";
         EXPECT_GE(run.Seen(i, "dialog: Next Disaster /"), 2u) << "a disaster ended and the next one came";
-        EXPECT_GE(run.Seen(i, "banner: Triggering new disaster"), 2u);
+        EXPECT_GE(run.Seen(i, "banner: Triggering new disaster"), 1u);
         EXPECT_EQ(run.Seen(i, "dialog: Survivors"), 0u);
+        const std::vector<std::string> stopped = Lines(run.Log(i), "stopped after ");
+        ASSERT_EQ(stopped.size(), 1u);
+        EXPECT_LT(std::stod(stopped[0].substr(std::string("stopped after ").size())), 1400.0)
+            << "the stages, not the time, ended the run";
     }
 }
 
 TEST(ModesEndToEnd, APropHuntRoomSplitsIntoPropsAndHuntersAndThePropsOutlastTheClock) {
     // The hunt starts by itself 30 s after the second player, counts 15 s down and lasts 180 s;
     // 5 s after the result everyone is back, and 15 s later the second round is drawn.
-    ModeRun run("Prop Hunt", 3, "30", "300");
+    ModeRun run("Prop Hunt", 3, "30", {"--seconds", "300"});
     run.Finish();
     size_t props = 0, hunters = 0;
     for (int i = 1; i <= run.Clients(); ++i) {

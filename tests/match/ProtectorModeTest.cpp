@@ -1,7 +1,8 @@
 // The Protector mode on the real gameplay scene, with two and three clients in
 // one room: the mode's own preparation clocks, building through the hazard,
 // the next disaster without a survivors list, the protected object on every
-// client, and a loss that starts the match over exactly once.
+// client, a banner at each disaster's end saying whether the cube held, and a
+// loss that starts the match over exactly once at the stage it reached.
 
 #include "ModeRoom.h"
 #include "building/Prop.h"
@@ -69,11 +70,13 @@ TEST_F(ProtectorModeTest, DisastersFollowOneAnotherWithBuildingAllowedAndNoSurvi
         EXPECT_TRUE(v->Manager().canSpawnProp) << v->ctx().Name();
     }
 
-    // The end of the disaster: straight to the next preparation, the next disaster
-    // when its 10-second clock has run (one second after it showed 00:01).
-    ASSERT_TRUE(RunUntil([&] { return Count(bob.bannersShown, "Triggering new disaster") == 1; }, 25));
+    // The end of the disaster says the cube held, then the next preparation's banner follows;
+    // its clock runs from the end, so the next disaster comes 11 s after it.
+    ASSERT_TRUE(RunUntil([&] { return Count(bob.bannersShown, "The cube held") == 1; }, 25));
     const double ended = bob.ctx().time().Now();
     EXPECT_NEAR(ended - first, 42, 0.1) << "the build and the hazard clock of 0:20 each, nothing between";
+    ASSERT_TRUE(RunUntil([&] { return Count(bob.bannersShown, "Triggering new disaster") == 1; }, 5));
+    EXPECT_NEAR(bob.ctx().time().Now() - ended, GMProtection::kResultSeconds, 0.1);
     EXPECT_NEAR(WhenShown(bob, "Next Disaster", 2) - ended, 11, 0.1);
     world.Step();
     for (MatchView* v : {&ann, &bob}) {
@@ -125,18 +128,18 @@ TEST_F(ProtectorModeTest, ADestroyedObjectStartsTheMatchOverOnce) {
         EXPECT_TRUE(ProtectedObject(*v)->ActiveInHierarchy());
     }
 
-    // One preparation from "Protect the cube", the new match from stage 1, and
+    // One preparation from "Protect the cube", the stage carried on (its rewards with it), and
     // nothing left of the stopped disaster: no second chain of countdowns.
     const double next = WhenShown(bob, "Next Disaster", 2);
     EXPECT_NEAR(next - lost, 22, 0.1) << "two clocks of 0:10";
     world.Step();
-    EXPECT_EQ(bob.StageText(), "Stage: 1");
+    EXPECT_EQ(bob.StageText(), "Stage: 2");
     for (MatchView* v : {&ann, &bob})
         EXPECT_EQ(ProtectedProp(*v).GeneralHealth(), ProtectedProp(*v).defaultGeneralHealth)
             << "whole for the new match on " << v->ctx().Name();
     world.Run(30);
-    EXPECT_EQ(bob.bannersShown,
-              (std::vector<std::string>{"Protect the cube", "Triggering new disaster", "Build to escape"}));
+    EXPECT_EQ(bob.bannersShown, (std::vector<std::string>{"The cube was lost", "Protect the cube",
+                                                          "Triggering new disaster", "Build to escape"}));
     EXPECT_EQ(CountTitled(bob.dialogsShown, "Next Disaster"), 2u);
     EXPECT_EQ(CountTitled(bob.dialogsShown, "Survivors"), 0u);
 }

@@ -100,6 +100,13 @@ void LocalProfile::SetInts(bs::Context& ctx, std::initializer_list<std::pair<std
     if (auto* store = Writable(ctx, values.begin()->first)) store->SetInts(values);
 }
 
+bool LocalProfile::SetValues(bs::Context& ctx,
+                             std::initializer_list<std::pair<std::string_view, bs::store::ProfileValue>> values) {
+    if (values.size() == 0) return true;
+    auto* store = Writable(ctx, values.begin()->first);
+    return store && store->SetValues(values);
+}
+
 void LocalProfile::SetBool(bs::Context& ctx, std::string_view key, bool value) {
     if (auto* store = Writable(ctx, key)) store->SetBool(key, value);
 }

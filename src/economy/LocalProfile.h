@@ -7,6 +7,9 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "platform/store/ProfileRecord.h"
 
 namespace bs {
 class Context;
@@ -39,6 +42,9 @@ public:
     static void SetInt(bs::Context& ctx, std::string_view key, int value);
     // Several ints in one transaction: a crash leaves all of them written or none.
     static void SetInts(bs::Context& ctx, std::initializer_list<std::pair<std::string_view, int>> values);
+    // Values of any type in one transaction; false when nothing was written.
+    static bool SetValues(bs::Context& ctx,
+                          std::initializer_list<std::pair<std::string_view, bs::store::ProfileValue>> values);
     static void SetBool(bs::Context& ctx, std::string_view key, bool value);
     static void SetString(bs::Context& ctx, std::string_view key, std::string_view value);
     static bool HasKey(bs::Context& ctx, std::string_view key);

@@ -116,6 +116,12 @@ void N_LocalPlayer::Unlock(bs::Context& ctx, const std::string& characterID) {
     LocalProfile::SetBool(ctx, characterID, true);
 }
 
+bool N_LocalPlayer::Buy(bs::Context& ctx, const std::string& itemID, int price) {
+    if (!CanBuy(ctx, price)) return false;
+    const int rest = LocalProfile::ClampToInt(static_cast<long long>(GetLocalCurrency(ctx)) - price);
+    return LocalProfile::SetValues(ctx, {{itemID, true}, {KEY_LOCAL_CURRENCY, rest}});
+}
+
 void N_LocalPlayer::SetCharacter(bs::Context& ctx, const std::string& characterID) {
     if (!Has(ctx, characterID)) {
         ctx.log().Debug("profile: character \"" + characterID + "\" is not owned; the equipped one stays");

@@ -53,6 +53,9 @@ public:
     // Ownership of a shop item (character, weapon or prop) under its own id.
     static bool Has(bs::Context& ctx, const std::string& characterID);
     static void Unlock(bs::Context& ctx, const std::string& characterID);
+    // Ownership and the price change together, in one store transaction: a failed write or a
+    // killed process leaves neither. False when the coins do not suffice or the write failed.
+    static bool Buy(bs::Context& ctx, const std::string& itemID, int price);
     // Equips an owned character; an unowned one changes nothing.
     static void SetCharacter(bs::Context& ctx, const std::string& characterID);
     static std::string GetCharacter(bs::Context& ctx);

@@ -306,9 +306,7 @@ void ShopManager::BuyOrEquip() {
         Equip(*item);
         return;
     }
-    if (!N_LocalPlayer::CanBuy(ctx, item->price)) return;
-    N_LocalPlayer::Unlock(ctx, item->itemID);
-    N_LocalPlayer::DecreaseCurrency(ctx, item->price);
+    if (!N_LocalPlayer::Buy(ctx, item->itemID, item->price)) return;
     ctx.log().Info("shop: bought \"" + item->itemID + "\" for " + std::to_string(item->price) + " coins");
     CheckPrice();
     if (AdsManager* ads = AdsManager::GetAdsManager(ctx)) ads->ShowInterstitial();

@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "ShopFixture.h"
 #include "building/Prop.h"
 #include "core/GameResources.h"
@@ -124,6 +126,37 @@ TEST_F(ShopTest, BuyingTakesThePriceOnlyWhenTheCoinsSufficeAndDoesNotEquip) {
     EXPECT_EQ(GameResources::Game::CHARACTER(ctx), "SP2_Character_Reporter_Brown");
     EXPECT_EQ(P::GetCharacter(ctx), "SP2_Character_Reporter_Brown");
     EXPECT_EQ(P::GetLocalCurrency(ctx), 0) << "equipping an owned item is free";
+}
+
+// The disk refuses the second write of a purchase (a full disk would, or a process killed there):
+// the purchase is one transaction, so the player keeps the coins and does not own the item.
+TEST_F(ShopTest, APurchaseWhoseSecondWriteFailsLeavesNeitherTheItemNorTheCoinsChanged) {
+    P::SetLevel(ctx, 2);
+    P::SetLocalCurrency(ctx, 1000);
+    LocalProfile::Close(ctx);
+    {
+        // Ownership is a new entry, the coins an existing one: every change of an existing entry fails.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((folder / "profile" / "profile.db").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db,
+                               "CREATE TRIGGER refuse BEFORE UPDATE ON entries "
+                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    Reopen();
+    StartShop("never");
+    shop->SetCategory("Player");
+    shop->NextProp();
+    ASSERT_EQ(Shown(), "SP2_Character_Reporter_Brown");
+    Press();
+    EXPECT_FALSE(P::Has(ctx, "SP2_Character_Reporter_Brown"));
+    EXPECT_EQ(P::GetLocalCurrency(ctx), 1000);
+    EXPECT_NE(Label(), "Equip");
+    Reopen();
+    EXPECT_FALSE(P::Has(ctx, "SP2_Character_Reporter_Brown")) << "on disk too";
+    EXPECT_EQ(P::GetLocalCurrency(ctx), 1000);
 }
 
 TEST_F(ShopTest, SteppingStopsAtTheEndsAndEachCategoryStartsAtItsFirstItem) {

@@ -43,7 +43,7 @@ struct ProfileStore::Impl {
     explicit Impl(const fs::path& folder) : paths(folder) {}
 
     bool Write(std::string_view key, ProfileValue value);
-    bool WriteAll(std::span<const std::pair<std::string_view, int>> values);
+    bool WriteAll(std::span<const std::pair<std::string_view, ProfileValue>> values);
     // The record on disk, in the transaction that is open (or one of its own); the cache is not touched.
     bool Store(std::string_view key, const ProfileValue& value);
     void Remember(std::string_view key, ProfileValue value);
@@ -361,13 +361,13 @@ bool ProfileStore::Impl::Write(std::string_view key, ProfileValue value) {
     return true;
 }
 
-bool ProfileStore::Impl::WriteAll(std::span<const std::pair<std::string_view, int>> values) {
+bool ProfileStore::Impl::WriteAll(std::span<const std::pair<std::string_view, ProfileValue>> values) {
     if (Exec(db.get(), "BEGIN IMMEDIATE") != SQLITE_OK) {
         spdlog::error("profile store: a write failed: {}", sqlite3_errmsg(db.get()));
         return false;
     }
     for (const auto& [key, value] : values) {
-        if (!Store(key, ProfileValue(value))) {
+        if (!Store(key, value)) {
             Exec(db.get(), "ROLLBACK");
             return false;
         }
@@ -377,7 +377,7 @@ bool ProfileStore::Impl::WriteAll(std::span<const std::pair<std::string_view, in
         Exec(db.get(), "ROLLBACK");
         return false;
     }
-    for (const auto& [key, value] : values) Remember(key, ProfileValue(value));
+    for (const auto& [key, value] : values) Remember(key, value);
     return true;
 }
 
@@ -419,8 +419,12 @@ std::string ProfileStore::GetString(std::string_view key, std::string_view defau
 bool ProfileStore::SetInt(std::string_view key, int value) {
     return impl_->Write(key, value);
 }
-bool ProfileStore::SetInts(std::initializer_list<std::pair<std::string_view, int>> values) {
+bool ProfileStore::SetValues(std::initializer_list<std::pair<std::string_view, ProfileValue>> values) {
     return impl_->WriteAll(std::span(values.begin(), values.size()));
+}
+bool ProfileStore::SetInts(std::initializer_list<std::pair<std::string_view, int>> values) {
+    std::vector<std::pair<std::string_view, ProfileValue>> all(values.begin(), values.end());
+    return impl_->WriteAll(all);
 }
 bool ProfileStore::SetBool(std::string_view key, bool value) {
     return impl_->Write(key, value);

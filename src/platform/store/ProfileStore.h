@@ -10,6 +10,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "platform/store/ProfileRecord.h"
 
 namespace bs::store {
 
@@ -59,7 +62,9 @@ public:
     bool SetBool(std::string_view key, bool value);
     bool SetFloat(std::string_view key, float value);
     bool SetString(std::string_view key, std::string_view value);
-    // Several ints in one transaction: after a crash either all of them are stored or none.
+    // Several values in one transaction: after a crash or a failed write either all of them are
+    // stored or none, on disk and in memory.
+    bool SetValues(std::initializer_list<std::pair<std::string_view, ProfileValue>> values);
     bool SetInts(std::initializer_list<std::pair<std::string_view, int>> values);
 
     bool HasKey(std::string_view key) const;

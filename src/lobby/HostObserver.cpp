@@ -63,9 +63,11 @@ void HostObserver::Check() {
     auto& ctx = Ctx();
     Clock::StartTick(ctx, 0, 3, nullptr, [&ctx](int, int) {
         ctx.Global<HostLeftNotice>().pending = true;
-        if (auto* net = bs::net::Network::Of(ctx))
-            net->LoadLevel(kGameplayScene);
-        else
-            ctx.LoadScene(kGameplayScene);
+        auto* net = bs::net::Network::Of(ctx);
+        if (!net) return ctx.LoadScene(kGameplayScene);
+        // The room keeps what it was told to create: this client's objects of the old scene
+        // go from it as well, or every later joiner would be given them.
+        net->DestroyOwnObjects();
+        net->LoadLevel(kGameplayScene);
     });
 }

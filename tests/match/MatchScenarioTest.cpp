@@ -12,7 +12,9 @@
 #include "platform/client/LoopbackWorld.h"
 #include "platform/net/NetworkCallbacks.h"
 #include "platform/net/NetworkIdentity.h"
+#include "building/Prop.h"
 #include "player/PlayerLinks.h"
+#include "player/PlayerStatus.h"
 
 using bs::net::Target;
 
@@ -162,6 +164,8 @@ TEST_F(MatchScenarioTest, WhenTheHostLeavesEveryoneReloadsAndTheNewHostRunsTheMa
     MatchView& cid = Join("Cid");
     ASSERT_TRUE(RunUntil([&] { return Showing(cid, "Next Disaster"); }));
     sceneLoads.clear();
+    for (MatchView* v : {&bob, &cid}) ASSERT_NE(v->net().Instantiate("prop_box1", {3, 1, 3}, {1, 0, 0, 0}), nullptr);
+    world.Run(0.2);
 
     const double left = bob.ctx().time().Now();
     world.RemoveClient(ann.ctx());
@@ -189,6 +193,22 @@ TEST_F(MatchScenarioTest, WhenTheHostLeavesEveryoneReloadsAndTheNewHostRunsTheMa
     EXPECT_EQ(cid.Manager().currentDisasters, bob.Manager().currentDisasters);
     world.Run(0.2);
     EXPECT_TRUE(cid.Manager().canBuild);
+
+    // A later joiner is given the reloaded scene's objects only: one body for each player and
+    // none of the old scene's bodies or blocks.
+    MatchView& dee = Join("Dee");
+    world.Run(1.0);
+    std::vector<int> players;
+    for (MatchView* v : {&bob, &cid, &dee}) players.push_back(v->net().LocalActorNumber());
+    for (MatchView* v : {&bob, &cid, &dee}) {
+        SCOPED_TRACE(v->ctx().Name());
+        std::vector<int> bodies;
+        for (PlayerStatus* body : v->ctx().FindObjectsOfType<PlayerStatus>())
+            bodies.push_back(body->object().GetComponent<bs::net::NetworkIdentity>()->CreatorActorNr());
+        std::sort(bodies.begin(), bodies.end());
+        EXPECT_EQ(bodies, players);
+        EXPECT_EQ(v->ctx().FindObjectsOfType<Prop>().size(), 0u);
+    }
 }
 
 TEST_F(MatchScenarioTest, SharedCallsCarryExactPositionsAndOnlyTheMasterSetsTheClock) {

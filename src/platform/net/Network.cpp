@@ -270,6 +270,17 @@ bool Network::Destroy(bs::GameObject* object) {
     return true;
 }
 
+void Network::DestroyOwnObjects() {
+    const int me = LocalActorNumber();
+    std::vector<NetworkIdentity*> own;
+    for (const auto& [viewId, id] : identities_)
+        if (!id->IsSceneObject() && id->CreatorActorNr() == me) own.push_back(id);
+    for (NetworkIdentity* id : own) {
+        if (!offline_) session_->SendDestroy(id->viewId);
+        ctx_.Destroy(&id->object());
+    }
+}
+
 NetworkIdentity* Network::FindIdentity(int viewId) const {
     auto it = identities_.find(viewId);
     return it == identities_.end() ? nullptr : it->second;

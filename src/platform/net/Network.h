@@ -102,6 +102,9 @@ public:
     // Destroys a networked object everywhere. Only its owner or the master client may; false otherwise.
     bool Destroy(bs::GameObject* object);
     NetworkIdentity* FindIdentity(int viewId) const;
+    // Destroys everywhere, in the room too, every networked object this client created: before a
+    // scene is loaded again for the whole room, so that no later joiner is given the old scene's.
+    void DestroyOwnObjects();
 
     // ---- scenes and dispatch ----
     // Loads a scene with dispatch paused until the new scene's creation callbacks have run.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "MenuFixture.h"
 #include "economy/TermsManager.h"
 #include "lobby/CompanionBots.h"
@@ -31,6 +33,24 @@ TEST_F(FrontDoorTest, AgreeingToTheTermsLeadsThroughLogoAndLoadingToTheMenuOnce)
     EXPECT_GT(p.ctx->time().Now() - loadingAt, 5.9) << "5 s, then a 1 s fade to black";
     EXPECT_LT(p.ctx->time().Now() - loadingAt, 6.5);
     EXPECT_EQ(TermsManager::FirstScene(*p.ctx), "Logo") << "the agreement is kept in the profile";
+}
+
+TEST_F(FrontDoorTest, ATapSkipsTheLogoFromTheSecondStartOnAndNeverOnTheFirst) {
+    Player& p = Start("Tess", "Logo");
+    const double firstAt = p.ctx->time().Now();
+    Run(1.0);
+    Tap(p, "Canvas/Name");
+    Run(0.5);
+    EXPECT_EQ(p.ctx->SceneName(), "Logo") << "the first start shows the whole logo";
+    ASSERT_TRUE(RunUntil([&] { return p.ctx->SceneName() == "LoadingTest"; }, 10.0));
+    EXPECT_NEAR(p.ctx->time().Now() - firstAt, 8.167, 0.1);
+
+    // The next start of the same profile: a tap anywhere goes on at once.
+    ASSERT_TRUE(p.ctx->LoadSceneNow("Logo"));
+    Run(1.0);
+    Tap(p, "Canvas/Tagline");
+    EXPECT_EQ(p.ctx->SceneName(), "LoadingTest");
+    EXPECT_EQ(std::count(p.scenes.begin(), p.scenes.end(), "LoadingTest"), 2) << "loaded once";
 }
 
 TEST_F(FrontDoorTest, DecliningTheTermsClosesTheGame) {

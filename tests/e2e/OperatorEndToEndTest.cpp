@@ -1,7 +1,8 @@
 // The room server as its operator meets it, on the real process over UDP and HTTP: a scrape of
 // /metrics during a match shows the match's room and players, and SIGTERM drains the server:
 // /healthz says so, the players see "This server restarts soon", nobody new gets in, and the
-// server exits 0 once the players have left.
+// server exits 0 once the players have left. Its flags come from a file as well, and its log
+// can be JSON lines.
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "ServerAndLogs.h"
 #include "platform/net/EnetTransport.h"
@@ -157,6 +163,70 @@ TEST_F(OperatorEndToEnd, ADrainWithARoomPlayingEndsOnceItsPlayersLeaveWithExitZe
     ASSERT_TRUE(server->Wait(30s, status)) << "the drain never ended; logs in " << dir;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_FALSE(Lines(dir / "server.log", "drained: every room is empty").empty());
+}
+
+// The server run to its end with these flags: exit status and output.
+std::pair<int, std::string> RunServer(const fs::path& dir, const std::vector<std::string>& flags,
+                                      bool drainAtOnce = false) {
+    std::vector<std::string> argv{std::string(BRICKSTORM_BIN_DIR) + "/brickstorm-server"};
+    argv.insert(argv.end(), flags.begin(), flags.end());
+    const fs::path out = dir / "run.log";
+    Process server(argv, out);
+    if (drainAtOnce) {
+        WaitFor([&] { return !Lines(out, "listening on").empty(); }, 10s);
+        kill(server.Pid(), SIGTERM);
+    }
+    int status = -1;
+    server.Wait(10s, status);
+    std::ifstream in(out);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())};
+}
+
+TEST(ServerConfiguration, AFileSetsAnyFlagTheCommandLineWinsAndPrintConfigShowsWhatIsInForce) {
+    const fs::path dir = fs::temp_directory_path() / ("brickstorm-config-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path file = dir / "server.toml";
+    std::ofstream(file) << "threads=3\ndrain-seconds=5\nlog-format=\"json\"\nbind=\"127.0.0.1\"\n";
+    auto [status, text] = RunServer(dir, {"--config", file.string(), "--threads", "2", "--print-config"});
+    EXPECT_EQ(status, 0) << text;
+    for (const char* line : {"\nthreads=2\n", "\ndrain-seconds=5\n", "\nlog-format=\"json\"\n",
+                             "\nbind=\"127.0.0.1\"\n", "\nmax-rooms=10000\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " not in\n" << text;
+    EXPECT_EQ(text.find("print-config"), std::string::npos) << "printing the file would print it again";
+
+    // What it prints reads back as the same configuration.
+    std::ofstream(dir / "printed.toml") << text;
+    EXPECT_EQ(RunServer(dir, {"--config", (dir / "printed.toml").string(), "--print-config"}).second, text);
+
+    // A misspelt setting stops the server with its name; it is not left at its default unnoticed.
+    std::ofstream(file) << "treads=3\n";
+    std::tie(status, text) = RunServer(dir, {"--config", file.string(), "--port", "0"});
+    EXPECT_NE(status, 0);
+    EXPECT_NE(text.find("treads"), std::string::npos) << text;
+    fs::remove_all(dir);
+}
+
+TEST(ServerConfiguration, AJsonLogIsOneObjectALineWithTheLoopOfEachLoopsLines) {
+    const fs::path dir = fs::temp_directory_path() / ("brickstorm-jsonlog-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    auto [status, text] = RunServer(
+        dir, {"--bind", "127.0.0.1", "--port", "0", "--threads", "2", "--log-format", "json"}, true);
+    EXPECT_EQ(status, 0) << text;
+    std::istringstream lines(text);
+    std::set<int> loops;
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        const auto json = nlohmann::json::parse(line, nullptr, false);
+        ASSERT_TRUE(json.is_object()) << line;
+        EXPECT_TRUE(json["time"].is_string() && json["level"] == "info" && json["message"].is_string())
+            << line;
+        if (json.contains("loop")) loops.insert(json["loop"].get<int>());
+    }
+    EXPECT_GE(count, 4);  // two loops listening, the drain, the stop
+    EXPECT_EQ(loops, (std::set<int>{0, 1}));
+    EXPECT_NE(text.find("\"message\":\"listening on 127.0.0.1:"), std::string::npos) << text;
+    fs::remove_all(dir);
 }
 
 }  // namespace

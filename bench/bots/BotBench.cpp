@@ -1,88 +1,202 @@
-// Plays M stages of each disaster in "Ultra" with three bots and one idle
-// player in a room of the in-process room service, a fresh room per disaster
-// (so every disaster runs stages 1 to M unless nobody survives), and prints
-// per disaster the share of bot-stages the bots survived next to the share
-// the idle player survived.
+// Plays stages of every disaster in a room of the in-process room service and
+// prints, per disaster and game mode, the share of stages survived by each of
+// the room's kinds of player: two bots, a player who never touches the
+// controls, and a novice bot that only ever builds a ring of walls without a
+// roof. Each room plays one disaster from stage 1 on (back to 1 whenever
+// nobody lives), so `--rooms R --stages M` plays R x M stages of each.
 //
-//   bench_bots [--stages M] [--level 0|1|2] [--mode Classic|Ultra] [--seed N] [--only DClass]
+//   bench_bots [--mode Classic|Ultra|both] [--skill novice|average|expert|mix]
+//              [--rooms R] [--stages M] [--seed N] [--only DClass] [--trace on]
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "BotRoom.h"
 #include "bots/BotBrain.h"
+#include "core/DisasterBehaviour.h"
 #include "core/DisasterManager.h"
 #include "core/GameResources.h"
+#include "core/MultiTag.h"
+#include "disasters/ColliderKill.h"
+#include "disasters/HitCollider.h"
+#include "platform/engine/Context.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "player/PlayerController.h"
+#include "player/PlayerStatus.h"
 
 namespace {
 
+enum Kind { kBots, kIdle, kWalls, kKinds };
+const char* const kKindNames[kKinds] = {"bots", "idle", "walls"};
+
 struct Tally {
-    int botStages = 0, botSurvived = 0, idleStages = 0, idleSurvived = 0, stages = 0, maxStage = 0;
+    int stages = 0, maxStage = 0;
+    int lived[kKinds] = {}, played[kKinds] = {};
+    double seconds = 0;
+
+    void Add(const Tally& t) {
+        stages += t.stages;
+        maxStage = std::max(maxStage, t.maxStage);
+        for (int k = 0; k < kKinds; ++k) {
+            lived[k] += t.lived[k];
+            played[k] += t.played[k];
+        }
+        seconds += t.seconds;
+    }
 };
 
-Tally Play(const char* disaster, int stages, int level, int mode, uint64_t seed) {
+struct Options {
+    std::vector<int> modes{GameResources::Game::Classic, GameResources::Game::Ultra};
+    int skill = -1;  // -1: each bot drawn, as companion bots are
+    int rooms = 2, stages = 5;
+    uint64_t seed = 1;
+    std::string only;
+    bool trace = false;  // every hurt: who, where, by what, and which blocks stood round them
+};
+
+// What hurt a player: the nearest hazard volume to its body.
+template <typename Hazard>
+void Nearest(bs::Context& ctx, const glm::vec3& at, std::string& name, float& best) {
+    for (Hazard* h : ctx.FindObjectsOfType<Hazard>()) {
+        const float d = glm::length(h->transform().Position() - at);
+        if (d < best) {
+            best = d;
+            name = h->object().Name();
+        }
+    }
+}
+
+void TraceHurt(bs::Context& ctx, const std::string& who, int before, int after) {
+    const int stage = DisasterBehaviour::stage(ctx);
+    PlayerController* pc = PlayerController::GetPlayerController(ctx);
+    bs::GameObject* body = pc ? pc->CharacterObject() : nullptr;
+    const glm::vec3 at = body ? body->transform().Position() : glm::vec3(0.0f);
+    std::string hazard = "?";
+    float best = 1e9f;
+    Nearest<HitCollider>(ctx, at, hazard, best);
+    Nearest<ColliderKill>(ctx, at, hazard, best);
+    int low = 0, high = 0, roof = 0;  // blocks of the two rings round the feet, and above them
+    for (MultiTag* tag : MultiTag::FindMultiTagsContainingTag(ctx, "Prop")) {
+        const glm::vec3 p = tag->object().transform().Position() - at;
+        if (std::fabs(p.x) > 3.2f || std::fabs(p.z) > 3.2f || p.y < -1.0f) continue;
+        const bool over = std::fabs(p.x) < 1.2f && std::fabs(p.z) < 1.2f;
+        if (over && p.y > 1.5f) ++roof;
+        else if (p.y < 1.5f) ++low;
+        else if (p.y < 3.5f) ++high;
+        else ++roof;
+    }
+    std::printf("  %6.1f s stage %d %-6s %3d -> %3d at (%.1f, %.1f, %.1f) by %s %.1f away; blocks %d+%d, above %d\n", ctx.time().Now(), stage,
+                who.c_str(), before, after, at.x, at.y, at.z, hazard.c_str(), best, low, high, roof);
+}
+
+Tally Play(const char* disaster, int mode, const Options& o, uint64_t seed) {
+    const auto start = std::chrono::steady_clock::now();
     BotRoom room(mode, std::string("bench ") + disaster);
-    for (int i = 1; i <= 3; ++i)
-        room.Join("Bot " + std::to_string(i), level, seed + static_cast<uint64_t>(i));
-    room.Join("Idle", std::nullopt, seed + 9);
+    std::map<std::string, Kind> kinds;
+    for (int i = 1; i <= 2; ++i) {
+        const std::string name = "Bot " + std::to_string(i);
+        room.Join(name, o.skill, seed + static_cast<uint64_t>(i));
+        kinds[name] = kBots;
+    }
+    room.Join("Idle", std::nullopt, seed + 8);
+    kinds["Idle"] = kIdle;
+    room.Join("Walls", BotSkill::kNovice, seed + 9).brain->wallsOnly = true;
+    kinds["Walls"] = kWalls;
     room.PlayInTurn({disaster});
-    // The longest stage (a beam attack at stage 5) lasts under six minutes of game time.
-    room.RunStages(static_cast<size_t>(stages), 400.0 * stages);
+    // The longest stage (a beam attack at stage 5 in Classic: three minutes of building and
+    // four and a half of beams) lasts under eight minutes of game time.
+    std::map<std::string, int> health;
+    room.RunUntil(
+        [&] {
+            if (o.trace)
+                for (const auto& p : room.players()) {
+                    PlayerStatus* status = PlayerStatus::currentPlayerStatus(*p->ctx).Get();
+                    if (!status) continue;  // between two characters
+                    const int now = status->isDead ? 0 : status->health.Get();
+                    auto [seen, fresh] = health.try_emplace(p->nickname, now);
+                    if (!fresh && now < seen->second)
+                        TraceHurt(*p->ctx, p->nickname, seen->second, now);
+                    seen->second = now;
+                }
+            return room.stages().size() >= static_cast<size_t>(o.stages);
+        },
+        600.0 * o.stages);
     Tally t;
     for (const BotRoom::Stage& s : room.stages()) {
         ++t.stages;
         t.maxStage = std::max(t.maxStage, s.stage);
         for (const auto& p : room.players()) {
-            const bool lived =
-                std::find(s.survivors.begin(), s.survivors.end(), p->nickname) != s.survivors.end();
-            if (p->brain) {
-                ++t.botStages;
-                t.botSurvived += lived ? 1 : 0;
-            } else {
-                ++t.idleStages;
-                t.idleSurvived += lived ? 1 : 0;
-            }
+            const Kind k = kinds[p->nickname];
+            ++t.played[k];
+            if (std::find(s.survivors.begin(), s.survivors.end(), p->nickname) != s.survivors.end())
+                ++t.lived[k];
         }
     }
+    t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return t;
 }
 
-double Share(int part, int whole) {
-    return whole ? 100.0 * part / whole : 0.0;
+std::string Share(const Tally& t, Kind k) {
+    char cell[32];
+    if (!t.played[k]) return "-";
+    std::snprintf(cell, sizeof cell, "%d/%d %3.0f%%", t.lived[k], t.played[k], 100.0 * t.lived[k] / t.played[k]);
+    return cell;
+}
+
+void Row(const char* name, const Tally& t) {
+    std::printf("%-14s %6d %5d %14s %14s %14s %8.0f\n", name, t.stages, t.maxStage, Share(t, kBots).c_str(),
+                Share(t, kIdle).c_str(), Share(t, kWalls).c_str(), t.seconds);
+    std::fflush(stdout);
+}
+
+int SkillNamed(const char* name) {
+    for (int level : {BotSkill::kNovice, BotSkill::kAverage, BotSkill::kExpert})
+        if (BotSkill::Level(level).Name() == name) return level;
+    return -1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int stages = 4, level = BotSkill::kAverage, mode = GameResources::Game::Ultra;
-    uint64_t seed = 1;
-    std::string only;  // one disaster class alone
+    Options o;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--stages")) stages = std::max(1, std::atoi(argv[i + 1]));
-        if (!std::strcmp(argv[i], "--level")) level = std::atoi(argv[i + 1]);
-        if (!std::strcmp(argv[i], "--mode")) mode = std::strcmp(argv[i + 1], "Classic") ? 1 : 0;
-        if (!std::strcmp(argv[i], "--seed")) seed = std::strtoull(argv[i + 1], nullptr, 10);
-        if (!std::strcmp(argv[i], "--only")) only = argv[i + 1];
+        const char* value = argv[i + 1];
+        if (!std::strcmp(argv[i], "--mode")) {
+            if (!std::strcmp(value, "Classic")) o.modes = {GameResources::Game::Classic};
+            if (!std::strcmp(value, "Ultra")) o.modes = {GameResources::Game::Ultra};
+        }
+        if (!std::strcmp(argv[i], "--skill")) o.skill = SkillNamed(value);
+        if (!std::strcmp(argv[i], "--rooms")) o.rooms = std::max(1, std::atoi(value));
+        if (!std::strcmp(argv[i], "--stages")) o.stages = std::max(1, std::atoi(value));
+        if (!std::strcmp(argv[i], "--seed")) o.seed = std::strtoull(value, nullptr, 10);
+        if (!std::strcmp(argv[i], "--only")) o.only = value;
+        if (!std::strcmp(argv[i], "--trace")) o.trace = !std::strcmp(value, "on");
     }
     bs::SetDefaultLogLevel(bs::LogLevel::Off);
-    std::printf("bots at the %s level, %s, %d stages per disaster\n", BotSkill::Level(level).Name().c_str(),
-                GameResources::Game::GAME_MODES[static_cast<size_t>(mode)], stages);
-    std::printf("%-14s %7s %10s %12s %12s %9s\n", "disaster", "stages", "top stage", "bots lived",
-                "idle lived", "seconds");
-    for (const char* disaster : DisasterManager::disasters) {
-        if (!only.empty() && only != disaster) continue;
-        const auto start = std::chrono::steady_clock::now();
-        const Tally t = Play(disaster, stages, level, mode, seed);
-        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("%-14s %7d %10d %5d/%-3d%3.0f%% %5d/%-3d%3.0f%% %9.1f\n", disaster, t.stages, t.maxStage,
-                    t.botSurvived, t.botStages, Share(t.botSurvived, t.botStages), t.idleSurvived,
-                    t.idleStages, Share(t.idleSurvived, t.idleStages), secs);
-        std::fflush(stdout);
+    const std::string skill = o.skill < 0 ? "a mix of" : BotSkill::Level(o.skill).Name();
+    for (int mode : o.modes) {
+        std::printf("%s: %d room(s) x %d stages per disaster; two bots (%s levels), an idle player, "
+                    "a novice with walls only\n",
+                    GameResources::Game::GAME_MODES[static_cast<size_t>(mode)], o.rooms, o.stages, skill.c_str());
+        std::printf("%-14s %6s %5s %14s %14s %14s %8s\n", "disaster", "stages", "top", kKindNames[kBots],
+                    kKindNames[kIdle], kKindNames[kWalls], "seconds");
+        Tally all;
+        for (const char* disaster : DisasterManager::disasters) {
+            if (!o.only.empty() && o.only != disaster) continue;
+            Tally kind;
+            for (int r = 0; r < o.rooms; ++r) kind.Add(Play(disaster, mode, o, o.seed + 100u * static_cast<uint64_t>(r)));
+            Row(disaster, kind);
+            all.Add(kind);
+        }
+        Row("all", all);
+        std::printf("\n");
     }
     return 0;
 }

@@ -31,7 +31,8 @@ BS_COMPONENT(BotBrain, [](bs::TypeBuilder<BotBrain>& t) {
     t.Field("skillLevel", &BotBrain::skillLevel)
         .Field("buildReach", &BotBrain::buildReach)
         .Field("mapReach", &BotBrain::mapReach)
-        .Field("waitingHalf", &BotBrain::waitingHalf);
+        .Field("waitingHalf", &BotBrain::waitingHalf)
+        .Field("wallsOnly", &BotBrain::wallsOnly);
 });
 
 namespace {
@@ -217,7 +218,7 @@ void BotBrain::ReadTheHud() {
 void BotBrain::NewDisaster(const std::string& title) {
     disaster_ = title;
     while (!disaster_.empty() && disaster_.back() == ' ') disaster_.pop_back();
-    shelter_ = ShelterFor(disaster_);
+    shelter_ = wallsOnly ? Shelter::Hut : ShelterFor(disaster_);
     slip_ = Ctx().random().Value() < skill_.slipChance;
     StartStage();
 }
@@ -235,7 +236,7 @@ void BotBrain::StartStage() {
 void BotBrain::PlanAt(const glm::vec3& site) {
     const glm::vec3 cell(site.x, 0.0f, site.z);
     if (shelter_ == Shelter::Hut) {
-        plan_ = ShelterPlan::Hut(cell, !slip_);
+        plan_ = ShelterPlan::Hut(cell, !slip_ && !wallsOnly);
     } else if (shelter_ == Shelter::Tower) {
         plan_ = ShelterPlan::Pillar(cell, ShelterPlan::TowerHeight(disaster_) - (slip_ ? 1 : 0));
     } else {

@@ -39,6 +39,9 @@ public:
     float buildReach = 18.0f;
     float mapReach = 66.0f;
     float waitingHalf = 8.0f;  // the waiting area's walls stand this far from its centre
+    // Builds two rings of walls without a roof against every disaster, the least a new player
+    // might try: a yardstick of what walls alone are worth.
+    bool wallsOnly = false;
 
     // A bot on an object of its own that lives through scene loads.
     static BotBrain* Attach(bs::Context& ctx, int skillLevel = -1);

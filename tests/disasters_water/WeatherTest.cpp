@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "WaterFixture.h"
+#include "bots/ShelterPlan.h"
 #include "building/Prop.h"
 #include "core/DisasterManager.h"
 #include "core/DisasterRegistry.h"
@@ -315,6 +316,54 @@ TEST(StormTuning, ThePlayerInAClosedShelterSurvivesWhileAcidWearsItsBlocksAndWin
                    b->kinematicHealth < b->defaultKinematicHealth;
         });
         EXPECT_EQ(worn, c.wears);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The hut a bot builds round the player in the waiting area's centre (one cell inside two
+// rings of walls, one roof block), or its two rings alone.
+void BuildBotHut(bs::Context& ctx, bool roof) {
+    auto* net = bs::net::Network::Of(ctx);
+    for (const Placement& p : ShelterPlan::Hut(glm::vec3(0.0f), roof))
+        ASSERT_NE(net->Instantiate("prop_box1", p.block, glm::quat(1, 0, 0, 0)), nullptr);
+}
+
+// What the weather does to a player who stays inside such a shelter through a whole storm.
+TEST(StormTuning, TheBotsClosedHutSavesItsPlayerFromAcidAndBoltsWhereWallsAloneDoNot) {
+    struct Case {
+        const char* disaster;
+        int stage;
+        bool roof;
+        bool lives;
+    };
+    const Case cases[] = {
+        {"DAcidRain", 3, true, true},      {"DAcidRain", 5, true, true},
+        {"DThunderbolts", 2, true, true},  {"DThunderbolts", 5, true, true},
+        {"DThunderbolts", 2, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.disaster) + " at stage " + std::to_string(c.stage) +
+                     (c.roof ? " in a hut" : " in walls"));
+        OfflineWater w(Game::Ultra, true);
+        ASSERT_NE(w.ctx().Instantiate("SkyDisasters"), nullptr);
+        ASSERT_TRUE(
+            w.RunUntil([&] { return PlayerStatus::currentPlayerStatus(w.ctx()).Get() != nullptr; }, 2));
+        bs::Ref<PlayerStatus> player(PlayerStatus::currentPlayerStatus(w.ctx()).Get());
+        BuildBotHut(w.ctx(), c.roof);
+        DisasterBehaviour::stage(w.ctx()) = c.stage;
+        DisasterRegistry::Find(w.ctx(), c.disaster)->StartDisaster();
+        bool died = false;  // the driver respawns everyone at the end, so watch on the way
+        ASSERT_TRUE(w.RunUntil(
+            [&] {
+                if (Driver(w.ctx()).clockPrepared) return true;
+                died = died || !player || player->isDead;
+                return false;
+            },
+            210));
+        EXPECT_EQ(!died, c.lives);
     }
 }
 

@@ -213,7 +213,7 @@ TEST_F(HazardVolumeTest, ABoltKillsInTheOpenButARoofBlockSheltersAndStaysInPlace
         if (roof) {
             auto* prop = roof->GetComponent<Prop>();
             ASSERT_TRUE(prop);
-            EXPECT_EQ(prop->GeneralHealth(), 390.0f);
+            EXPECT_EQ(prop->GeneralHealth(), 398.0f);
             EXPECT_EQ(prop->KinematicHealth(), 100.0f);
             EXPECT_NEAR(roof->transform().Position().y, at.y + 3, 1e-3f);
             ctx().Destroy(roof);

@@ -61,6 +61,9 @@ public:
     std::optional<HandOverGrant> Redeem(const std::string& token, LoopId loop, double now) override;
     void Expire(double now) override;
 
+    // Back into the cluster after Withdraw, with every room of this node.
+    void Resume() { redis_->Resume(); }
+
 private:
     std::string PublicAddressOf(LoopId loop) const;
     LoopId RemoteLoop(const std::string& address) const;

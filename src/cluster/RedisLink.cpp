@@ -50,6 +50,7 @@ RedisReply Flatten(const redisReply* r) {
                 } else {
                     out.items.emplace_back(std::nullopt);
                 }
+                out.elements.push_back(Flatten(e));
             }
             break;
         default:

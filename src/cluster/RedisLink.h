@@ -16,13 +16,15 @@
 namespace bs::cluster {
 
 // A reply, flattened to what the directory uses: status, integer, bulk string, array of bulk
-// strings (nil entries as nullopt).
+// strings (nil entries as nullopt). An array also keeps its entries whole in `elements`, for
+// replies of arrays in arrays (XREAD's).
 struct RedisReply {
     enum class Kind : uint8_t { Nil, Status, Error, Integer, String, Array };
     Kind kind = Kind::Nil;
     long long integer = 0;
     std::string text;
     std::vector<std::optional<std::string>> items;
+    std::vector<RedisReply> elements;
 
     bool IsError() const { return kind == Kind::Error; }
 };

@@ -45,6 +45,14 @@ bool IsControl(char32_t cp) {
     return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029;
 }
 
+// Marks that turn the text around them (embeddings, overrides, isolates, the direction marks)
+// and characters that take no room at all: with them a name reads as something it is not
+// ("Ann" and "A\u200Bnn" look alike; an override shows the rest of a line backwards).
+bool IsUnseenOrTurning(char32_t cp) {
+    return cp == 0x061C || cp == 0x180E || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x202A && cp <= 0x202E) ||
+           (cp >= 0x2060 && cp <= 0x2064) || (cp >= 0x2066 && cp <= 0x2069) || cp == 0xFEFF;
+}
+
 }  // namespace
 
 std::optional<std::string> NameRefusal(NameKind kind, std::string_view name) {
@@ -58,6 +66,8 @@ std::optional<std::string> NameRefusal(NameKind kind, std::string_view name) {
         char32_t cp = NextCodePoint(name, at);
         if (cp == kInvalid) return what + " is not valid text (it is not UTF-8).";
         if (IsControl(cp)) return what + " contains a line break or another control character.";
+        if (IsUnseenOrTurning(cp))
+            return what + " contains an invisible character or one that turns the text around.";
     }
     return std::nullopt;
 }

@@ -13,7 +13,9 @@ enum class NameKind : uint8_t { Nickname, RoomName };
 
 // Why `name` cannot be used as a name of this kind, in words for the player ("The nickname
 // contains a line break or another control character."); nothing when it may be used.
-// Refused: invalid UTF-8, control characters (line breaks and tabs included), more than
+// Refused: invalid UTF-8, control characters (line breaks and tabs included), characters that
+// take no room or change the direction of the text (zero-width spaces and joiners, the
+// direction marks, embeddings, overrides and isolates), more than
 // kMaxNameBytes bytes, and an empty room name. An empty nickname is a valid one.
 std::optional<std::string> NameRefusal(NameKind kind, std::string_view name);
 

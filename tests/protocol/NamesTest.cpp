@@ -33,6 +33,17 @@ TEST(NameRefusal, AcceptsWhatPlayersTypeAndRefusesWhatCouldForgeALineOrBreakText
          "The nickname contains a line break or another control character."},
         {NameKind::Nickname, "line\xE2\x80\xA8sep",
          "The nickname contains a line break or another control character."},
+        {NameKind::RoomName, "\xE2\x80\xAE" "evil",  // right-to-left override
+         "The room name contains an invisible character or one that turns the text around."},
+        {NameKind::Nickname, "A\xE2\x80\x8Bnn",  // zero-width space
+         "The nickname contains an invisible character or one that turns the text around."},
+        {NameKind::Nickname, "\xE2\x81\xA6x\xE2\x81\xA9",  // left-to-right isolate and its end
+         "The nickname contains an invisible character or one that turns the text around."},
+        {NameKind::Nickname, "bom\xEF\xBB\xBF",
+         "The nickname contains an invisible character or one that turns the text around."},
+        {NameKind::Nickname, "\xE2\x80\x8F" "Ann",  // right-to-left mark
+         "The nickname contains an invisible character or one that turns the text around."},
+        {NameKind::Nickname, "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD8\xB3\xD9\x84\xD8\xA7\xD9\x85", nullptr},  // Hebrew, Arabic
         {NameKind::Nickname, "bad\xFF", "The nickname is not valid text (it is not UTF-8)."},
         {NameKind::Nickname, "cut\xC3", "The nickname is not valid text (it is not UTF-8)."},
         {NameKind::Nickname, "over\xC0\x8A",

@@ -99,8 +99,9 @@ void PropSerialization::CarryPoseRPC(const bs::net::CallInfo& info, const std::v
     bs::net::NetworkIdentity* id = identity_.Get();
     if (!id || !id->IsMine() || carriedHere_) return;  // the owner's own hands win
     if (!SetTarget(position, rotation))
-        Ctx().log().Warn("CarryPoseRPC from actor " + std::to_string(info.senderActor) +
-                         " refused: a pose must be three and four finite floats");
+        bs::net::NetworkIdentity::WarnAboutSender(*this, info,
+                                                  "CarryPoseRPC from actor " + std::to_string(info.senderActor) +
+                                                      " refused: a pose must be three and four finite floats");
 }
 
 // ---------------------------------------------------------------- every other copy
@@ -108,8 +109,8 @@ void PropSerialization::CarryPoseRPC(const bs::net::CallInfo& info, const std::v
 void PropSerialization::OnStreamRead(bs::net::StreamReader& stream, const bs::net::CallInfo& info) {
     std::vector<float> position, rotation;
     if (!stream.Receive(position) || !stream.Receive(rotation) || !SetTarget(position, rotation))
-        Ctx().log().Warn("block pose from actor " + std::to_string(info.senderActor) +
-                         " is malformed; ignored");
+        bs::net::NetworkIdentity::WarnAboutSender(
+            *this, info, "block pose from actor " + std::to_string(info.senderActor) + " is malformed; ignored");
 }
 
 bool PropSerialization::SetTarget(const std::vector<float>& position, const std::vector<float>& rotation) {

@@ -36,8 +36,9 @@ void PositionStream::Read(bs::net::StreamReader& stream, const bs::net::CallInfo
     std::vector<float> position;
     const auto p = stream.Receive(position) ? FloatVector::Parse(position) : std::nullopt;
     if (!p) {
-        Ctx().log().Warn("position of \"" + object().Name() + "\" from actor " +
-                         std::to_string(info.senderActor) + " is malformed; ignored");
+        bs::net::NetworkIdentity::WarnAboutSender(*this, info,
+                                                  "position of \"" + object().Name() + "\" from actor " +
+                                                      std::to_string(info.senderActor) + " is malformed; ignored");
         return;
     }
     if (!object().ActiveInHierarchy()) return;

@@ -64,14 +64,17 @@ void PlayerSerialization::OnStreamRead(bs::net::StreamReader& stream, const bs::
     bs::net::ByteArray compact;
     if (stream.Holds<bs::net::ByteArray>() && stream.Remaining() == 1 && stream.Receive(compact)) {
         if (!ReadCompactRecord(compact))
-            Ctx().log().Error("player stream of \"" + object().Name() + "\" from actor " +
-                              std::to_string(info.senderActor) + ": not a player record; ignored");
+            bs::net::NetworkIdentity::WarnAboutSender(*this, info,
+                                                      "player stream of \"" + object().Name() + "\" from actor " +
+                                                          std::to_string(info.senderActor) +
+                                                          ": not a player record; ignored");
         return;
     }
     if (!ReadRecord(stream))
-        Ctx().log().Error("player stream of \"" + object().Name() + "\" from actor " +
-                          std::to_string(info.senderActor) +
-                          ": a value of the wrong type or a short record; the rest of the record is ignored");
+        bs::net::NetworkIdentity::WarnAboutSender(
+            *this, info,
+            "player stream of \"" + object().Name() + "\" from actor " + std::to_string(info.senderActor) +
+                ": a value of the wrong type or a short record; the rest of the record is ignored");
 }
 
 namespace {

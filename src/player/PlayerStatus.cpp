@@ -95,10 +95,7 @@ void PlayerStatus::TakeDamageRpc(const bs::net::CallInfo& info, int damage, int 
     auto refuse = [&](const std::string& why) {
         const std::string line = "TakeDamageRpc on \"" + object().Name() + "\" from actor " +
                                  std::to_string(info.senderActor) + " ignored: " + why;
-        if (auto* net = Net())
-            net->WarnAbout(info.senderActor, line);
-        else
-            Ctx().log().Warn(line);
+        bs::net::NetworkIdentity::WarnAboutSender(*this, info, line);
     };
     if (info.senderActor != attackerID) return refuse("it names attacker " + std::to_string(attackerID));
     if (!IsOwned()) return;

@@ -63,6 +63,7 @@ PlayerTest::PlayerTest()
     std::filesystem::remove_all(profileDir);
     ctx.log().AddListener([this](bs::LogLevel level, const std::string& line) {
         if (level == bs::LogLevel::Error) errors.push_back(line);
+        if (level == bs::LogLevel::Warn) warnings.push_back(line);
     });
     ctx.AddSystem<bs::UIEventSystem>(ctx);
     net = ctx.AddSystem<bs::net::Network>(ctx);

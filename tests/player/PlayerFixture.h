@@ -130,7 +130,8 @@ protected:
     bs::Context ctx;
     ScriptedRoom* room = nullptr;
     bs::net::Network* net = nullptr;
-    std::vector<std::string> errors;  // error lines of the engine log
+    std::vector<std::string> errors;    // error lines of the engine log
+    std::vector<std::string> warnings;  // and its warnings
 
 private:
     int nextRemoteView_ = 1;

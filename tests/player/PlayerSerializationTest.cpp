@@ -78,7 +78,7 @@ TEST_F(PlayerSerializationTest, AValueOfTheWrongTypeEndsTheRecordWithoutTouching
         SCOPED_TRACE(c.name);
         bs::GameObject* other = RemoteCharacter(2, {0, 0, 0});
         auto* s = other->GetComponent<PlayerSerialization>();
-        errors.clear();
+        warnings.clear();
         PushStream(ViewOf(*other), c.record, 2);
         Frames(1);
         EXPECT_EQ(s->playerPos, c.position);
@@ -86,7 +86,7 @@ TEST_F(PlayerSerializationTest, AValueOfTheWrongTypeEndsTheRecordWithoutTouching
         EXPECT_EQ(s->death, c.death);
         EXPECT_EQ(s->speed, 0.0f);
         EXPECT_EQ(
-            std::count_if(errors.begin(), errors.end(),
+            std::count_if(warnings.begin(), warnings.end(),
                           [](const std::string& e) { return e.find("player stream") != std::string::npos; }),
             1);
         EXPECT_TRUE(std::isfinite(other->transform().Position().x));
@@ -96,6 +96,7 @@ TEST_F(PlayerSerializationTest, AValueOfTheWrongTypeEndsTheRecordWithoutTouching
         EXPECT_EQ(s->playerPos, glm::vec3(7, 0, 0));
         EXPECT_TRUE(s->death);
         EXPECT_FLOAT_EQ(s->speed, 6);
+        Frames(61);  // past the second in which one warning about a sender reaches the log
     }
 }
 

@@ -43,6 +43,9 @@ public:
     void RPC(const std::string& method, Target target, Args args = {});
     void RPC(const std::string& method, const PlayerInfo& player, Args args = {});
     void RPCToActor(const std::string& method, int actor, Args args = {});
+    // A warning about what the sender of a call or a record sent, on the log of `self`'s client:
+    // at most one line a second per sender (see Network::WarnAbout).
+    static void WarnAboutSender(Component& self, const CallInfo& info, const std::string& line);
 
     using RawHandler = std::function<void(const CallInfo&, const Args&)>;
     void HandleRaw(const std::string& method, MaySend sender, RawHandler handler) {
@@ -104,7 +107,6 @@ private:
     }
     static void BadArgs(Component& self, const std::string& method, const CallInfo& info, const Args& args);
     bool Admits(MaySend sender, const CallInfo& info) const;
-    static void WarnAboutSender(Component& self, const CallInfo& info, const std::string& line);
 
     struct Handler {
         MaySend sender = MaySend::Master;

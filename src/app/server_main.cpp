@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
     size_t maxRooms = config.maxRooms;
     loops.loops = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
     std::string reservedFile = BRICKSTORM_SERVER_DATA "/reserved-templates.txt";
+    std::string memberFile = BRICKSTORM_SERVER_DATA "/member-templates.txt";
     std::string replacingFile = BRICKSTORM_SERVER_DATA "/replacing-calls.txt";
     std::string metricsAt;
     double drainSeconds = 600;
@@ -160,6 +161,9 @@ int main(int argc, char** argv) {
     app.add_option("--reserved-templates", reservedFile,
                    "templates that only a room's master client may create")
         ->capture_default_str();
+    app.add_option("--member-templates", memberFile,
+                   "templates that every member of a room may create (all others are refused)")
+        ->capture_default_str();
     CLI11_PARSE(app, argc, argv);
     if (printConfig) {
         std::cout << app.config_to_str(true, true);
@@ -183,6 +187,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     config.reservedTemplates = std::move(*reserved);
+    config.memberTemplates = bs::server::ReadMemberTemplates(memberFile, error);
+    if (!config.memberTemplates) {
+        spdlog::error("brickstorm-server: {}", error);
+        return 1;
+    }
     auto replacing = bs::server::ReadReplacingCalls(replacingFile, error);
     if (!replacing) {
         spdlog::error("brickstorm-server: {}", error);

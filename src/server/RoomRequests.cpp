@@ -5,6 +5,7 @@
 
 #include "protocol/Names.h"
 #include "server/CoreImpl.h"
+#include "server/ServerData.h"
 
 namespace bs::server {
 
@@ -333,13 +334,12 @@ void CoreState::OnCreateObject(Peer& peer, const proto::CreateObject& m) {
     if (room.HasObject(s.viewId))
         return Refuse(peer, m.kType, ErrorCode::BadMessage, View(s.viewId) + " is in use");
     if (s.templateName.empty()) return Refuse(peer, m.kType, ErrorCode::BadMessage, "empty template name");
-    if (peer.actor != room.Master()) {
-        if (s.roomObject)
-            return Refuse(peer, m.kType, ErrorCode::NotMaster, "only the master client creates room objects");
-        if (config.reservedTemplates.contains(s.templateName)) {
-            return Refuse(peer, m.kType, ErrorCode::NotMaster,
-                          "only the master client creates '" + Printable(s.templateName) + "'");
-        }
+    const bool byMaster = peer.actor == room.Master();
+    if (s.roomObject && !byMaster)
+        return Refuse(peer, m.kType, ErrorCode::NotMaster, "only the master client creates room objects");
+    if (auto why = CreationRefusal(s.templateName, byMaster, config.reservedTemplates, config.memberTemplates)) {
+        const bool reserved = config.reservedTemplates.contains(s.templateName);
+        return Refuse(peer, m.kType, reserved ? ErrorCode::NotMaster : ErrorCode::BadMessage, *why);
     }
     if (room.ObjectCount() >= config.maxObjectsPerRoom) {
         return Refuse(peer, m.kType, ErrorCode::LimitExceeded, "the room holds no more networked objects");

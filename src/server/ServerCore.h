@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -52,6 +53,8 @@ struct ServerConfig {
     // Templates that only the master client may create (match controllers, disasters, the scene's
     // parts); see ReadReservedTemplates.
     std::set<std::string> reservedTemplates;
+    // Templates that any member may create (see ReadMemberTemplates); none: all that are not reserved.
+    std::optional<std::set<std::string>> memberTemplates;
     // Buffered calls that replace earlier ones on their object (see ReadReplacingCalls).
     std::map<std::string, std::set<std::string>> replacingCalls;
 };

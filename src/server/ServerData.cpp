@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "protocol/Limits.h"
+#include "protocol/Names.h"
 
 namespace bs::server {
 
@@ -40,18 +41,35 @@ bool ReadLines(const std::string& path, const char* what, std::string& error,
     return true;
 }
 
+std::optional<std::set<std::string>> ReadNames(const std::string& path, const char* what, std::string& error) {
+    std::set<std::string> names;
+    const bool ok = ReadLines(path, what, error, [&](const std::vector<std::string>& line) {
+        if (line.size() != 1) return false;
+        names.insert(line[0]);
+        return true;
+    });
+    if (!ok) return std::nullopt;
+    return names;
+}
+
 }  // namespace
 
 std::optional<std::set<std::string>> ReadReservedTemplates(const std::string& path, std::string& error) {
-    std::set<std::string> names;
-    const bool ok =
-        ReadLines(path, "reserved templates list", error, [&](const std::vector<std::string>& line) {
-            if (line.size() != 1) return false;
-            names.insert(line[0]);
-            return true;
-        });
-    if (!ok) return std::nullopt;
-    return names;
+    return ReadNames(path, "reserved templates list", error);
+}
+
+std::optional<std::set<std::string>> ReadMemberTemplates(const std::string& path, std::string& error) {
+    return ReadNames(path, "member templates list", error);
+}
+
+std::optional<std::string> CreationRefusal(std::string_view name, bool byMaster,
+                                           const std::set<std::string>& reserved,
+                                           const std::optional<std::set<std::string>>& members) {
+    const std::string quoted = "'" + proto::ShowableText(name) + "'";
+    if (reserved.contains(std::string(name)))
+        return byMaster ? std::nullopt : std::optional<std::string>("only the master client creates " + quoted);
+    if (members && !members->contains(std::string(name))) return quoted + " is not created over the network";
+    return std::nullopt;
 }
 
 std::optional<ReplacingCalls> ReadReplacingCalls(const std::string& path, std::string& error) {

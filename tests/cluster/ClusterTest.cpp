@@ -165,7 +165,7 @@ protected:
 
 TEST_F(ClusterTest, ARoomMadeOnOneNodeIsListedOnAnotherAndJoinedThroughAThird) {
     Client& host = InNewRoom("host", *nodes[0], "castle");
-    const int body = host.client->Instantiate("Player", {0, 1, 0}, {0, 0, 0, 1}, 0, {});
+    const int body = host.client->Instantiate("prop_box1", {0, 1, 0}, {0, 0, 0, 1}, 0, {});
 
     Client& watcher = Connect("watcher", *nodes[1]);
     watcher.client->JoinLobby();
@@ -265,7 +265,7 @@ TEST_F(ClusterTest, RoomsKeepPlayingThroughARedisRestartAndComeBackToTheDirector
     Client& guest = Connect("guest", *nodes[1]);
     guest.client->JoinRoom("steady");
     ASSERT_TRUE(RunUntil([&] { return guest.In("steady", 2); }));
-    const int body = host.client->Instantiate("Player", {0, 1, 0}, {0, 0, 0, 1}, 0, {});
+    const int body = host.client->Instantiate("prop_box1", {0, 1, 0}, {0, 0, 0, 1}, 0, {});
 
     redis.Stop();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

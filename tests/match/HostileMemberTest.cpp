@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MatchFixture.h"
+#include "core/DisasterManager.h"
 #include "core/GameResources.h"
 #include "core/RPCs_NorrinBehaviour.h"
 #include "platform/client/LoopbackWorld.h"
@@ -16,6 +17,9 @@
 #include "platform/net/NetworkCallbacks.h"
 #include "platform/net/NetworkIdentity.h"
 #include "platform/net/RoomClient.h"
+#include "economy/ShopManager.h"
+#include "platform/net/EmbeddedServer.h"
+#include "player/PlayerController.h"
 #include "player/PlayerStatus.h"
 #include "player/ShotRules.h"
 #include "server/ServerCore.h"
@@ -171,6 +175,134 @@ TEST_F(HostileMemberTest, AMemberFillingTheReplayStoreLeavesTheMastersCallsFlowi
     EXPECT_EQ(dee.Manager().stage, ann.Manager().stage) << "and are kept for joiners";
     EXPECT_EQ(dee.Manager().currentDisasters, ann.Manager().currentDisasters);
     EXPECT_LE(world.Server().Core().Stats().replayBytes, bs::server::ServerConfig{}.maxReplayBytes);
+}
+
+TEST_F(HostileMemberTest, AMemberCreatesOnlyBodiesBlocksAndEffectsAndNothingElseIsBuilt) {
+    MatchView& ann = Join("Ann");
+    MatchView& bob = Join("Bob");
+    JoinHostile();
+    world.RunUntil([&] { return ann.Manager().stage == 1; }, 30);
+    auto rigs = [](MatchView& v) { return v.ctx().FindObjectsOfType<PlayerController>(true).size(); };
+    auto shops = [](MatchView& v) { return v.ctx().FindObjectsOfType<ShopManager>(true).size(); };
+    const size_t rigsBefore = rigs(ann);
+    const size_t shopsBefore = shops(ann);
+    const uint64_t refusedBefore = world.Server().Core().Stats().refusedRequests;
+    for (int i = 0; i < 20; ++i) EXPECT_NE(hostile->Instantiate("PlayerRig", {0, 0, 0}, {0, 0, 0, 1}, 0, {}), 0);
+    EXPECT_NE(hostile->Instantiate("Shop", {0, 0, 0}, {0, 0, 0, 1}, 0, {}), 0);
+    const int block = hostile->Instantiate("prop_box1", {3, 5, 0}, {0, 0, 0, 1}, 0, {});
+    const int body = hostile->Instantiate("SP2_Character_Reporter_Black", {0, 1, 4}, {0, 0, 0, 1}, 0, {});
+    Run(0.5);
+
+    EXPECT_EQ(world.Server().Core().Stats().refusedRequests - refusedBefore, 21u) << "the rigs and the shop";
+    EXPECT_GT(Refusals(), 0u) << "the member is told";
+    for (MatchView* v : {&ann, &bob}) {
+        SCOPED_TRACE(v->ctx().Name());
+        EXPECT_EQ(rigs(*v), rigsBefore);
+        EXPECT_EQ(shops(*v), shopsBefore);
+        EXPECT_NE(v->net().FindIdentity(block), nullptr) << "a block is built";
+        EXPECT_NE(v->net().FindIdentity(body), nullptr) << "and a body";
+    }
+}
+
+// A room server that lets every creation through (one that is not ours, or an old one): each
+// client still builds only what a member may create.
+TEST(HostileMemberOnAnOpenServer, EveryClientChecksACreationAgainBeforeItBuilds) {
+    bs::server::ServerConfig open = bs::net::GameServerConfig(BRICKSTORM_ASSETS);
+    open.memberTemplates.reset();
+    open.reservedTemplates.clear();
+    bs::LoopbackWorld world(BRICKSTORM_ASSETS, open);
+    bs::Context& ann = world.AddClient("Ann");
+    ASSERT_TRUE(world.JoinRoom(ann, "match"));
+    std::vector<std::string> warnings;
+    ann.log().AddListener([&](bs::LogLevel level, const std::string& line) {
+        if (level == bs::LogLevel::Warn) warnings.push_back(line);
+    });
+    RoomClient hostile(world.Server().NewTransport());
+    auto run = [&](double seconds) {
+        for (double t = 0; t < seconds; t += MatchView::kDt) {
+            hostile.Service();
+            world.Step();
+            while (hostile.NextEvent()) {
+            }
+        }
+    };
+    hostile.Connect("1.0", "Mallory");
+    hostile.JoinRoom("match");
+    run(0.2);
+    ASSERT_TRUE(hostile.InRoom());
+    const int shop = hostile.Instantiate("Shop", {0, 0, 0}, {0, 0, 0, 1}, 0, {});
+    run(1.1);  // warnings about one player reach the log once a second
+    const int match = hostile.Instantiate("GameplayMatch", {0, 0, 0}, {0, 0, 0, 1}, 0, {});
+    const int block = hostile.Instantiate("prop_box1", {0, 5, 0}, {0, 0, 0, 1}, 0, {});
+    run(0.5);
+    bs::net::Network& net = bs::LoopbackWorld::Net(ann);
+    EXPECT_EQ(net.FindIdentity(shop), nullptr);
+    EXPECT_EQ(ann.FindObjectsOfType<ShopManager>(true).size(), 0u);
+    EXPECT_EQ(net.FindIdentity(match), nullptr);
+    EXPECT_EQ(ann.FindObjectsOfType<DisasterManager>(true).size(), 0u);
+    EXPECT_NE(net.FindIdentity(block), nullptr);
+    EXPECT_TRUE(Mentions(warnings, "'Shop' is not created over the network"));
+    EXPECT_TRUE(Mentions(warnings, "only the master client creates 'GameplayMatch'"))
+        << "reserved templates come from the master only";
+}
+
+TEST_F(HostileMemberTest, AFloodOfMalformedRecordsWritesAboutALineASecondIntoAnHonestLog) {
+    MatchView& ann = Join("Ann");
+    Join("Bob");
+    JoinHostile();
+    const int block = hostile->Instantiate("prop_box1", {3, 5, 0}, {0, 0, 0, 1}, 0, {});
+    const int body = hostile->Instantiate("SP2_Character_Reporter_Black", {0, 1, 4}, {0, 0, 0, 1}, 0, {});
+    Run(0.5);
+    ann.warnings.clear();
+    const std::string mallory = "from actor " + std::to_string(hostile->LocalActor());
+    for (double t = 0; t < 3.0; t += MatchView::kDt) {
+        for (int i = 0; i < 5; ++i) {  // 600 a second, within the server's budget for records
+            ASSERT_TRUE(hostile->SendState(block, {Value(std::string("junk"))}));
+            ASSERT_TRUE(hostile->SendState(body, {Value(7)}));
+        }
+        Run(MatchView::kDt);
+    }
+    const auto lines = std::count_if(ann.warnings.begin(), ann.warnings.end(),
+                                     [&](const std::string& l) { return l.find(mallory) != l.npos; });
+    EXPECT_GE(lines, 1) << "the first one is told";
+    EXPECT_LE(lines, 4) << "and then one a second";
+    EXPECT_TRUE(Mentions(ann.warnings, "more warnings about this player held back"));
+}
+
+TEST(HostileMemberNames, NamesThatTurnTheTextAroundOrHideInItAreRefusedWithTheReason) {
+    bs::LoopbackWorld world(BRICKSTORM_ASSETS);
+    bs::Context& ann = world.AddClient("Ann");
+    ASSERT_TRUE(world.JoinRoom(ann, "match"));
+    RoomClient hostile(world.Server().NewTransport());
+    std::vector<bs::net::RoomEvent> events;
+    auto run = [&](double seconds) {
+        for (double t = 0; t < seconds; t += MatchView::kDt) {
+            hostile.Service();
+            world.Step();
+            hostile.Service();
+            while (auto e = hostile.NextEvent()) events.push_back(std::move(*e));
+        }
+    };
+    const std::string reason = "contains an invisible character or one that turns the text around.";
+    hostile.Connect("1.0", "Mallory");
+    run(0.2);
+    hostile.CreateRoom("\xE2\x80\xAE" "evil", {});
+    run(0.2);
+    hostile.JoinRoom("match");
+    run(0.2);
+    ASSERT_TRUE(hostile.InRoom());
+    hostile.SetNickname("A\xE2\x80\x8Bnn");
+    run(0.2);
+
+    std::vector<std::string> failures;
+    for (const auto& e : events) {
+        if (auto* f = std::get_if<bs::net::event::JoinFailed>(&e)) failures.push_back(f->text);
+        if (auto* r = std::get_if<bs::net::event::RequestRefused>(&e)) failures.push_back(r->text);
+    }
+    EXPECT_EQ(failures, (std::vector<std::string>{"The room name " + reason, "The nickname " + reason}));
+    bs::net::Network& net = bs::LoopbackWorld::Net(ann);
+    EXPECT_EQ(net.FindPlayer(hostile.LocalActor()).value_or(bs::net::PlayerInfo{}).nickname, "Mallory");
+    EXPECT_EQ(world.Server().Core().Stats().rooms, 1u);
 }
 
 }  // namespace

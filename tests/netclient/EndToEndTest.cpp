@@ -122,7 +122,7 @@ void PlayAMatch(uint16_t port, const std::function<void()>& pumpServer) {
     EXPECT_TRUE(a.client->IsMasterClient());
 
     ASSERT_TRUE(a.client->SendRemoteCall(3, "SetStage", proto::Target::AllBuffered, {proto::Value(4)}));
-    const int body = b.client->Instantiate("Player", {0, 1, 0}, {0, 0, 0, 1}, 0, {});
+    const int body = b.client->Instantiate("prop_box1", {0, 1, 0}, {0, 0, 0, 1}, 0, {});
     ASSERT_NE(body, 0);
     ASSERT_TRUE(RunUntil({&a, &b}, pumpServer, [&] { return a.client->OwnerOf(body) == 2; }));
     ASSERT_TRUE(RunUntil({&a, &b}, pumpServer, [&] {
@@ -168,7 +168,7 @@ TEST(EndToEnd, AnEmbeddedServerCountsTheSendingBudgetInItsClientsGameTime) {
         auto pump = [&] { gameClock ? server.Service(0, game) : server.Service(); };
         Player a = Join(server.Port(), "a");
         ASSERT_TRUE(RunUntil({&a}, pump, [&] { return a.client->InRoom(); }));
-        const int body = a.client->Instantiate("Player", {0, 1, 0}, {0, 0, 0, 1}, 0, {});
+        const int body = a.client->Instantiate("prop_box1", {0, 1, 0}, {0, 0, 0, 1}, 0, {});
         ASSERT_TRUE(RunUntil({&a}, pump, [&] { return a.client->OwnerOf(body) == 1; }));
         // Frames of 1/60 s of game time, as fast as the machine goes: half the budget a game
         // second, and over 1.5 budgets in all.

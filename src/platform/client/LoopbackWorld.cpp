@@ -16,6 +16,11 @@ LoopbackWorld::LoopbackWorld(std::string assetsDir, std::string gameVersion)
       gameVersion_(std::move(gameVersion)),
       server_(std::make_unique<net::LoopbackServer>(net::GameServerConfig(assetsDir_))) {}
 
+LoopbackWorld::LoopbackWorld(std::string assetsDir, server::ServerConfig config)
+    : assetsDir_(std::move(assetsDir)),
+      gameVersion_("1.0"),
+      server_(std::make_unique<net::LoopbackServer>(std::move(config))) {}
+
 LoopbackWorld::~LoopbackWorld() {
     clients_.clear();
     server_.reset();

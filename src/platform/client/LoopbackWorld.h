@@ -14,6 +14,7 @@
 
 #include "platform/engine/Context.h"
 #include "platform/net/NetTypes.h"
+#include "server/ServerCore.h"
 
 namespace bs::net {
 class LoopbackServer;
@@ -26,6 +27,8 @@ namespace bs {
 class LoopbackWorld {
 public:
     explicit LoopbackWorld(std::string assetsDir, std::string gameVersion = "1.0");
+    // With a server of these settings instead of the game's own (net::GameServerConfig).
+    LoopbackWorld(std::string assetsDir, server::ServerConfig config);
     ~LoopbackWorld();
 
     // A new client, connected to the server (the connection completes within a few steps).

@@ -16,7 +16,8 @@ class EnetServer;
 namespace bs::net {
 
 // The settings of the servers a game client runs itself (embedded, or in-process in tests): the
-// reserved templates listed in the game's assets under server/ (none when there is no list).
+// reserved and member templates and the replacing calls listed in the game's assets under server/
+// (none of a list the assets lack).
 server::ServerConfig GameServerConfig(const std::string& assetsDir);
 
 class EmbeddedServer {

@@ -379,6 +379,13 @@ void Network::BeginFrame() {
 
 void Network::SpawnFromEvent(const SessionEvent& e) {
     if (FindIdentity(e.viewId)) return;  // already here (our own creation, or a repeat)
+    // A server that let it through (or one that is not ours) builds nothing here that a member
+    // may not create: a shop, a second match or a player rig would take over this client.
+    if (auto why = creationRefusal ? creationRefusal(e.text, e.info.senderIsMaster) : std::nullopt) {
+        WarnAbout(e.info.senderActor, "networked creation from actor " + std::to_string(e.info.senderActor) +
+                                          " refused: " + *why);
+        return;
+    }
     pending_ = Pending{e.viewId, e.info.senderActor, e.args};
     bs::GameObject* o = ctx_.Instantiate(e.text, e.position, e.rotation);
     pending_.reset();

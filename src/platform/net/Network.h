@@ -105,6 +105,9 @@ public:
     // Destroys everywhere, in the room too, every networked object this client created: before a
     // scene is loaded again for the whole room, so that no later joiner is given the old scene's.
     void DestroyOwnObjects();
+    // Why a creation the room sends may not be built here, in words for the log; nothing when it
+    // may. `byMaster`: the creator is the master client. Unset, everything is built.
+    std::function<std::optional<std::string>(const std::string& templateName, bool byMaster)> creationRefusal;
 
     // ---- scenes and dispatch ----
     // Loads a scene with dispatch paused until the new scene's creation callbacks have run.

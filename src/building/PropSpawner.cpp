@@ -21,6 +21,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/UIRect.h"
+#include "platform/ui/UITree.h"
 
 BS_COMPONENT(PropSpawner, [](bs::TypeBuilder<PropSpawner>& t) {
     t.Field("targetCamera", &PropSpawner::targetCamera)
@@ -60,6 +61,10 @@ bool HasNoTools(const bs::GameObject& block) {
 
 // Degrees between the aimed object's up direction and the face normal, taken
 // down to a whole number.
+bool Overlap(const bs::Rect& a, const bs::Rect& b) {
+    return a.min.x < b.Max().x && b.min.x < a.Max().x && a.min.y < b.Max().y && b.min.y < a.Max().y;
+}
+
 int WholeAngle(const glm::vec3& up, const glm::vec3& normal) {
     const float lengths = glm::length(up) * glm::length(normal);
     if (lengths <= 0.0f) return 0;
@@ -170,25 +175,50 @@ void PropSpawner::ShowBlockInfo(bs::GameObject* block, bs::Camera& camera) {
     if (!tools) return;
     const bool show = block && !HasNoTools(*block);
     tools->SetActive(show);
-    if (show) tools->transform().SetPosition(glm::vec3(screen.x, ToolsTop(*block, camera), 0.0f));
+    if (show) tools->transform().SetPosition(glm::vec3(ToolsTop(*block, camera), 0.0f));
 }
 
-float PropSpawner::ToolsTop(const bs::GameObject& block, const bs::Camera& camera) const {
+glm::vec2 PropSpawner::ToolsTop(const bs::GameObject& block, const bs::Camera& camera) {
     // The tools hang below the block's lowest corner on screen, so the block itself stays in view.
     const bs::Transform& t = block.transform();
-    float lowest = camera.WorldToScreenPoint(t.Position()).y;
+    const glm::vec3 centre = camera.WorldToScreenPoint(t.Position());
+    float lowest = centre.y;
     for (int i = 0; i < 8; ++i) {
         const glm::vec3 corner(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
         const glm::vec3 p = camera.WorldToScreenPoint(t.TransformPoint(corner));
         if (p.z > 0) lowest = std::min(lowest, p.y);
     }
-    const bs::GameObject* tools = propTools.Get();
+    bs::GameObject* tools = propTools.Get();
     const bs::Canvas* canvas = tools ? bs::Canvas::Of(*tools) : nullptr;
     const float scale = canvas ? canvas->ScaleFactor() : 1.0f;
     const auto* rect = tools ? tools->GetComponent<bs::UIRect>() : nullptr;
-    const float height = (rect ? rect->sizeDelta.y : 0.0f) * scale;
-    // Never below the bottom of the screen.
-    return std::max(lowest - kToolsGap * scale, height);
+    const glm::vec2 size = (rect ? rect->sizeDelta : glm::vec2(0.0f)) * scale;
+    const float gap = kToolsGap * scale;
+    // Inside the safe area, and off every control and label drawn under them, as near the wanted
+    // place as it can be.
+    const bs::Rect safe = bs::Canvas::SafeArea(Ctx().screen());
+    const float x = std::clamp(centre.x, safe.min.x + size.x * 0.5f,
+                               std::max(safe.min.x + size.x * 0.5f, safe.Max().x - size.x * 0.5f));
+    const float low = safe.min.y + size.y, high = std::max(low, safe.Max().y);
+    const float wanted = std::clamp(lowest - gap, low, high);
+    const PropHealth* display = PropHealth::GetPropHealth(Ctx());
+    const bs::GameObject* health = display ? &display->object() : nullptr;
+    const std::vector<bs::Rect> taken =
+        tools ? bs::ShownRectsUnder(Ctx(), *tools, {health}) : std::vector<bs::Rect>{};
+    auto clear = [&](float top) {
+        const bs::Rect r{{x - size.x * 0.5f, top - size.y}, size};
+        return std::none_of(taken.begin(), taken.end(), [&](const bs::Rect& o) { return Overlap(r, o); });
+    };
+    // The wanted top, and the tops that just clear each element above or below.
+    std::vector<float> tops{wanted};
+    for (const bs::Rect& o : taken) {
+        tops.push_back(std::clamp(o.Max().y + gap + size.y, low, high));
+        tops.push_back(std::clamp(o.min.y - gap, low, high));
+    }
+    std::optional<float> best;
+    for (float top : tops)
+        if (clear(top) && (!best || std::abs(top - wanted) < std::abs(*best - wanted))) best = top;
+    return {x, best.value_or(wanted)};
 }
 
 // ---------------------------------------------------------------- the building panel

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include "core/NorrinBehaviour.h"
@@ -73,8 +74,9 @@ private:
     void PlaceMarker(const glm::vec3& position);
     void UpdateHeight(const bs::RaycastHit& hit, const bs::GameObject& hitObject);
     void ShowBlockInfo(bs::GameObject* block, bs::Camera& camera);
-    // Screen height (pixels) for the top of the block tools: just below the aimed block.
-    float ToolsTop(const bs::GameObject& block, const bs::Camera& camera) const;
+    // Screen point (pixels) for the top centre of the block tools: just below the aimed block, or
+    // the nearest place above or below it that leaves every control and label of the screen free.
+    glm::vec2 ToolsTop(const bs::GameObject& block, const bs::Camera& camera);
     static constexpr float kToolsGap = 10.0f;  // canvas units between the block and its tools
     void MoveJoystick(bool panelOpen);
     void Drop(bs::GameObject& anchor);

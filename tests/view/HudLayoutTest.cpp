@@ -1,11 +1,16 @@
 // The gameplay scene's heads-up display at the screen sizes of phones, laid
-// out without drawing: sizes of texts, rows that must not touch, the compass.
+// out: sizes of texts, rows that must not touch, the compass, and the block
+// tools drawn clear of the controls.
 
 #include <gtest/gtest.h>
 
 #include "ViewFixture.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+
+#include <stb_image_write.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +20,8 @@
 #include "frontend/Dialog.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Context.h"
+#include "platform/net/Network.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/ui/Bar.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Dropdown.h"
@@ -54,6 +61,30 @@ void OpenBuildPanel(bs::Context& ctx) {
 bool Touch(const bs::Rect& a, const bs::Rect& b) {
     const glm::vec2 amax = a.min + a.size, bmax = b.min + b.size;
     return a.min.x <= bmax.x && b.min.x <= amax.x && a.min.y <= bmax.y && b.min.y <= amax.y;
+}
+
+// The screen as drawn now; kept as a PNG in BRICKSTORM_VIEW_SHOTS when that names a folder.
+bs::Texture Drawn(bs::Context& ctx, const std::string& name) {
+    bs::Texture image;
+    EXPECT_TRUE(bs::render::RenderToImage(ctx, ctx.screen().width, ctx.screen().height, image));
+    if (const char* dir = std::getenv("BRICKSTORM_VIEW_SHOTS")) {
+        const std::string path = (std::filesystem::path(dir) / (name + ".png")).string();
+        stbi_write_png(path.c_str(), image.width, image.height, 4, image.pixels.data(), image.width * 4);
+    }
+    return image;
+}
+
+// Pixels that differ between two drawings inside a screen rectangle (origin bottom-left).
+int DifferingIn(const bs::Texture& a, const bs::Texture& b, const bs::Rect& r) {
+    const int x0 = std::max(0, static_cast<int>(r.min.x)),
+              x1 = std::min(a.width, static_cast<int>(r.Max().x));
+    const int y0 = std::max(0, a.height - static_cast<int>(r.Max().y));
+    const int y1 = std::min(a.height, a.height - static_cast<int>(r.min.y));
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (a.Pixel(x, y) != b.Pixel(x, y)) ++n;
+    return n;
 }
 
 }  // namespace
@@ -169,6 +200,76 @@ TEST(HudLayout, OnWideAndSquarishPhonesEveryControlStaysOnScreenAndClearOfTheOth
             const bs::Rect r = ScreenRectOf(*ctx, p);
             EXPECT_GT(r.size.x, 0.0f) << p;
             for (const char* c : beside) EXPECT_FALSE(Touch(r, ScreenRectOf(*ctx, c))) << p << " and " << c;
+        }
+    }
+}
+
+TEST(HudLayout, TheToolsOfAnAimedBlockStayClearOfEveryControl) {
+    struct Size {
+        int w, h;
+    };
+    const char* const controls[] = {"PlayerHUD/JumpButton",
+                                    "PlayerHUD/FireButton",
+                                    "PlayerHUD/HealthBar",
+                                    "PlayerHUD/Compass",
+                                    "PlayerHUD/WeaponSlot0",
+                                    "PlayerHUD/WeaponSlot1",
+                                    "PlayerHUD/WeaponSlot2",
+                                    "PlayerHUD/AimMark",
+                                    "BuildingHUD/BuildButton",
+                                    "EconomyHUD/Counters",
+                                    "Canvas/Stage",
+                                    "Canvas/TimeText",
+                                    "Canvas/DisasterIcon",
+                                    "Canvas/MenuButton",
+                                    "Canvas/InformationPanel/Text",
+                                    "BuildingHUD/Inventory/PlaceButton",
+                                    "BuildingHUD/Inventory/Block_prop_box1",
+                                    "BuildingHUD/Inventory/Block_prop_brick1",
+                                    "BuildingHUD/Inventory/Block_prop_stone1",
+                                    "BuildingHUD/Inventory/Block_prop_steel1"};
+    // 16:9, 19.5:9 and 4:3; a block right in front (its tools would hang off the screen), at arm's
+    // length and further off.
+    for (const Size s : {Size{1280, 720}, Size{1170, 540}, Size{720, 540}}) {
+        auto ctx = Gameplay(s.w, s.h);
+        OpenBuildPanel(*ctx);
+        ctx->RunFor(1.5);
+        bs::Camera* camera = CameraController::currentCamera(*ctx).Get();
+        ASSERT_NE(camera, nullptr);
+        bs::GameObject* block =
+            bs::net::Network::Of(*ctx)->Instantiate("prop_box1", glm::vec3(0, -50, 0), glm::quat(1, 0, 0, 0));
+        ASSERT_NE(block, nullptr);
+        for (const float distance : {1.6f, 3.0f, 8.0f}) {
+            SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + ", block " +
+                         std::to_string(distance) + " ahead");
+            const glm::vec2 middle(s.w / 2, s.h / 2);
+            block->transform().SetPosition(camera->ScreenPointToRay(middle).GetPoint(distance));
+            ctx->RunFor(0.1);
+            ASSERT_NE(ctx->Find("BuildingHUD/PropTools"), nullptr) << "the tools of the aimed block show";
+            for (const char* tool :
+                 {"BuildingHUD/PropTools/DestroyButton", "BuildingHUD/PropTools/PickButton"}) {
+                const bs::Rect r = ScreenRectOf(*ctx, tool);
+                EXPECT_GE(r.min.x, 0.0f) << tool;
+                EXPECT_GE(r.min.y, 0.0f) << tool;
+                EXPECT_LE(r.Max().x, static_cast<float>(s.w)) << tool;
+                EXPECT_LE(r.Max().y, static_cast<float>(s.h)) << tool;
+                for (const char* c : controls)
+                    EXPECT_FALSE(Touch(r, ScreenRectOf(*ctx, c))) << tool << " and " << c;
+            }
+            // On the drawn screen every control looks the same with the tools shown and without them
+            // (drawn where they would hang off the screen, the case that moves them most).
+            if (distance != 1.6f) continue;
+            const std::string name = "tools-" + std::to_string(s.w) + "x" + std::to_string(s.h) + "-" +
+                                     std::to_string(static_cast<int>(distance * 10));
+            const bs::Texture with = Drawn(*ctx, name);
+            PropSpawner* spawner = PropSpawner::GetPropSpawner(*ctx);
+            spawner->SetEnabled(false);
+            spawner->propTools->SetActive(false);
+            const bs::Texture without = Drawn(*ctx, name + "-hidden");
+            spawner->SetEnabled(true);
+            for (const char* c : controls)
+                EXPECT_EQ(DifferingIn(with, without, ScreenRectOf(*ctx, c)), 0)
+                    << "the tools draw over " << c;
         }
     }
 }

@@ -5,7 +5,9 @@
 #include "platform/engine/Context.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Joystick.h"
 #include "platform/ui/Pointer.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UIRect.h"
 
 namespace bs {
@@ -41,7 +43,38 @@ bool FiltersAccept(GameObject& object, glm::vec2 p) {
     return true;
 }
 
+bool Shows(const GameObject& o) {
+    if (auto* stick = o.GetComponent<Joystick>(); stick && stick->IsActiveAndEnabled())
+        return stick->Visible();
+    for (const auto& c : o.Components()) {
+        auto* g = dynamic_cast<const Graphic*>(c.get());
+        if (!g || !g->IsActiveAndEnabled() || g->DrawColor().a <= 0.0f) continue;
+        if (auto* text = dynamic_cast<const Text*>(g); text && text->text.empty()) continue;
+        return true;
+    }
+    return false;
+}
+
+bool Under(const GameObject& o, const std::vector<const GameObject*>& roots) {
+    for (const GameObject* p = &o; p; p = p->Parent())
+        if (std::find(roots.begin(), roots.end(), p) != roots.end()) return true;
+    return false;
+}
+
 }  // namespace
+
+std::vector<Rect> ShownRectsUnder(Context& ctx, const GameObject& top,
+                                  const std::vector<const GameObject*>& except) {
+    std::vector<Rect> out;
+    for (GameObject* o : CollectInterface(ctx)) {
+        if (o == &top) break;
+        UIRect* rect = o->GetComponent<UIRect>();
+        if (!rect || !rect->IsActiveAndEnabled() || rect->ignoreSafeArea || !Shows(*o) || Under(*o, except))
+            continue;
+        out.push_back(rect->ScreenRect());
+    }
+    return out;
+}
 
 std::vector<GameObject*> CollectInterface(Context& ctx) {
     std::vector<Canvas*> turns;

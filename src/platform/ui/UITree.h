@@ -5,6 +5,8 @@
 
 #include <glm/vec2.hpp>
 
+#include "platform/ui/Rect.h"
+
 namespace bs {
 
 class Context;
@@ -21,6 +23,12 @@ bool AcceptsHit(GameObject& object, glm::vec2 screenPoint);
 // A canvas drawn in a turn of its own over a backdrop (a dialog): it takes every touch on the
 // screen that its own elements leave, and none of its touches reach past it.
 bool IsModalLayer(const GameObject& object);
+
+// Screen rectangles of what shows on the interface under `top` (drawn before it): every
+// element that draws something (an image, a text, a joystick), except those under one of
+// `except` and the ones that span the whole screen (tints, backdrops).
+std::vector<Rect> ShownRectsUnder(Context& ctx, const GameObject& top,
+                                  const std::vector<const GameObject*>& except);
 
 // The topmost object hit at a screen point, or nullptr. Where a modal layer lies over
 // the point and none of its elements is hit, the layer itself.

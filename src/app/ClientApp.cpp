@@ -361,24 +361,39 @@ public:
     }
     // Bots keep a player company only in the player's room: once the player is elsewhere they go.
     void FollowPlayer(bs::net::Network& player) {
-        if (bots_.empty() || (player.InRoom() && player.RoomName() == room_)) return;
+        if ((bots_.empty() && waiting_ == 0) || (player.InRoom() && player.RoomName() == room_)) return;
         Clear();
+    }
+    // A bot that gave its place up to a person comes back, one at a time, when a place in the
+    // player's room is free again.
+    void ReturnToFreePlaces(MatchClient& player) {
+        if (waiting_ == 0) return;
+        bs::net::Network& net = player.Net();
+        if (!net.InRoom() || net.RoomName() != room_) return;
+        if (static_cast<int>(net.PlayerList().size()) >= net.RoomMaxPlayers()) return;
+        if (std::any_of(bots_.begin(), bots_.end(), [](Bot& b) { return !b.client->Net().InRoom(); }))
+            return;  // one on its way in already
+        --waiting_;
+        player.Ctx().log().Info("a place in room \"" + room_ + "\" is free again; a bot comes back");
+        Add(room_, 1);
     }
     void Frame() {
         for (Bot& b : bots_) {
             b.client->Ctx().Frame(kFrame);
             b.client->Watch();
         }
-        // A bot whose place a person took is done; the others play on.
+        // A bot whose place a person took stops; it waits for a place to be free again.
         std::erase_if(bots_, [this](Bot& b) {
             if (!b.client->PlaceTaken()) return false;
             Remove(b);
+            ++waiting_;
             return true;
         });
     }
     void Clear() {
         for (Bot& b : bots_) Remove(b);
         bots_.clear();
+        waiting_ = 0;
     }
 
 private:
@@ -405,6 +420,7 @@ private:
     uint16_t port_;
     std::string room_;
     std::vector<Bot> bots_;
+    int waiting_ = 0;  // bots that gave their place up, to come back when one is free
 };
 
 }  // namespace
@@ -486,6 +502,7 @@ int RunClient(const ClientOptions& o) {
             me.Frame(kFrame);
             player.Watch();
             if (menu) companions.FollowPlayer(player.Net());
+            companions.ReturnToFreePlaces(player);
             companions.Frame();
         }
         if (embedded) embedded->Service(0, me.time().Now());

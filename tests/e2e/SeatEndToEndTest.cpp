@@ -1,7 +1,7 @@
 // Places in a full room, on the real room server process over UDP: a headless player with three
 // companion bots fills a room; another bot is turned away, a second person comes in instead of
 // the newest bot, which stops, and the match goes on for the person. A room of four people turns
-// away a fifth and a bot alike.
+// away a fifth and a bot alike. When the person goes, the bot that made way comes back.
 
 #include <gtest/gtest.h>
 
@@ -114,6 +114,7 @@ TEST(SeatEndToEnd, APersonTakesTheNewestBotsPlaceWhichStopsAndTheMatchGoesOnForT
         << "logs in " << dir;
     EXPECT_TRUE(Lines(dir / "server.log", "refused: not in a room").empty())
         << "what the bot had on its way for the room is no fault of its own; logs in " << dir;
+    bot.reset();  // the waiting outsider goes: the next free place is the host's bot's to take
     int status = 0;
     ASSERT_TRUE(person->Wait(std::chrono::seconds(120), status))
         << "the person's match stalled; logs in " << dir;
@@ -134,8 +135,16 @@ TEST(SeatEndToEnd, APersonTakesTheNewestBotsPlaceWhichStopsAndTheMatchGoesOnForT
         respawned = respawned || seen[i].find("Preparing player: ") != std::string::npos;
     EXPECT_TRUE(respawned) << "logs in " << dir;
 
+    // The person has gone: the bot that made way comes back to the free place.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return !Lines(dir / "host.log", "a place in room \"seats\" is free again; a bot comes back").empty() &&
+                   MembersOf(dir / "server.log", "seats") == 4;
+        },
+        std::chrono::seconds(20)))
+        << "logs in " << dir;
+
     host.reset();
-    bot.reset();
     server.reset();
     std::error_code ec;
     if (!HasFailure()) fs::remove_all(dir, ec);

@@ -18,9 +18,10 @@ void LogoScript::OnStart() {
 
 void LogoScript::OnFrame() {
     if (!skippable_ || leaving_) return;
+    // A tap is over when its touch is lifted, also when press and release came in one frame.
     const auto& touches = Ctx().input().Touches();
     if (std::any_of(touches.begin(), touches.end(),
-                    [](const bs::Touch& t) { return t.phase == bs::TouchPhase::Began; })) {
+                    [](const bs::Touch& t) { return t.phase == bs::TouchPhase::Ended; })) {
         Ctx().log().Info("logo skipped");
         LoadMainMenu();
     }

@@ -45,10 +45,13 @@ TEST_F(FrontDoorTest, ATapSkipsTheLogoFromTheSecondStartOnAndNeverOnTheFirst) {
     ASSERT_TRUE(RunUntil([&] { return p.ctx->SceneName() == "LoadingTest"; }, 10.0));
     EXPECT_NEAR(p.ctx->time().Now() - firstAt, 8.167, 0.1);
 
-    // The next start of the same profile: a tap anywhere goes on at once.
+    // The next start of the same profile: a tap anywhere goes on at once, also a click whose
+    // press and release come in one frame, as a window's do.
     ASSERT_TRUE(p.ctx->LoadSceneNow("Logo"));
     Run(1.0);
-    Tap(p, "Canvas/Tagline");
+    p.ctx->input().TouchDown(0, {100, 100});
+    p.ctx->input().TouchUp(0, {100, 100});
+    Step();
     EXPECT_EQ(p.ctx->SceneName(), "LoadingTest");
     EXPECT_EQ(std::count(p.scenes.begin(), p.scenes.end(), "LoadingTest"), 2) << "loaded once";
 }

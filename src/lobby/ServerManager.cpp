@@ -7,8 +7,11 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
 #include "platform/net/Network.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Dropdown.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/Text.h"
 #include "protocol/Names.h"
 
 BS_COMPONENT(ServerManager, [](bs::TypeBuilder<ServerManager>& t) {
@@ -17,6 +20,10 @@ BS_COMPONENT(ServerManager, [](bs::TypeBuilder<ServerManager>& t) {
         .Field("roomNameInput", &ServerManager::roomNameInput)
         .Field("gameModes", &ServerManager::gameModes)
         .Field("loading", &ServerManager::loading)
+        .Field("botsSwitch", &ServerManager::botsSwitch)
+        .Field("fillWithBots", &ServerManager::fillWithBots)
+        .Field("botsMode", &ServerManager::botsMode)
+        .Method("SwitchBots", &ServerManager::SwitchBots)
         .Method("CreateRoom", static_cast<void (ServerManager::*)()>(&ServerManager::CreateRoom))
         .Method("RandomRoom", &ServerManager::RandomRoom)
         .Method("JoinRoomFromField", &ServerManager::JoinRoomFromField)
@@ -37,6 +44,8 @@ struct ServerManagerStatics {
 };
 
 constexpr const char* kInvalidRoomName = "You must use a valid name for your room";
+constexpr glm::vec4 kSwitchOn{0.2f, 0.62f, 0.33f, 1.0f};
+constexpr glm::vec4 kSwitchOff{0.3f, 0.32f, 0.38f, 1.0f};
 
 bool IsWhiteSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -86,7 +95,12 @@ void ServerManager::OnStart() {
         modes->ClearOptions();
         modes->AddOptions(std::vector<std::string>(GameResources::Game::GAME_MODES.begin(),
                                                    GameResources::Game::GAME_MODES.end()));
+        bs::Ref<ServerManager> self(this);
+        modes->onValueChanged.AddListener([self](int) {
+            if (ServerManager* m = self.Get()) m->ShowBotsChoices();
+        });
     }
+    ShowBotsChoices();
     bs::Application::SetFullScreen(Ctx());
     ConnectToMaster();
     StartRoutine(CheckConnection());
@@ -230,6 +244,24 @@ void ServerManager::PlayWithBots() {
     levelRequestCode = 2;
 }
 
+void ServerManager::SwitchBots() {
+    if (!fillWithBots && !CompanionBots::Of(Ctx()).Available())
+        return Inform(Ctx(), "There are no bots to play with here");
+    fillWithBots = !fillWithBots;
+    ShowBotsChoices();
+}
+
+void ServerManager::ShowBotsChoices() {
+    if (bs::Text* mode = botsMode.Get()) mode->text = GetRoomGameMode(SelectedMode());
+    bs::Button* button = botsSwitch.Get();
+    if (!button) return;
+    if (auto* image = button->object().GetComponent<bs::Image>())
+        image->color = fillWithBots ? kSwitchOn : kSwitchOff;
+    if (bs::Transform* label = button->transform().ChildCount() > 0 ? button->transform().Child(0) : nullptr)
+        if (auto* text = label->Object().GetComponent<bs::Text>())
+            text->text = fillWithBots ? "Fill with bots: On" : "Fill with bots: Off";
+}
+
 // ---------------------------------------------------------------- test paths
 
 void ServerManager::GeneratePlayer() {
@@ -279,6 +311,9 @@ void ServerManager::OnJoinedLobby() {
 
 void ServerManager::OnCreatedRoom() {
     PutRequestedParameters();
+    // A room the panel created with the switch on is filled as Play with bots fills its own.
+    if (auto* net = Net(); net && fillWithBots && botsRoom_.empty() && CompanionBots::Of(Ctx()).Available())
+        botsRoom_ = net->RoomName();
 }
 
 void ServerManager::OnJoinedRoom() {

@@ -15,8 +15,10 @@
 #include "platform/net/NetworkCallbacks.h"
 
 namespace bs {
+class Button;
 class Dropdown;
 class InputField;
+class Text;
 namespace net {
 class Network;
 }
@@ -36,6 +38,11 @@ public:
     bs::Ref<bs::InputField> roomNameInput;
     bs::Ref<bs::Dropdown> gameModes;
     bs::Ref<bs::GameObject> loading;  // the main menu's loading overlay
+    // The room panel's switch: a room created there is filled with companion bots up to four.
+    bs::Ref<bs::Button> botsSwitch;
+    bool fillWithBots = false;
+    // The line under "Play with bots" that names the mode it starts (the room panel's choice).
+    bs::Ref<bs::Text> botsMode;
 
     // The live manager (set when it first becomes active), or nullptr.
     static ServerManager* staticServerManagerReference(bs::Context& ctx);
@@ -64,6 +71,8 @@ public:
     std::vector<bs::net::RoomInfo> GetLobbyRooms() const;
     // A private room with the drop-down's mode, filled with companion bots up to four players.
     void PlayWithBots();
+    // Turns fillWithBots over (and says so when this program has no bots to give).
+    void SwitchBots();
 
     void GeneratePlayer();
     bs::Routine SpawnPlayer();
@@ -91,6 +100,7 @@ private:
     bool AcceptRoomName(const std::string& name);
     int SelectedMode() const;
     void KickPlayersWithoutNickname();
+    void ShowBotsChoices();
 
     std::string botsRoom_;  // the private room Play with bots asked for
     // This manager took the client into the room. The menu shown on leaving brings a fresh manager

@@ -12,6 +12,7 @@
 #include "economy/SharedPrefsManager.h"
 #include "frontend/Dialog.h"
 #include "frontend/DialogAnimation.h"
+#include "lobby/CompanionBots.h"
 #include "lobby/ServerManager.h"
 #include "platform/engine/Application.h"
 #include "platform/ui/Dropdown.h"
@@ -328,6 +329,44 @@ TEST_F(MainMenuTest, ThePauseMenuShowsTheRoomAndItsPlayersWithTheHostMarked) {
     Run(2.0);
     EXPECT_EQ(rows(), std::vector<std::string>{"[HOST] Host"});
     EXPECT_EQ(text("Canvas/Menu/RoomPanel/Players"), "1/4");
+}
+
+TEST_F(MainMenuTest, PlayWithBotsNamesItsModeAndTheRoomPanelSwitchFillsARoomItCreates) {
+    Player& p = InLobby("Tess");
+    std::vector<std::pair<std::string, int>> asked;
+    CompanionBots::Of(*p.ctx).add = [&](const std::string& room, int n) { asked.emplace_back(room, n); };
+    auto text = [&](const std::string& path) { return p.ctx->Find(path)->GetComponent<bs::Text>()->text; };
+    EXPECT_EQ(text("Canvas/GameOptions/BotsButton/Mode"), "Classic");
+
+    // The switch fills a room the panel creates, in the mode chosen there, which the bots button names.
+    Tap(p, "Canvas/GameOptions/PlayButton");
+    EXPECT_EQ(text("Canvas/MatchPanel/BotsSwitch/Text"), "Fill with bots: Off");
+    Tap(p, "Canvas/MatchPanel/BotsSwitch");
+    EXPECT_EQ(text("Canvas/MatchPanel/BotsSwitch/Text"), "Fill with bots: On");
+    CreateRoom(p, "Company", GameResources::Game::Protector);
+    EXPECT_EQ(text("Canvas/GameOptions/BotsButton/Mode"), "Protector");
+    ASSERT_TRUE(RunUntil([&] { return InGameplay(p); }));
+    EXPECT_EQ(asked, (std::vector<std::pair<std::string, int>>{{"Company", 3}}));
+    EXPECT_EQ(ServerManager::GetRoomGameMode(*p.ctx), "Protector");
+
+    // A room of others joined with the switch on is theirs: no bots are sent into it.
+    Player& host = InLobby("Host");
+    CreateRoom(host, "Theirs");
+    ASSERT_TRUE(RunUntil([&] { return InGameplay(host); }));
+    Player& joiner = InLobby("Joiner");
+    CompanionBots::Of(*joiner.ctx).add = [&](const std::string& room, int n) { asked.emplace_back(room, n); };
+    Tap(joiner, "Canvas/GameOptions/PlayButton");
+    Tap(joiner, "Canvas/MatchPanel/BotsSwitch");
+    CreateRoom(joiner, "Theirs");
+    ASSERT_TRUE(RunUntil([&] { return InGameplay(joiner); }));
+    EXPECT_EQ(asked.size(), 1u);
+
+    // Where the program has no bots to give, the switch says so and stays off.
+    Player& alone = InLobby("Alone");
+    Tap(alone, "Canvas/GameOptions/PlayButton");
+    Tap(alone, "Canvas/MatchPanel/BotsSwitch");
+    EXPECT_EQ(DialogMessage(alone), "There are no bots to play with here");
+    EXPECT_FALSE(ServerManager::staticServerManagerReference(*alone.ctx)->fillWithBots);
 }
 
 }  // namespace

@@ -131,6 +131,23 @@ int main(int argc, char** argv) {
     app.add_option("--max-peers-per-address", net.peersPerAddress, "most connections from one IP address")
         ->check(CLI::Range(1, 4095))
         ->capture_default_str();
+    app.add_option("--max-handshakes", net.maxHandshakes,
+                   "most connections in their handshake per loop; the oldest go first")
+        ->check(CLI::Range(1, 4095))
+        ->capture_default_str();
+    app.add_option("--handshake-seconds", net.handshakeSeconds,
+                   "how long a connection request waits for its handshake to finish")
+        ->check(CLI::Range(0.1, 30.0))
+        ->capture_default_str();
+    size_t maxQueuedKb = net.maxQueuedBytesPerPeer / 1024;
+    app.add_option("--max-queued-kb", maxQueuedKb,
+                   "most KB waiting for one player before it is dropped as too far behind")
+        ->check(CLI::Range(16, 1024 * 1024))
+        ->capture_default_str();
+    app.add_option("--max-rooms-per-address", config.maxRoomsPerAddress,
+                   "most rooms of one loop made from one IP address")
+        ->check(CLI::Range(1, 100000))
+        ->capture_default_str();
     app.add_option("--tick-ms", loops.tickMs,
                    "shortest service tick; what arrives within one is batched (0: none)")
         ->check(CLI::Range(0.0, 50.0))
@@ -171,6 +188,7 @@ int main(int argc, char** argv) {
     }
 
     if (logFormat == "json") spdlog::set_formatter(std::make_unique<bs::ops::JsonLogFormatter>());
+    net.maxQueuedBytesPerPeer = maxQueuedKb * 1024;
     spdlog::set_level(spdlog::level::from_str(logLevel));
     std::optional<HostPort> metricsEndpoint;
     if (!metricsAt.empty()) {

@@ -37,7 +37,8 @@ enum class FailReason : uint8_t {
     NoMatch,         // random join found no open, visible room with a free place
     InvalidRequest,  // empty name, player limit or properties out of range
     AlreadyInRoom,   // leave the current room first
-    ServerFull,      // the server holds its maximum number of rooms, or its players
+    ServerFull,      // the server holds its maximum number of rooms, or its players; or this
+                     // client asks too often, or its address made its share of rooms (the text says)
     Unreachable,     // the server a hand-over pointed to could not be reached (said by the client)
 };
 const char* FailReasonText(FailReason reason);

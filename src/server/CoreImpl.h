@@ -26,11 +26,14 @@ struct Space;
 struct SendBudget {
     double left = -1;  // below 0: not used yet, a full second's worth
     double at = 0;
-    bool Take(double now, double perSecond);
+    // Refills it to `now`; whether `amount` is left (nothing is taken).
+    bool Has(double now, double perSecond, double amount = 1);
+    void Spend(double amount = 1) { left -= amount; }
 };
 
 struct Peer {
     PeerId id = 0;
+    std::string address;   // its host, as the transport tells it (empty: not known)
     bool greeted = false;  // Hello accepted
     bool closing = false;  // closed by the server; input is ignored until the transport drops it
     double connectedAt = 0;
@@ -47,10 +50,15 @@ struct Peer {
     int errorsInWindow = 0;
     SendBudget calls;
     SendBudget records;
+    SendBudget bytes;  // of everything it sends inside a room
+    SendBudget roomRequests;
     double overBudgetWarnedAt = -1e9;
     uint64_t overBudgetSinceWarning = 0;
     // Came by hand-over: what its token allows, until its next room request.
     std::optional<HandOverGrant> grant;
+    // The hand-over token issued to it last; a new one revokes it.
+    std::string liveToken;
+    LoopId liveTokenLoop = 0;
 };
 
 // Everything of one game version on this loop: players of different versions never meet.
@@ -85,6 +93,7 @@ struct CoreState {
     std::map<std::string, std::unique_ptr<Space>> spaces;
     size_t roomCount = 0;
     bool draining = false;  // before a restart: no new rooms or players, the rooms play on
+    std::unordered_map<std::string, size_t> roomsByAddress;  // of this loop, by their creator's address
     std::vector<PeerId> awaitingHello;
     std::vector<PeerId> queuedPeers;
     std::vector<PeerId> closed;
@@ -112,8 +121,11 @@ struct CoreState {
         return SendEncodedToRoom(room, proto::ChannelOf(M::kType), scratch, except);
     }
     void Refuse(Peer& peer, proto::MsgType request, proto::ErrorCode code, const std::string& text);
-    // False (and the message dropped, the sender told once a second) past the peer's budget.
-    bool WithinBudget(Peer& peer, proto::MsgType request);
+    // Whether the peer may get one more error reply this second.
+    bool ErrorReplyAllowed(Peer& peer);
+    // False (and the message dropped, the sender told) past the peer's budget for its kind.
+    bool WithinBudget(Peer& peer, proto::MsgType request, size_t bytes);
+    void OverBudget(Peer& peer, proto::MsgType request, DropReason reason, const std::string& limit);
     // `text` tells the player more than the reason's own words.
     void Fail(Peer& peer, proto::MsgType request, proto::FailReason reason, std::string text = {});
     void Close(Peer& peer, RefusalReason why, const std::string& reason);

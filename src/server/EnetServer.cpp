@@ -2,9 +2,11 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "protocol/MessageCodec.h"
 #include "server/LoopMetrics.h"
@@ -40,40 +42,72 @@ PeerId IdOf(const ENetPeer* peer) {
     return static_cast<PeerId>(reinterpret_cast<uintptr_t>(peer->data));
 }
 
+// Each packet handed to ENet counts against its peer slot's backlog until ENet lets it go: an
+// unreliable one once sent, a reliable one once acknowledged (or its peer reset).
+void ReleaseQueued(ENetPacket* packet) {
+    auto* backlog = static_cast<size_t*>(packet->userData);
+    if (backlog) *backlog -= std::min(*backlog, packet->dataLength);
+}
+
 }  // namespace
 
 struct EnetServer::Impl {
     Impl(ServerCore& c, LogSink l) : core(c), log(std::move(l)) {}
     ServerCore& core;
     LogSink log;
+    EnetServerOptions options;
     ENetHost* host = nullptr;
     PeerId nextId = 1;
     std::unordered_map<PeerId, ENetPeer*> peers;
     // ENet's own byte totals (32 bits, they wrap) when the metrics last took them.
     uint32_t countedSent = 0;
     uint32_t countedReceived = 0;
-    double nextConnectingCountAt = 0;
+    double nextWalkAt = 0;
+    // By peer slot: bytes handed to ENet and not let go yet; when a handshake was first seen.
+    std::vector<size_t> backlog;
+    struct Handshake {
+        bool seen = false;
+        enet_uint32 connectID = 0;
+        double since = 0;
+    };
+    std::vector<Handshake> handshakes;
+    std::vector<size_t> open;  // slots in their handshake, scratch of TrimHandshakes
+    double now = 0;
+    uint64_t handshakesDropped = 0;     // in this walk
+    uint64_t handshakesUnreported = 0;  // since the last log line
+    double handshakesReportedAt = -1e9;
 
     void Log(LogLevel level, const std::string& text) const {
         if (log) log(level, text);
     }
+    size_t Slot(const ENetPeer* peer) const { return static_cast<size_t>(peer - host->peers); }
     void Handle(ENetEvent& ev);
     void SendQueued();
-    void UpdateMetrics(double now);
+    void UpdateMetrics();
+    void TrimHandshakes();
+    void DropBehind(PeerId id, ENetPeer* peer);
 };
 
-void EnetServer::Impl::UpdateMetrics(double now) {
+void EnetServer::Impl::UpdateMetrics() {
     LoopMetrics& metrics = core.Metrics();
     metrics.bytesOut.Add(static_cast<uint32_t>(host->totalSentData - countedSent));
     metrics.bytesIn.Add(static_cast<uint32_t>(host->totalReceivedData - countedReceived));
     countedSent = host->totalSentData;
     countedReceived = host->totalReceivedData;
-    // A walk over every peer slot: once a second.
-    if (now < nextConnectingCountAt) return;
-    nextConnectingCountAt = now + 1.0;
+}
+
+void EnetServer::Impl::TrimHandshakes() {
+    // A walk over every peer slot: every pass while handshakes are under way, else a few times a
+    // second, which is soon enough to catch the start of a flood.
+    if (open.empty() && now < nextWalkAt) return;
+    nextWalkAt = now + 0.05;
+    open.clear();
+    size_t busy = 0;
     uint64_t connecting = 0;
     for (size_t i = 0; i < host->peerCount; ++i) {
-        switch (host->peers[i].state) {
+        ENetPeer& peer = host->peers[i];
+        Handshake& h = handshakes[i];
+        switch (peer.state) {
             case ENET_PEER_STATE_CONNECTING:
             case ENET_PEER_STATE_ACKNOWLEDGING_CONNECT:
             case ENET_PEER_STATE_CONNECTION_PENDING:
@@ -83,8 +117,59 @@ void EnetServer::Impl::UpdateMetrics(double now) {
             default:
                 break;
         }
+        if (peer.state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT) {
+            h.seen = false;
+            busy += peer.state != ENET_PEER_STATE_DISCONNECTED;
+            continue;
+        }
+        if (!h.seen || h.connectID != peer.connectID) h = Handshake{true, peer.connectID, now};
+        if (now - h.since >= options.handshakeSeconds) {
+            enet_peer_reset(&peer);
+            h.seen = false;
+            ++handshakesDropped;
+            --connecting;
+            continue;
+        }
+        open.push_back(i);
     }
-    metrics.connecting.Set(connecting);
+    // Half of what is free stays free for the requests that arrive before the next pass.
+    const size_t allowed = std::min(options.maxHandshakes, (host->peerCount - busy) / 2);
+    if (open.size() > allowed) {
+        const size_t excess = open.size() - allowed;
+        std::nth_element(open.begin(), open.begin() + static_cast<ptrdiff_t>(excess), open.end(),
+                         [&](size_t a, size_t b) { return handshakes[a].since < handshakes[b].since; });
+        for (size_t k = 0; k < excess; ++k) {
+            enet_peer_reset(&host->peers[open[k]]);
+            handshakes[open[k]].seen = false;
+        }
+        handshakesDropped += excess;
+        connecting -= excess;
+    }
+    core.Metrics().connecting.Set(connecting);
+    if (handshakesDropped > 0) {
+        core.Metrics().drops[static_cast<size_t>(DropReason::UnfinishedHandshakes)].Add(handshakesDropped);
+        handshakesUnreported += handshakesDropped;
+        handshakesDropped = 0;
+    }
+    if (handshakesUnreported > 0 && now - handshakesReportedAt >= 10.0) {
+        Log(LogLevel::Warn, std::to_string(handshakesUnreported) +
+                                " connection requests dropped unfinished (too many at once, or silent for " +
+                                std::to_string(options.handshakeSeconds) + " s)");
+        handshakesUnreported = 0;
+        handshakesReportedAt = now;
+    }
+}
+
+void EnetServer::Impl::DropBehind(PeerId id, ENetPeer* peer) {
+    Log(LogLevel::Warn, "peer " + std::to_string(id) + " dropped: more than " +
+                            std::to_string(options.maxQueuedBytesPerPeer / 1024) +
+                            " KB wait for it, its link does not carry its room's traffic");
+    core.Metrics().Count(DropReason::PeersBehind);
+    core.OnDisconnect(id);
+    peers.erase(id);
+    peer->data = nullptr;
+    // Drops everything queued for it at once; its disconnect event, if any, is ignored.
+    enet_peer_disconnect(peer, 0);
 }
 
 void EnetServer::Impl::Handle(ENetEvent& ev) {
@@ -95,7 +180,9 @@ void EnetServer::Impl::Handle(ENetEvent& ev) {
             peers[id] = ev.peer;
             KeepUnreliableFlowing(ev.peer);
             enet_peer_timeout(ev.peer, 0, kPeerTimeoutMinimumMs, kPeerTimeoutMaximumMs);
-            core.OnConnect(id);
+            char host[64] = {};
+            if (enet_address_get_host_ip(&ev.peer->address, host, sizeof host) != 0) host[0] = '\0';
+            core.OnConnect(id, host);
             break;
         }
         case ENET_EVENT_TYPE_RECEIVE: {
@@ -123,17 +210,34 @@ void EnetServer::Impl::Handle(ENetEvent& ev) {
 }
 
 void EnetServer::Impl::SendQueued() {
+    std::vector<PeerId> behind;
     core.DrainOutgoing([&](PeerId id, proto::Channel channel, std::span<const uint8_t> frames) {
         auto it = peers.find(id);
         if (it == peers.end()) return;
         const bool reliable = channel == proto::Channel::Reliable;
+        size_t& waiting = backlog[Slot(it->second)];
+        if (!reliable && waiting > options.maxQueuedBytesPerPeer / 16) {
+            // A newer record follows; the backlog is what must get through first.
+            return;
+        }
+        if (reliable && waiting + frames.size() > options.maxQueuedBytesPerPeer) {
+            behind.push_back(id);
+            return;
+        }
         const size_t limit = reliable ? proto::kMaxPacketBytes : proto::kMaxDatagramBytes;
         proto::ForEachPacket(frames, limit, [&](std::span<const uint8_t> packet) {
             ENetPacket* p =
                 enet_packet_create(packet.data(), packet.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+            if (!p) return;
+            p->userData = &waiting;
+            p->freeCallback = ReleaseQueued;
+            waiting += p->dataLength;
             if (enet_peer_send(it->second, reliable ? 0 : 1, p) != 0) enet_packet_destroy(p);
         });
     });
+    for (PeerId id : behind) {
+        if (auto it = peers.find(id); it != peers.end()) DropBehind(id, it->second);
+    }
     for (PeerId id : core.TakeClosed()) {
         // Later: what was queued for it goes out first; its disconnect event then cleans up.
         if (auto it = peers.find(id); it != peers.end()) enet_peer_disconnect_later(it->second, 0);
@@ -158,6 +262,7 @@ bool EnetServer::Start(const EnetServerOptions& options, std::string& error) {
         return false;
     }
     address.port = options.port;
+    impl_->options = options;
     impl_->host = enet_host_create(&address, options.maxPeers, 2, 0, 0);
     if (!impl_->host) {
         error = "cannot bind " + options.bindAddress + ":" + std::to_string(options.port) + " (in use?)";
@@ -168,6 +273,8 @@ bool EnetServer::Start(const EnetServerOptions& options, std::string& error) {
     impl_->host->maximumPacketSize = proto::kMaxPacketBytes;
     impl_->host->maximumWaitingData = kMaxWaitingBytesPerPeer;
     impl_->host->duplicatePeers = options.peersPerAddress;
+    impl_->backlog.assign(impl_->host->peerCount, 0);
+    impl_->handshakes.assign(impl_->host->peerCount, {});
     enet_socket_set_option(impl_->host->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
     enet_socket_set_option(impl_->host->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
     impl_->Log(LogLevel::Info, "listening on " + options.bindAddress + ":" + std::to_string(Port()));
@@ -192,6 +299,7 @@ void EnetServer::Service(uint32_t timeoutMs, double now) {
     // drained after it. Another pass follows only while a backlog is coming in.
     constexpr int kBacklogEvents = 128;
     using Clock = std::chrono::steady_clock;
+    impl_->now = now;
     ENetEvent ev;
     uint32_t wait = timeoutMs;
     // The pass's work is timed from the end of the wait for traffic.
@@ -205,9 +313,10 @@ void EnetServer::Service(uint32_t timeoutMs, double now) {
             ++handled;
         }
     }
+    impl_->TrimHandshakes();
     impl_->core.Tick(now);
     impl_->SendQueued();
-    impl_->UpdateMetrics(now);
+    impl_->UpdateMetrics();
     impl_->core.Metrics().tickSeconds.Observe(
         std::chrono::duration<double>(Clock::now() - *busyFrom).count());
 }
@@ -222,6 +331,8 @@ void EnetServer::Stop() {
     impl_->peers.clear();
     enet_host_destroy(impl_->host);
     impl_->host = nullptr;
+    impl_->backlog.clear();
+    impl_->handshakes.clear();
 }
 
 proto::TrafficCounters EnetServer::Traffic() const {

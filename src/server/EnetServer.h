@@ -18,6 +18,16 @@ struct EnetServerOptions {
     // Connections from one IP address at once: a household or a school shares one, a flood of
     // connections that never speak must not take every place.
     size_t peersPerAddress = 32;
+    // Connections still in ENet's own handshake (a connect request answered, its acknowledgement
+    // not back yet). Requests from forged addresses never finish it, and would hold every place
+    // until ENet gives up on them: past this many, or half the places the players leave free, the
+    // oldest go, and none waits longer than handshakeSeconds. A real client answers in one round
+    // trip, well within the time a flood leaves the oldest.
+    size_t maxHandshakes = 1024;
+    double handshakeSeconds = 2.0;
+    // What may wait for one peer, queued or sent but not acknowledged. Past it the peer is dropped:
+    // its link does not carry what its room sends. State records skip it past a sixteenth of it.
+    size_t maxQueuedBytesPerPeer = 1024 * 1024;
 };
 
 class EnetServer {

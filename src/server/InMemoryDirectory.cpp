@@ -1,3 +1,4 @@
+#include <deque>
 #include <map>
 #include <mutex>
 #include <random>
@@ -33,6 +34,14 @@ struct Token {
     double issuedAt = 0;
 };
 
+// Tokens and claims in the order they were made, so expiry looks at the expired ones only: it
+// runs under the lock every loop shares.
+struct Issued {
+    double at = 0;
+    std::string key;      // the token, or the claimed room's name
+    std::string version;  // of a claim
+};
+
 }  // namespace
 
 struct InMemoryDirectory::State {
@@ -40,6 +49,8 @@ struct InMemoryDirectory::State {
     std::vector<LoopState> loops;
     std::map<std::string, VersionRooms> versions;
     std::unordered_map<std::string, Token> tokens;
+    std::deque<Issued> tokensInOrder;
+    std::deque<Issued> claimsInOrder;
     uint64_t nextRevision = 1;
     std::random_device entropy;
 
@@ -92,6 +103,7 @@ bool InMemoryDirectory::Claim(const std::string& version, const std::string& nam
     it->second.loop = loop;
     it->second.claimedAt = now;
     if (loop < state_->loops.size()) ++state_->loops[loop].rooms;
+    state_->claimsInOrder.push_back(Issued{now, name, version});
     return true;
 }
 
@@ -171,6 +183,7 @@ std::string InMemoryDirectory::IssueToken(const HandOverGrant& grant, double now
         for (int i = 0; i < 8; ++i, bits >>= 4) token += kHex[bits & 0xF];
     }
     state_->tokens[token] = Token{grant, now};
+    state_->tokensInOrder.push_back(Issued{now, token, {}});
     return token;
 }
 
@@ -186,15 +199,26 @@ std::optional<HandOverGrant> InMemoryDirectory::Redeem(const std::string& token,
 
 void InMemoryDirectory::Expire(double now) {
     std::lock_guard g(state_->lock);
-    std::erase_if(state_->tokens,
-                  [&](const auto& t) { return now - t.second.issuedAt > proto::kHandOverSeconds; });
-    for (auto& [version, v] : state_->versions) {
-        for (auto it = v.rooms.begin(); it != v.rooms.end();) {
-            auto next = std::next(it);
-            if (!it->second.live && now - it->second.claimedAt > proto::kHandOverSeconds)
-                state_->Drop(v.rooms, it);
-            it = next;
-        }
+    // Loops share one clock, so the queues are in order but for what the loops made within a
+    // moment of each other; an entry that outlives its time by that moment does no harm.
+    auto expired = [&](const std::deque<Issued>& q) {
+        return !q.empty() && now - q.front().at > proto::kHandOverSeconds;
+    };
+    for (; expired(state_->tokensInOrder); state_->tokensInOrder.pop_front()) {
+        // A token redeemed or revoked before is gone already.
+        auto it = state_->tokens.find(state_->tokensInOrder.front().key);
+        if (it != state_->tokens.end() && now - it->second.issuedAt > proto::kHandOverSeconds)
+            state_->tokens.erase(it);
+    }
+    for (; expired(state_->claimsInOrder); state_->claimsInOrder.pop_front()) {
+        const Issued& c = state_->claimsInOrder.front();
+        auto v = state_->versions.find(c.version);
+        if (v == state_->versions.end()) continue;
+        auto it = v->second.rooms.find(c.key);
+        // The claim may have become a room, or lapsed and been made again since.
+        if (it != v->second.rooms.end() && !it->second.live &&
+            now - it->second.claimedAt > proto::kHandOverSeconds)
+            state_->Drop(v->second.rooms, it);
     }
 }
 

@@ -8,8 +8,8 @@ namespace bs::server {
 namespace {
 
 constexpr std::array<std::string_view, static_cast<size_t>(DropReason::kCount)> kDropNames{
-    "calls_over_budget",
-    "records_over_budget",
+    "calls_over_budget",         "records_over_budget",   "bytes_over_budget",
+    "room_requests_over_budget", "unfinished_handshakes", "peers_behind",
 };
 
 constexpr std::array<std::string_view, static_cast<size_t>(RefusalReason::kCount)> kRefusalNames{

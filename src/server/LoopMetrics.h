@@ -18,8 +18,12 @@ namespace bs::server {
 
 // Dropped without an answer of its own (the sender may be told once a second).
 enum class DropReason : uint8_t {
-    CallsOverBudget,    // remote calls, creations, destructions past a member's rate
-    RecordsOverBudget,  // state records past a member's rate
+    CallsOverBudget,         // remote calls, creations, destructions past a member's rate
+    RecordsOverBudget,       // state records past a member's rate
+    BytesOverBudget,         // any of those past a member's bytes a second
+    RoomRequestsOverBudget,  // room requests past a peer's rate (answered as failed)
+    UnfinishedHandshakes,    // connection requests let go before their handshake was done
+    PeersBehind,             // peers dropped for the backlog waiting for them
     kCount
 };
 

@@ -28,6 +28,9 @@ public:
     Room(std::string name, proto::RoomOptions options);
 
     const std::string& Name() const { return name_; }
+    // The address of the player who made it (empty: not known).
+    const std::string& CreatorAddress() const { return creatorAddress_; }
+    void SetCreatorAddress(std::string address) { creatorAddress_ = std::move(address); }
     // maxPlayers holds the effective limit (a requested 0 means the server's limit).
     const proto::RoomOptions& Options() const { return options_; }
     proto::PropertyTable& Properties() { return options_.properties; }
@@ -94,6 +97,7 @@ private:
     };
 
     std::string name_;
+    std::string creatorAddress_;
     proto::RoomOptions options_;
     std::vector<Member> members_;
     int32_t nextActor_ = 1;

@@ -29,9 +29,10 @@ std::string View(int32_t viewId) {
 }  // namespace
 
 Room::ReplayBudget CoreState::ReplayBudgetOf(const Room& room) const {
-    // Each of the room's places gets its part; a small room's members may use a little more, as
-    // long as the whole stays within its budget.
-    const size_t places = static_cast<size_t>(std::max(room.Options().maxPlayers, 1));
+    // Each of the room's places gets its part, counted as four in a smaller room: a room of one
+    // must not take a whole store for the price of one player. A big room's members may use a
+    // little more, as long as the whole stays within its budget.
+    const size_t places = static_cast<size_t>(std::max(room.Options().maxPlayers, 4));
     return {config.maxReplayBytes, std::max(config.maxReplayBytes / places, config.maxReplayBytes / 8)};
 }
 
@@ -57,6 +58,12 @@ void CoreState::Create(Peer& peer, MsgType request, const std::string& name, con
     if (auto why = proto::NameRefusal(proto::NameKind::RoomName, name))
         return Fail(peer, request, FailReason::InvalidRequest, *why);
     if (auto reason = CheckNewRoom(name, o)) return Fail(peer, request, *reason);
+    if (auto made = roomsByAddress.find(peer.address);
+        made != roomsByAddress.end() && made->second >= config.maxRoomsPerAddress) {
+        return Fail(peer, request, FailReason::ServerFull,
+                    std::to_string(config.maxRoomsPerAddress) +
+                        " rooms made from this address are open here already");
+    }
     const std::string& version = peer.space->version;
     std::optional<LoopId> target = here ? std::optional(loop) : directory->PlaceRoom(loop);
     if (!target) return Fail(peer, request, FailReason::ServerFull);
@@ -68,6 +75,8 @@ void CoreState::Create(Peer& peer, MsgType request, const std::string& name, con
     }
     auto owned = std::make_unique<Room>(name, o);
     Room& room = *owned;
+    room.SetCreatorAddress(peer.address);
+    if (!peer.address.empty()) ++roomsByAddress[peer.address];
     peer.space->rooms.emplace(name, std::move(owned));
     ++roomCount;
     Log(LogLevel::Info, Who(peer) + " created room '" + Printable(name) + "'");
@@ -136,6 +145,9 @@ void CoreState::Leave(Peer& peer) {
     std::string name = room.Name();
     space.changedRooms.insert(name);
     if (room.Members().empty()) {
+        if (auto it = roomsByAddress.find(room.CreatorAddress());
+            it != roomsByAddress.end() && --it->second == 0)
+            roomsByAddress.erase(it);
         directory->Remove(space.version, name, loop);
         space.rooms.erase(name);
         --roomCount;
@@ -156,8 +168,12 @@ std::optional<LoopId> CoreState::Elsewhere(Peer& peer, const std::string& name) 
 
 void CoreState::HandOverTo(Peer& peer, LoopId target, MsgType request, const std::string& room) {
     const LoopAddress address = directory->AddressOf(target);
+    // One live token per peer: redeeming the one it holds is what revokes it.
+    if (!peer.liveToken.empty()) directory->Redeem(peer.liveToken, peer.liveTokenLoop, now);
     const std::string token =
         directory->IssueToken(HandOverGrant{peer.space->version, request, room, target}, now);
+    peer.liveToken = token;
+    peer.liveTokenLoop = target;
     ++stats.handOvers;
     Log(LogLevel::Debug, Who(peer) + ": " + proto::MessageName(request) + " for '" + Printable(room) +
                              "' handed over to loop " + std::to_string(target));
@@ -264,7 +280,6 @@ void CoreState::OnCloseConnection(Peer& peer, const proto::CloseConnection& m) {
 }
 
 void CoreState::OnRemoteCall(Peer& peer, const proto::RemoteCall& m) {
-    if (!WithinBudget(peer, m.kType)) return;
     Room& room = *peer.room;
     if (m.method.empty()) return Refuse(peer, m.kType, ErrorCode::BadMessage, "empty method name");
     if (!room.HasObject(m.viewId)) {
@@ -323,7 +338,6 @@ void CoreState::OnRemoteCall(Peer& peer, const proto::RemoteCall& m) {
 }
 
 void CoreState::OnCreateObject(Peer& peer, const proto::CreateObject& m) {
-    if (!WithinBudget(peer, m.kType)) return;
     Room& room = *peer.room;
     const proto::ObjectSpawn& s = m.spawn;
     int32_t first = peer.actor * proto::kViewIdsPerActor;
@@ -360,7 +374,6 @@ void CoreState::DestroyEverywhere(Room& room, int32_t viewId, int32_t except) {
 }
 
 void CoreState::OnDestroyObject(Peer& peer, const proto::DestroyObject& m) {
-    if (!WithinBudget(peer, m.kType)) return;
     Room& room = *peer.room;
     if (!room.HasObject(m.viewId)) {
         if (room.WasRemoved(m.viewId)) {
@@ -387,7 +400,6 @@ void CoreState::OnDestroyObject(Peer& peer, const proto::DestroyObject& m) {
 }
 
 void CoreState::OnStateStream(Peer& peer, const proto::StateStream& m) {
-    if (!WithinBudget(peer, m.kType)) return;
     Room& room = *peer.room;
     int32_t owner = room.OwnerOf(m.viewId);
     if (owner == 0) {

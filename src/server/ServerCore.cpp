@@ -20,6 +20,7 @@ using Handler = void (*)(CoreState&, Peer&, std::span<const uint8_t>);
 struct Route {
     MsgType type;
     Need need;
+    bool budgeted;  // counted against the sender's budget for its kind (see WithinBudget)
     Handler handle;
 };
 
@@ -35,22 +36,42 @@ void Decoded(CoreState& core, Peer& peer, std::span<const uint8_t> message) {
 using C = CoreState;
 namespace p = proto;
 constexpr Route kRoutes[] = {
-    {MsgType::Hello, Need::Handshake, &Decoded<p::Hello, &C::OnHello>},
-    {MsgType::SetNickname, Need::Greeted, &Decoded<p::SetNickname, &C::OnSetNickname>},
-    {MsgType::JoinLobby, Need::Greeted, &Decoded<p::JoinLobby, &C::OnJoinLobby>},
-    {MsgType::CreateRoom, Need::Greeted, &Decoded<p::CreateRoom, &C::OnCreateRoom>},
-    {MsgType::JoinRoom, Need::Greeted, &Decoded<p::JoinRoom, &C::OnJoinRoom>},
-    {MsgType::JoinOrCreateRoom, Need::Greeted, &Decoded<p::JoinOrCreateRoom, &C::OnJoinOrCreateRoom>},
-    {MsgType::JoinRandomRoom, Need::Greeted, &Decoded<p::JoinRandomRoom, &C::OnJoinRandomRoom>},
-    {MsgType::LeaveRoom, Need::InRoom, &Decoded<p::LeaveRoom, &C::OnLeaveRoom>},
-    {MsgType::SetRoomProperties, Need::InRoom, &Decoded<p::SetRoomProperties, &C::OnSetRoomProperties>},
-    {MsgType::CloseConnection, Need::InRoom, &Decoded<p::CloseConnection, &C::OnCloseConnection>},
-    {MsgType::RemoteCall, Need::InRoom, &Decoded<p::RemoteCall, &C::OnRemoteCall>},
-    {MsgType::CreateObject, Need::InRoom, &Decoded<p::CreateObject, &C::OnCreateObject>},
-    {MsgType::DestroyObject, Need::InRoom, &Decoded<p::DestroyObject, &C::OnDestroyObject>},
-    {MsgType::StateStream, Need::InRoom, &Decoded<p::StateStream, &C::OnStateStream>},
-    {MsgType::PresentToken, Need::Greeted, &Decoded<p::PresentToken, &C::OnPresentToken>},
+    {MsgType::Hello, Need::Handshake, false, &Decoded<p::Hello, &C::OnHello>},
+    {MsgType::SetNickname, Need::Greeted, true, &Decoded<p::SetNickname, &C::OnSetNickname>},
+    {MsgType::JoinLobby, Need::Greeted, true, &Decoded<p::JoinLobby, &C::OnJoinLobby>},
+    {MsgType::CreateRoom, Need::Greeted, true, &Decoded<p::CreateRoom, &C::OnCreateRoom>},
+    {MsgType::JoinRoom, Need::Greeted, true, &Decoded<p::JoinRoom, &C::OnJoinRoom>},
+    {MsgType::JoinOrCreateRoom, Need::Greeted, true, &Decoded<p::JoinOrCreateRoom, &C::OnJoinOrCreateRoom>},
+    {MsgType::JoinRandomRoom, Need::Greeted, true, &Decoded<p::JoinRandomRoom, &C::OnJoinRandomRoom>},
+    {MsgType::LeaveRoom, Need::InRoom, false, &Decoded<p::LeaveRoom, &C::OnLeaveRoom>},
+    {MsgType::SetRoomProperties, Need::InRoom, true, &Decoded<p::SetRoomProperties, &C::OnSetRoomProperties>},
+    {MsgType::CloseConnection, Need::InRoom, false, &Decoded<p::CloseConnection, &C::OnCloseConnection>},
+    {MsgType::RemoteCall, Need::InRoom, true, &Decoded<p::RemoteCall, &C::OnRemoteCall>},
+    {MsgType::CreateObject, Need::InRoom, true, &Decoded<p::CreateObject, &C::OnCreateObject>},
+    {MsgType::DestroyObject, Need::InRoom, true, &Decoded<p::DestroyObject, &C::OnDestroyObject>},
+    {MsgType::StateStream, Need::InRoom, true, &Decoded<p::StateStream, &C::OnStateStream>},
+    {MsgType::PresentToken, Need::Greeted, true, &Decoded<p::PresentToken, &C::OnPresentToken>},
 };
+
+// Requests that reach the directory the loops share.
+bool IsRoomRequest(MsgType type) {
+    switch (type) {
+        case MsgType::JoinLobby:
+        case MsgType::CreateRoom:
+        case MsgType::JoinRoom:
+        case MsgType::JoinOrCreateRoom:
+        case MsgType::JoinRandomRoom:
+        case MsgType::PresentToken:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A client waits for the answer to these (RoomJoined or RequestFailed), in the order it asked.
+bool AwaitsRoomAnswer(MsgType type) {
+    return IsRoomRequest(type) && type != MsgType::JoinLobby && type != MsgType::PresentToken;
+}
 
 constexpr size_t kRoomsPerListPage = 64;
 // What a peer's send buffer may keep between drains: a joiner's replay is large once, and a
@@ -167,6 +188,7 @@ void CoreState::Dispatch(Peer& peer, std::span<const uint8_t> message) {
             if (!peer.room) return Refuse(peer, *type, ErrorCode::WrongState, "not in a room");
             break;
     }
+    if (route->budgeted && !WithinBudget(peer, *type, message.size())) return;
     route->handle(*this, peer, message);
 }
 
@@ -190,43 +212,78 @@ size_t CoreState::SendEncodedToRoom(Room& room, proto::Channel channel, std::spa
     return copies;
 }
 
-void CoreState::Refuse(Peer& peer, MsgType request, ErrorCode code, const std::string& text) {
-    ++stats.refusedRequests;
-    metrics.Count(RefusalOf(code));
+bool CoreState::ErrorReplyAllowed(Peer& peer) {
     if (now - peer.errorWindowStart >= 1.0) {
         peer.errorWindowStart = now;
         peer.errorsInWindow = 0;
     }
+    return ++peer.errorsInWindow <= config.maxErrorsPerSecond;
+}
+
+void CoreState::Refuse(Peer& peer, MsgType request, ErrorCode code, const std::string& text) {
+    ++stats.refusedRequests;
+    metrics.Count(RefusalOf(code));
     // A peer that floods bad requests gets no more replies than this, nor log lines.
-    if (++peer.errorsInWindow > config.maxErrorsPerSecond) return;
+    if (!ErrorReplyAllowed(peer)) return;
     Log(LogLevel::Warn, Who(peer) + ": " + proto::MessageName(request) + " refused: " + text);
     Send(peer, proto::ErrorReply{request, code, text});
 }
 
-bool SendBudget::Take(double now, double perSecond) {
+bool SendBudget::Has(double now, double perSecond, double amount) {
     left = left < 0 ? perSecond : std::min(perSecond, left + (now - at) * perSecond);
     at = now;
-    if (left < 1.0) return false;
-    left -= 1.0;
-    return true;
+    return left >= amount;
 }
 
-bool CoreState::WithinBudget(Peer& peer, MsgType request) {
+bool CoreState::WithinBudget(Peer& peer, MsgType request, size_t size) {
+    auto count = [](double perSecond) { return std::to_string(static_cast<int>(perSecond)); };
+    if (IsRoomRequest(request)) {
+        const double perSecond = config.maxRoomRequestsPerSecond;
+        if (peer.roomRequests.Has(now, perSecond)) {
+            peer.roomRequests.Spend();
+            return true;
+        }
+        OverBudget(peer, request, DropReason::RoomRequestsOverBudget,
+                   "more than " + count(perSecond) + " room requests a second");
+        return false;
+    }
     const bool stream = request == MsgType::StateStream;
+    SendBudget& messages = stream ? peer.records : peer.calls;
     const double perSecond = stream ? config.maxStreamRecordsPerSecond : config.maxCallsPerSecond;
-    if ((stream ? peer.records : peer.calls).Take(now, perSecond)) return true;
+    const bool messagesLeft = messages.Has(now, perSecond);
+    const auto bytes = static_cast<double>(size);
+    const bool bytesLeft = peer.bytes.Has(now, config.maxBytesPerSecond, bytes);
+    if (messagesLeft && bytesLeft) {
+        messages.Spend();
+        peer.bytes.Spend(bytes);
+        return true;
+    }
+    if (!messagesLeft) {
+        OverBudget(peer, request, stream ? DropReason::RecordsOverBudget : DropReason::CallsOverBudget,
+                   "more than " + count(perSecond) + (stream ? " state records" : " calls") + " a second");
+    } else {
+        OverBudget(peer, request, DropReason::BytesOverBudget,
+                   "more than " + count(config.maxBytesPerSecond / 1024) + " KB a second");
+    }
+    return false;
+}
+
+void CoreState::OverBudget(Peer& peer, MsgType request, DropReason reason, const std::string& limit) {
     ++stats.droppedOverBudget;
-    metrics.Count(stream ? DropReason::RecordsOverBudget : DropReason::CallsOverBudget);
+    metrics.Count(reason);
     ++peer.overBudgetSinceWarning;
-    if (now - peer.overBudgetWarnedAt < 1.0) return false;
-    const std::string text = std::string("more than ") + std::to_string(static_cast<int>(perSecond)) +
-                             (stream ? " state records" : " calls") +
-                             " a second: " + std::to_string(peer.overBudgetSinceWarning) + " dropped";
+    // A room request is answered as failed, so the client is not left waiting; within the error
+    // replies a peer gets a second, as a flood deserves no more.
+    const bool answered = AwaitsRoomAnswer(request);
+    if (answered && ErrorReplyAllowed(peer)) {
+        Send(peer, proto::RequestFailed{request, proto::FailReason::ServerFull, limit + "; try again later"});
+    }
+    if (now - peer.overBudgetWarnedAt < 1.0) return;
+    const std::string text = limit + ": " + std::to_string(peer.overBudgetSinceWarning) + " dropped";
     Log(LogLevel::Warn, Who(peer) + ": " + text);
-    Send(peer, proto::ErrorReply{request, ErrorCode::LimitExceeded, text});
+    if (!answered) Send(peer, proto::ErrorReply{request, ErrorCode::LimitExceeded, text});
     peer.overBudgetWarnedAt = now;
     peer.overBudgetSinceWarning = 0;
-    return false;
 }
 
 void CoreState::Fail(Peer& peer, MsgType request, proto::FailReason reason, std::string text) {
@@ -414,7 +471,7 @@ ServerCore::ServerCore(ServerConfig config, LogSink log, RoomDirectory* director
 
 ServerCore::~ServerCore() = default;
 
-void ServerCore::OnConnect(PeerId id) {
+void ServerCore::OnConnect(PeerId id, std::string address) {
     CoreState& s = *impl_;
     if (s.peers.contains(id)) {
         s.Log(LogLevel::Error, "transport reused peer id " + std::to_string(id) + " before it was dropped");
@@ -422,6 +479,7 @@ void ServerCore::OnConnect(PeerId id) {
     }
     auto peer = std::make_unique<Peer>();
     peer->id = id;
+    peer->address = std::move(address);
     peer->connectedAt = s.now;
     s.peers.emplace(id, std::move(peer));
     s.awaitingHello.push_back(id);

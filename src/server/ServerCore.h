@@ -49,6 +49,14 @@ struct ServerConfig {
     // sender told, once a second.
     double maxCallsPerSecond = 500;  // remote calls, creations, destructions
     double maxStreamRecordsPerSecond = 2000;
+    // Bytes of all of those together, as encoded: a member relaying the largest calls at the
+    // allowed rate would send each other member 8 MB a second.
+    double maxBytesPerSecond = 128 * 1024;
+    // Requests that create, join or find a room, list the lobby or present a hand-over token:
+    // each reaches the directory the loops share. A refused one is answered as failed.
+    double maxRoomRequestsPerSecond = 5;
+    // Rooms of this loop made by players of one address (a household or a school shares one).
+    size_t maxRoomsPerAddress = 16;
     uint32_t randomSeed = 1;
     // Templates that only the master client may create (match controllers, disasters, the scene's
     // parts); see ReadReservedTemplates.
@@ -87,7 +95,8 @@ public:
     ServerCore(const ServerCore&) = delete;
     ServerCore& operator=(const ServerCore&) = delete;
 
-    void OnConnect(PeerId peer);
+    // `address`: the peer's host as the transport knows it (rooms per address are counted by it).
+    void OnConnect(PeerId peer, std::string address = {});
     // A packet of frames from a peer; malformed input is answered with an error, never thrown.
     void OnReceive(PeerId peer, proto::Channel channel, std::span<const uint8_t> packet);
     // The transport lost the peer (it left or timed out): everything of it is cleaned up.

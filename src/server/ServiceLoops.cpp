@@ -46,7 +46,8 @@ bool ServiceLoops::Start(const ServiceLoopsOptions& options, std::string& error)
     directory_ = makeDirectory_();
     const size_t n = std::max<size_t>(1, options.loops);
     EnetServerOptions net = options.net;
-    net.maxPeers = std::min(kEnetMaxPeers, config_.maxPeers + kSpareSlots);
+    // Handshakes under way take places of their own.
+    net.maxPeers = std::min(kEnetMaxPeers, config_.maxPeers + kSpareSlots + net.maxHandshakes);
     ServerConfig config = config_;
     config.maxPeers = std::min(config.maxPeers, kEnetMaxPeers - kSpareSlots);
     for (size_t i = 0; i < n; ++i) {

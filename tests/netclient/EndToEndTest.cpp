@@ -3,16 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
-#include <regex>
 
 #include <enet/enet.h>
 
+#include "ServerProcess.h"
 #include "platform/net/EmbeddedServer.h"
 #include "platform/net/EnetTransport.h"
 #include "platform/net/RoomClient.h"
@@ -21,56 +18,6 @@ namespace bs::net::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The server program on a port of its own choosing, read back from its log.
-class ServerProcess {
-public:
-    ServerProcess() {
-        int out[2];
-        if (pipe(out) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            const char* path = BRICKSTORM_BIN_DIR "/brickstorm-server";
-            execl(path, path, "--bind", "127.0.0.1", "--port", "0", "--log-level", "info", nullptr);
-            _exit(127);
-        }
-        close(out[1]);
-        output_ = out[0];
-        port_ = ReadPort();
-    }
-    ~ServerProcess() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (output_ >= 0) close(output_);
-    }
-    uint16_t Port() const { return port_; }
-
-private:
-    uint16_t ReadPort() {
-        std::string text;
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
-        const std::regex listening("listening on [0-9.]+:([0-9]+)");
-        while (Clock::now() < deadline) {
-            pollfd p{output_, POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0) continue;
-            char buf[512];
-            const ssize_t n = read(output_, buf, sizeof buf);
-            if (n <= 0) break;
-            text.append(buf, static_cast<size_t>(n));
-            std::smatch m;
-            if (std::regex_search(text, m, listening)) return static_cast<uint16_t>(std::stoi(m[1]));
-        }
-        ADD_FAILURE() << "the server did not report its port; it said: " << text;
-        return 0;
-    }
-    pid_t pid_ = -1;
-    int output_ = -1;
-    uint16_t port_ = 0;
-};
 
 struct Player {
     std::unique_ptr<RoomClient> client;

@@ -14,6 +14,16 @@
 
 namespace bs::net::testing {
 
+// The events of one kind among those a client collected, in order.
+template <class E>
+std::vector<E> EventsOfKind(const std::vector<RoomEvent>& events) {
+    std::vector<E> out;
+    for (const RoomEvent& ev : events) {
+        if (const E* e = std::get_if<E>(&ev)) out.push_back(*e);
+    }
+    return out;
+}
+
 class NetFixture : public ::testing::Test {
 protected:
     LoopbackServer server{server::ServerConfig{},
@@ -76,11 +86,7 @@ protected:
 
     template <class E>
     std::vector<E> EventsOf(const RoomClient& c) {
-        std::vector<E> out;
-        for (const RoomEvent& ev : Events(c)) {
-            if (const E* e = std::get_if<E>(&ev)) out.push_back(*e);
-        }
-        return out;
+        return EventsOfKind<E>(Events(c));
     }
 
     // Method names of the calls c received, in order.

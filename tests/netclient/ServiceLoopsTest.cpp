@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 
+#include "NetFixture.h"
 #include "platform/net/EnetTransport.h"
 #include "platform/net/RoomClient.h"
 
@@ -25,11 +26,7 @@ struct Client {
 
     template <class E>
     std::vector<E> Of() const {
-        std::vector<E> out;
-        for (const RoomEvent& ev : events) {
-            if (const E* e = std::get_if<E>(&ev)) out.push_back(*e);
-        }
-        return out;
+        return EventsOfKind<E>(events);
     }
     bool InRoomWith(size_t players) const { return client->InRoom() && client->Players().size() == players; }
     bool Lists(const std::string& room, int players) const {

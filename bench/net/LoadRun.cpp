@@ -189,8 +189,10 @@ long ServerProcess::RssKb() const {
     return 0;
 }
 
-uint16_t FreeUdpPort() {
-    const int s = socket(AF_INET, SOCK_DGRAM, 0);
+namespace {
+
+uint16_t FreePort(int type) {
+    const int s = socket(AF_INET, type, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -199,6 +201,16 @@ uint16_t FreeUdpPort() {
     getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
     close(s);
     return ntohs(a.sin_port);
+}
+
+}  // namespace
+
+uint16_t FreeUdpPort() {
+    return FreePort(SOCK_DGRAM);
+}
+
+uint16_t FreeTcpPort() {
+    return FreePort(SOCK_STREAM);
 }
 
 LoadResult RunLoad(const std::string& name, const LoadOptions& o, uint16_t port, const ServerProcess& server,

@@ -7,7 +7,8 @@
 // --seconds S, --warmup S, --join-seconds S (how long the players have to join: a run whose
 // players do not all get in says how many did and makes bench_net exit with 1), --rate HZ (state streams), --tick-ms MS (the server's service tick),
 // --bursts (queue each load thread's sends and flush them once per pass, as before, instead of
-// spreading them evenly), --no-raw (our server only), --no-load (micro benchmarks only), plus
+// spreading them evenly), --no-raw (our server only), --no-load (micro benchmarks only),
+// --scrape (each run of our server once more while /metrics is scraped every second), plus
 // Google Benchmark's own.
 
 #include <benchmark/benchmark.h>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "LoadRun.h"
+#include "Scraper.h"
 
 namespace {
 
@@ -52,14 +54,31 @@ constexpr int kPlayersPerLoop = 4079;
 // The raw relay is one ENet host.
 constexpr int kRawRelayMaxRooms = 1023;
 
-LoadResult RunOurs(LoadOptions o, int loops, const std::string& tickMs) {
+struct Scrapes {
+    int done = 0;
+    size_t bytes = 0;
+};
+
+// With `scrapes`, /metrics is scraped every second throughout.
+LoadResult RunOurs(LoadOptions o, int loops, const std::string& tickMs, Scrapes* scrapes = nullptr) {
+    const bool scraped = scrapes != nullptr;
     const uint16_t port = FreeUdpPort();
-    ServerProcess server(
-        BRICKSTORM_BIN_DIR "/brickstorm-server",
-        {"--bind", "127.0.0.1", "--port", std::to_string(port), "--threads", std::to_string(loops),
-         "--max-peers", std::to_string(kPlayersPerLoop), "--max-peers-per-address", "4095", "--max-rooms",
-         "100000", "--tick-ms", tickMs, "--log-level", "warn"});
-    return RunLoad("brickstorm-server N=" + std::to_string(loops), o, port, server, MakeRoomFleet);
+    std::vector<std::string> flags{
+        "--bind", "127.0.0.1", "--port", std::to_string(port), "--threads", std::to_string(loops),
+        "--max-peers", std::to_string(kPlayersPerLoop), "--max-peers-per-address", "4095", "--max-rooms",
+        "100000", "--tick-ms", tickMs, "--log-level", "warn"};
+    const uint16_t metricsPort = FreeTcpPort();
+    if (scraped) {
+        flags.push_back("--metrics");
+        flags.push_back("127.0.0.1:" + std::to_string(metricsPort));
+    }
+    ServerProcess server(BRICKSTORM_BIN_DIR "/brickstorm-server", flags);
+    std::unique_ptr<Scraper> scraper;
+    if (scraped) scraper = std::make_unique<Scraper>(metricsPort, 1.0);
+    LoadResult r = RunLoad("brickstorm-server N=" + std::to_string(loops) + (scraped ? "*" : ""), o, port,
+                           server, MakeRoomFleet);
+    if (scraper) *scrapes = {scraper->Scrapes(), scraper->LastBytes()};
+    return r;
 }
 
 // A cluster of `nodes` server processes of one loop each on one Redis (started here), the load
@@ -115,7 +134,7 @@ LoadResult RunRaw(const LoadOptions& o) {
 
 int main(int argc, char** argv) {
     LoadOptions o;
-    bool load = true, raw = true, allJoined = true;
+    bool load = true, raw = true, allJoined = true, scrape = false;
     int loadThreads = 0;
     std::vector<int> sizes{25}, loops{1}, nodes;
     std::string tickMs = "1";
@@ -149,6 +168,8 @@ int main(int argc, char** argv) {
             raw = false;
         else if (!std::strcmp(argv[i], "--no-load"))
             load = false;
+        else if (!std::strcmp(argv[i], "--scrape"))
+            scrape = true;
         else
             rest.push_back(argv[i]);
     }
@@ -199,6 +220,14 @@ int main(int argc, char** argv) {
                 if (rawCpu > 0 && relayed > 0)
                     std::printf("%-22s CPU per message, ours / raw relay: %.2f\n", "",
                                 r.serverCpuSeconds / relayed / rawCpu);
+                if (scrape) {
+                    Scrapes scrapes;
+                    const LoadResult s = RunOurs(o, n, tickMs, &scrapes);
+                    PrintRow(o, s);
+                    std::printf("%-22s * /metrics scraped every second: %d scrapes of %zu bytes\n", "",
+                                scrapes.done, scrapes.bytes);
+                    allJoined = allJoined && s.ok;
+                }
             }
             std::fflush(stdout);
         }

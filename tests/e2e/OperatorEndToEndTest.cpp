@@ -78,6 +78,7 @@ protected:
     }
 
     void TearDown() override {
+        joiner.reset();
         players.clear();
         server.reset();
         std::error_code ec;
@@ -98,6 +99,25 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return SeenByBoth("joined room \"ops\""); }, 20s)) << "logs in " << dir;
     }
 
+    // Why a client of the players' game version was refused the room ("" when it got in).
+    std::string JoinRefusal(const std::string& nickname, const std::string& room) {
+        joiner = std::make_unique<bs::net::RoomClient>(
+            bs::net::EnetTransport::Connect("127.0.0.1", static_cast<uint16_t>(port)));
+        joiner->Connect("brickstorm-0.1", nickname);
+        std::string refusal;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                joiner->Service();
+                while (auto e = joiner->NextEvent()) {
+                    if (std::holds_alternative<bs::net::event::ConnectedToMaster>(*e)) joiner->JoinRoom(room);
+                    if (auto* failed = std::get_if<bs::net::event::JoinFailed>(&*e)) refusal = failed->text;
+                }
+                return !refusal.empty() || joiner->InRoom();
+            },
+            10s));
+        return refusal;
+    }
+
     fs::path PlayerLog(int i) const { return dir / ("player" + std::to_string(i) + ".log"); }
     bool SeenByBoth(const std::string& text) const {
         return !Lines(PlayerLog(1), text).empty() && !Lines(PlayerLog(2), text).empty();
@@ -107,6 +127,7 @@ protected:
     fs::path dir;
     std::unique_ptr<Process> server;
     std::vector<std::unique_ptr<Process>> players;
+    std::unique_ptr<bs::net::RoomClient> joiner;
     int port = 0;
     int metricsPort = 0;
 };
@@ -132,6 +153,12 @@ TEST_F(OperatorEndToEnd, AScrapeDuringAMatchShowsItsRoomAndPlayers) {
               Sample(text, "brickstorm_tick_seconds_count{loop=\"0\"}"));
     EXPECT_EQ(Sample(text, "brickstorm_draining"), 0);
     EXPECT_EQ(Get(metricsPort, "/nothing").status, 404);
+
+    // What the server turns away is counted under its reason.
+    const std::string series = "brickstorm_refused_total{loop=\"0\",reason=\"room_not_found\"}";
+    EXPECT_EQ(Sample(text, series), 0);
+    EXPECT_EQ(JoinRefusal("Stray", "nowhere"), "no room of that name");
+    EXPECT_TRUE(WaitFor([&] { return Sample(Get(metricsPort, "/metrics").body, series) == 1; }, 5s));
 }
 
 TEST_F(OperatorEndToEnd, ADrainWithARoomPlayingEndsOnceItsPlayersLeaveWithExitZero) {
@@ -143,19 +170,7 @@ TEST_F(OperatorEndToEnd, ADrainWithARoomPlayingEndsOnceItsPlayersLeaveWithExitZe
         << "logs in " << dir;
 
     // Nobody new gets into the draining server's room.
-    bs::net::RoomClient late(bs::net::EnetTransport::Connect("127.0.0.1", static_cast<uint16_t>(port)));
-    late.Connect("brickstorm-0.1", "Late");  // the headless players' game version
-    std::string refusal;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            late.Service();
-            while (auto e = late.NextEvent()) {
-                if (std::holds_alternative<bs::net::event::ConnectedToMaster>(*e)) late.JoinRoom("ops");
-                if (auto* failed = std::get_if<bs::net::event::JoinFailed>(&*e)) refusal = failed->text;
-            }
-            return !refusal.empty() || late.InRoom();
-        },
-        10s));
+    const std::string refusal = JoinRefusal("Late", "ops");
     EXPECT_EQ(refusal, "This server restarts soon");
 
     int status = -1;

@@ -191,7 +191,9 @@ int main(int argc, char** argv) {
         for (const char* disaster : DisasterManager::disasters) {
             if (!o.only.empty() && o.only != disaster) continue;
             Tally kind;
-            for (int r = 0; r < o.rooms; ++r) kind.Add(Play(disaster, mode, o, o.seed + 100u * static_cast<uint64_t>(r)));
+            // Rooms of each mode draw apart, so that the two tables are not the same bots' luck twice.
+            for (int r = 0; r < o.rooms; ++r)
+                kind.Add(Play(disaster, mode, o, o.seed + 100u * static_cast<uint64_t>(r) + 1000u * static_cast<uint64_t>(mode)));
             Row(disaster, kind);
             all.Add(kind);
         }

@@ -19,6 +19,7 @@
 #include "economy/TermsManager.h"
 #include "frontend/Dialog.h"
 #include "modes/GMProtection.h"
+#include "lobby/BotSkillChoice.h"
 #include "lobby/CompanionBots.h"
 #include "platform/ads/AdsSettings.h"
 #include "platform/ads/LocalAdService.h"
@@ -345,6 +346,9 @@ public:
         : o_(o), host_(std::move(host)), port_(port) {}
     ~Companions() { Clear(); }
 
+    // The level the bots sent from now on play at (-1: each drawn).
+    std::function<int()> skill;
+
     void Add(const std::string& room, int count) {
         room_ = room;
         const int mode = ModeIndex(o_.mode);
@@ -353,7 +357,7 @@ public:
             auto bot =
                 NewContext(o_, "bot" + std::to_string(i), ConnectTo(host_, port_), o_.seed ? o_.seed + i : 0);
             bs::audio::CreateAudioSystem(*bot, false);
-            BotInput::Attach(*bot);
+            BotInput::Attach(*bot, skill ? skill() : -1);
             LocalProfile::Start(*bot, BotProfile(o_, i), "Bot " + std::to_string(i));
             bots_.push_back({i, std::make_unique<MatchClient>(std::move(bot), room, mode)});
             bots_.back().client->Net().ConnectUsingSettings();
@@ -463,6 +467,7 @@ int RunClient(const ClientOptions& o) {
                           (embedded ? " (embedded)" : "") + (windowed ? "" : ", headless"));
 
     Companions companions(o, host, port);
+    companions.skill = [ctx = playerCtx.get()] { return BotSkillChoice::Stored(*ctx); };
     CompanionBots::Of(*playerCtx).add = [&companions](const std::string& room, int count) {
         companions.Add(room, count);
     };

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "ServerAndLogs.h"
+#include "bots/BotSkill.h"
 #include "economy/LocalProfile.h"
 #include "economy/N_LocalPlayer.h"
+#include "lobby/BotSkillChoice.h"
 #include "platform/engine/Context.h"
 
 namespace fs = std::filesystem;
@@ -144,6 +146,35 @@ TEST(BotMatchEndToEnd, ThreeBotsSurviveUltraStagesAndEarnTheirRewards) {
         EXPECT_EQ(e.coins, expectedCoins[client]) << client << "; logs in " << dir;
         EXPECT_EQ(e.xp, expectedCoins[client]) << client << "; logs in " << dir;
     }
+    std::error_code ec;
+    if (!HasFailure()) fs::remove_all(dir, ec);
+}
+
+// The skill chosen for "Play with bots" is the profile's: every companion the program sends plays at it.
+TEST(BotMatchEndToEnd, CompanionBotsPlayAtTheSkillKeptInThePlayersProfile) {
+    const std::string bin = BRICKSTORM_BIN_DIR;
+    fs::path dir = fs::temp_directory_path() / ("brickstorm-bot-skill-e2e-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    {
+        bs::Context ctx{bs::ContextOptions{"writer", BRICKSTORM_ASSETS, 1}};
+        ASSERT_TRUE(LocalProfile::Start(ctx, dir / "me"));
+        BotSkillChoice::Store(ctx, BotSkill::kNovice);
+        LocalProfile::Close(ctx);
+    }
+    std::unique_ptr<Process> server;
+    const int port = StartServer(bin, dir / "server.log", server);
+    ASSERT_NE(port, 0) << "the room server did not start; logs in " << dir;
+    Process client({bin + "/brickstorm", "--bots", "2", "--server", "127.0.0.1:" + std::to_string(port), "--room",
+                    "skill", "--seed", "5", "--time-scale", "10", "--seconds", "20", "--profile",
+                    (dir / "me").string(), "--bot-profiles", (dir / "bots").string()},
+                   dir / "client.log");
+    int status = 0;
+    ASSERT_TRUE(client.Wait(std::chrono::seconds(120), status)) << "the run did not end; logs in " << dir;
+    std::map<std::string, std::string> level;
+    for (const Event& e : ReadLog(dir / "client.log"))
+        if (StartsWith(e.text, "bot plays at the ")) level[e.client] = e.text.substr(17);
+    EXPECT_EQ(level, (std::map<std::string, std::string>{{"bot1", "novice level"}, {"bot2", "novice level"}}))
+        << "logs in " << dir;
     std::error_code ec;
     if (!HasFailure()) fs::remove_all(dir, ec);
 }

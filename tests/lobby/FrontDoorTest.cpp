@@ -6,9 +6,14 @@
 
 #include "MenuFixture.h"
 #include "economy/TermsManager.h"
+#include "bots/BotSkill.h"
+#include "economy/LocalProfile.h"
+#include "lobby/BotSkillChoice.h"
 #include "lobby/CompanionBots.h"
 #include "lobby/ServerManager.h"
+#include "platform/ui/Dropdown.h"
 #include "platform/ui/RawImage.h"
+#include "platform/ui/UIRect.h"
 
 namespace {
 
@@ -126,6 +131,44 @@ TEST_F(FrontDoorTest, PlayWithBotsMakesAPrivateRoomAndFillsItToFour) {
     Tap(watcher, "Canvas/GameOptions/PlayButton");
     Run(2.5);
     EXPECT_TRUE(RoomRows(watcher).empty()) << "a bots room is not listed for others";
+}
+
+// Beside "Play with bots" a list picks the bots' skill; the pick is the profile's, so the next
+// menu shows it and the program sends bots at it.
+TEST_F(FrontDoorTest, TheBotsSkillListKeepsItsPickInTheProfile) {
+    Player& p = Start("Tess");
+    const std::string path = "Canvas/GameOptions/BotsSkill";
+    auto list = [&] { return p.ctx->Find(path)->GetComponent<bs::Dropdown>(); };
+    ASSERT_NE(p.ctx->Find(path), nullptr);
+    ASSERT_TRUE(RunUntil([&] { return Net(p).InLobby(); }));
+    EXPECT_EQ(list()->options, std::vector<std::string>(BotSkillChoice::kOptions.begin(),
+                                                         BotSkillChoice::kOptions.end()));
+    EXPECT_EQ(list()->CaptionText(), "Bots: mixed") << "a fresh profile mixes them, as before";
+    EXPECT_EQ(BotSkillChoice::Stored(*p.ctx), BotSkillChoice::kMix);
+    // It stands clear of the menu's other buttons.
+    const bs::Rect own = p.ctx->Find(path)->GetComponent<bs::UIRect>()->ScreenRect();
+    for (const char* other : {"BotsButton", "PlayButton", "QuickMatchButton", "ShopButton", "DisastersButton"}) {
+        const bs::Rect r = p.ctx->Find(std::string("Canvas/GameOptions/") + other)->GetComponent<bs::UIRect>()->ScreenRect();
+        const bool apart = own.min.x >= r.Max().x || r.min.x >= own.Max().x || own.min.y >= r.Max().y ||
+                           r.min.y >= own.Max().y;
+        EXPECT_TRUE(apart) << other;
+    }
+
+    Tap(p, path);
+    ASSERT_TRUE(list()->IsExpanded());
+    const glm::vec2 expert = list()->OptionScreenRect(3).Center();
+    p.ctx->input().TouchDown(0, expert);
+    Step();
+    p.ctx->input().TouchUp(0, expert);
+    Step();
+    EXPECT_EQ(list()->CaptionText(), "Bots: expert");
+    EXPECT_EQ(BotSkillChoice::Stored(*p.ctx), BotSkill::kExpert);
+
+    p.ctx->LoadScene("MainMenu");
+    ASSERT_TRUE(RunUntil([&] { return Net(p).InLobby(); }));
+    EXPECT_EQ(list()->CaptionText(), "Bots: expert") << "the next menu shows the kept pick";
+    LocalProfile::SetInt(*p.ctx, BotSkillChoice::PROPERTY_BOTS_SKILL, 7);
+    EXPECT_EQ(BotSkillChoice::Stored(*p.ctx), BotSkillChoice::kMix) << "what no level means reads as a mix";
 }
 
 TEST(ServerManagerModes, ModeNamesComeFromTheSharedListAndUnknownValuesReadClassic) {

@@ -22,7 +22,8 @@ BS_COMPONENT(PlayerStatus, [](bs::TypeBuilder<PlayerStatus>& t) {
     t.Field("maxHealth", &PlayerStatus::maxHealth)
         .Field("respawnButton", &PlayerStatus::respawnButton)
         .Field("test", &PlayerStatus::test)
-        .Method("Respawn", &PlayerStatus::Respawn);
+        .Method("Respawn", &PlayerStatus::Respawn)
+        .Listed();
 });
 
 namespace {
@@ -53,8 +54,10 @@ bool PlayerStatus::IsOwned() const {
 
 void PlayerStatus::OnCreate() {
     // Registered at creation: a shot may arrive in the same batch as the character itself.
-    if (bs::net::NetworkIdentity* id = OwnIdentity())
+    if (bs::net::NetworkIdentity* id = OwnIdentity()) {
         id->HandleFrom("TakeDamageRpc", bs::net::MaySend::Anyone, this, &PlayerStatus::TakeDamageRpc);
+        id->HandleFrom("HoldWeaponRPC", bs::net::MaySend::Owner, this, &PlayerStatus::HoldWeaponRPC);
+    }
 }
 
 void PlayerStatus::OnStart() {
@@ -99,9 +102,20 @@ void PlayerStatus::TakeDamageRpc(const bs::net::CallInfo& info, int damage, int 
     };
     if (info.senderActor != attackerID) return refuse("it names attacker " + std::to_string(attackerID));
     if (!IsOwned()) return;
-    if (auto why = ShotRules::Refusal(Ctx(), attackerID, damage)) return refuse(*why);
+    if (auto why = ShotRules::Refusal(Ctx(), attackerID, damage, transform().Position())) return refuse(*why);
     lastAttackerPlayerID = attackerID;
     DecreaseHealth(damage);
+}
+
+void PlayerStatus::TellHeldWeapon(const std::string& weapon) {
+    heldWeapon = weapon;
+    bs::net::NetworkIdentity* id = OwnIdentity();
+    // Kept for joiners; each call replaces this body's earlier one in the room's store.
+    if (id && IsOwned()) id->RPC("HoldWeaponRPC", bs::net::Target::OthersBuffered, {weapon});
+}
+
+void PlayerStatus::HoldWeaponRPC(const bs::net::CallInfo&, const std::string& weapon) {
+    if (!IsOwned()) heldWeapon = weapon;  // checked against the weapon templates when a hit comes
 }
 
 void PlayerStatus::Die() {

@@ -3,6 +3,8 @@
 // one, but only the copy owned by this client acts: on other clients it stays
 // inert, so a hazard touching someone else's character changes nothing here.
 
+#include <string>
+
 #include "core/NorrinBehaviour.h"
 #include "platform/engine/Handle.h"
 #include "platform/store/SafeValue.h"
@@ -19,6 +21,9 @@ public:
     int maxHealth = 100;
     bool isDead = false;
     int lastAttackerPlayerID = 0;
+    // The weapon template this body holds, as its owner last said ("" for none): every copy
+    // knows it, so a hit from this body is checked against the weapon in its hand.
+    std::string heldWeapon;
     bs::Ref<bs::Bar> healthBarComponent;
     bs::Ref<bs::Button> respawnButton;
     bs::store::SafeValue<bool> canRespawn{false};
@@ -36,6 +41,9 @@ public:
     void DecreaseHealth(int amount);
     // The remote call of another player's shot; counts only when the attacker sent it.
     void TakeDamageRpc(const bs::net::CallInfo& info, int damage, int attackerID);
+    // Tells every copy (and later joiners) which weapon this body holds now; by its owner.
+    void TellHeldWeapon(const std::string& weapon);
+    void HoldWeaponRPC(const bs::net::CallInfo& info, const std::string& weapon);
     void Die();
     // Shows a value on the health bar (without storing it) and dies at 0.
     void SetHealth(int value);

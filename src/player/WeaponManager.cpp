@@ -83,15 +83,15 @@ void WeaponManager::SwitchGun(const std::string& gunName) {
     bs::GameObject* hand = rightHand.Get();
     if (!hand) {
         ctx.log().Warn("SwitchGun: the character has no right-hand joint; no weapon equipped");
-        return;
+        return TellHeldWeapon("");
     }
     bs::GameObject* gun = ctx.Instantiate(gunName, glm::vec3(0.0f), glm::quat(1, 0, 0, 0), hand);
-    if (!gun) return;  // the engine log names the missing template
+    if (!gun) return TellHeldWeapon("");  // the engine log names the missing template
     Weapon* weapon = gun->GetComponent<Weapon>();
     if (!weapon) {
         ctx.log().Error("SwitchGun: template \"" + gunName + "\" has no Weapon component");
         ctx.Destroy(gun);
-        return;
+        return TellHeldWeapon("");
     }
     gun->SetLayerRecursively(hand->Layer());  // the own body's gun stays out of the own camera too
     gun->transform().SetLocalPosition(weapon->localPosition);
@@ -106,6 +106,12 @@ void WeaponManager::SwitchGun(const std::string& gunName) {
     currentWeapon = bs::Ref<Weapon>(weapon);
     PlaceFirePoint(*gun);
     gun->SetActive(false);
+    TellHeldWeapon(gunName);
+}
+
+void WeaponManager::TellHeldWeapon(const std::string& gunName) {
+    if (!OwnIdentity()) return;  // a character outside the network (the shop's, a preview)
+    if (auto* status = object().GetComponent<PlayerStatus>()) status->TellHeldWeapon(gunName);
 }
 
 void WeaponManager::PlaceFirePoint(bs::GameObject& weapon) {

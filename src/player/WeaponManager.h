@@ -46,6 +46,7 @@ private:
     void SetShooting(bool shooting);
     bool Shooting() const;
     void PlaceFirePoint(bs::GameObject& weapon);
+    void TellHeldWeapon(const std::string& gunName);
 
     bs::Ref<PointerEvents> fireEvents_;  // what this manager added to the fire button
 };

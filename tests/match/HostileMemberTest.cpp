@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -145,13 +146,79 @@ TEST_F(HostileMemberTest, CallsFromTheWrongMemberCreationsOfReservedTemplatesAnd
     EXPECT_EQ(Body(ann).health.Get(), 100)
         << "a forged amount and a shot in another's name count for nothing";
     EXPECT_EQ(Refusals(), 2u) << "the reserved template and the room object";
+}
 
-    // An honest amount still hits.
+TEST_F(HostileMemberTest, AHitCountsOnlyFromALivingBodyHoldingThatWeaponWithinItsReach) {
+    MatchView& ann = Join("Ann");
+    Join("Bob");
+    JoinHostile();
+    ASSERT_TRUE(world.RunUntil([&] { return ann.Manager().stage == 1; }, 30)) << "a build phase";
     Run(1.0);
-    Call(annBody, "TakeDamageRpc", {10, mallory}, Target::Player, ann.net().LocalActorNumber());
-    Run(0.2);
-    EXPECT_EQ(Body(ann).health.Get(), 90);
+    const int mallory = hostile->LocalActor();
+    const int annBody = ViewOf(Body(ann));
+    const glm::vec3 annAt = Body(ann).transform().Position();
+    auto hit = [&](int damage) {
+        Call(annBody, "TakeDamageRpc", {damage, mallory}, Target::Player, ann.net().LocalActorNumber());
+    };
+    int body = 0;
+    auto pose = [&](glm::vec3 at, bool dead) {
+        ASSERT_TRUE(hostile->SendState(body, {Value(std::vector<float>{at.x, at.y, at.z}),
+                                              Value(std::vector<float>{0, 0, 0, 1}), Value(0.0f), Value(0),
+                                              Value(dead), Value(0.0f)}));
+        Run(0.2);
+    };
+    auto hold = [&](const char* weapon) {
+        Call(body, "HoldWeaponRPC", {std::string(weapon)}, Target::OthersBuffered);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> before;
+        int damage;
+        int health;  // Ann's health afterwards
+    };
+    const glm::vec3 near = annAt + glm::vec3(3, 0, 0);
+    const Step steps[] = {
+        {"no body", [] {}, 25, 100},
+        {"a body that holds nothing",
+         [&] {
+             body = hostile->Instantiate("SP2_Character_Reporter_Black", {near.x, near.y, near.z}, {0, 0, 0, 1},
+                                         0, {});
+             pose(near, false);
+         },
+         25, 100},
+        {"the damage of another weapon", [&] { hold("SA_Wep_Shotgun"); }, 10, 100},
+        {"out of reach", [&] { pose(annAt + glm::vec3(0, 0, 100), false); }, 25, 100},
+        {"a dead body", [&] { pose(near, true); }, 25, 100},
+        {"a living body with a shotgun close by", [&] { pose(near, false); }, 25, 75},
+        {"a weapon put away", [&] { hold(""); }, 25, 75},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.before();
+        Run(0.2);
+        hit(step.damage);
+        Run(0.2);
+        EXPECT_EQ(Body(ann).health.Get(), step.health);
+    }
     EXPECT_EQ(Body(ann).lastAttackerPlayerID, mallory);
+    EXPECT_TRUE(Mentions(ann.warnings, "TakeDamageRpc on"));
+
+    // Switching between the shotgun and the rifle for every shot deals no more a second than the
+    // shotgun alone (375): 30 pairs of 25 and 4 a second would be 870.
+    Body(ann).maxHealth = 1'000'000;
+    Body(ann).health = 1'000'000;
+    Run(1.0);
+    for (int pair = 0; pair < 60; ++pair) {
+        hold("SA_Wep_Shotgun");
+        hit(25);
+        hold("SA_Wep_Rifle");
+        hit(4);
+        Run(1.0 / 30);
+    }
+    Run(0.2);
+    const int dealt = 1'000'000 - Body(ann).health.Get();
+    EXPECT_GT(dealt, 375) << "honest-looking hits count";
+    EXPECT_LE(dealt, 3 * 375) << "a second's worth in store and two seconds of the strongest weapon";
 }
 
 TEST_F(HostileMemberTest, AMemberFillingTheReplayStoreLeavesTheMastersCallsFlowingToPlayersAndJoiners) {
@@ -313,13 +380,33 @@ TEST(ShotRules, AHitCountsWithAWeaponsDamageAtMostAsFastAsThatWeaponFires) {
     ctx.RunFor(2.0);
     EXPECT_EQ(ShotRules::RateOf(ctx, 10), ShotRules::kPressShotsPerSecond);  // the revolver
     EXPECT_EQ(ShotRules::RateOf(ctx, 6), ShotRules::kHoldShotsPerSecond);    // the pistol, held
-    for (int damage : {0, 11, -10, 1'000'000}) EXPECT_TRUE(ShotRules::Refusal(ctx, 2, damage)) << damage;
+    EXPECT_EQ(ShotRules::DamageOf(ctx, "SA_Wep_Shotgun"), 25);
+    EXPECT_EQ(ShotRules::DamageOf(ctx, "PlayerRig"), std::nullopt);
+    for (int damage : {0, 11, -10, 1'000'000})
+        EXPECT_TRUE(ShotRules::Refusal(ctx, 2, damage, {0, 0, 0})) << damage;
     int counted = 0;
-    while (!ShotRules::Refusal(ctx, 2, 10)) ++counted;
+    while (!ShotRules::BudgetRefusal(ctx, 2, 10)) ++counted;
     EXPECT_EQ(counted, 15) << "a second's worth of shots arriving together still counts";
-    EXPECT_FALSE(ShotRules::Refusal(ctx, 3, 10)) << "each attacker has a budget of their own";
+    EXPECT_FALSE(ShotRules::BudgetRefusal(ctx, 3, 10)) << "each attacker has a budget of their own";
     ctx.RunFor(0.2);
     counted = 0;
-    while (!ShotRules::Refusal(ctx, 2, 10)) ++counted;
+    while (!ShotRules::BudgetRefusal(ctx, 2, 10)) ++counted;
     EXPECT_EQ(counted, 3);
+}
+
+TEST(ShotRules, MixingDamagesDealsNoMoreASecondThanTheStrongestWeapon) {
+    MatchClient client("shots", 3);
+    bs::Context& ctx = client.ctx();
+    ctx.RunFor(1.0);
+    const double strongest = 25 * ShotRules::kPressShotsPerSecond;  // the shotgun: 375 a second
+    int dealt = 0;
+    for (int frame = 0; frame < 180; ++frame) {  // three seconds of 30 pairs of 25 and 4 a second
+        if (frame % 2 == 0) {
+            for (int damage : {25, 4})
+                if (!ShotRules::BudgetRefusal(ctx, 2, damage)) dealt += damage;
+        }
+        ctx.RunFor(1.0 / 60);
+    }
+    EXPECT_LE(dealt, strongest * 4) << "a second's worth in store and three seconds of refill";
+    EXPECT_GE(dealt, strongest * 1.5) << "and yet the hits count up to the budget";
 }

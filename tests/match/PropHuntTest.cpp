@@ -14,6 +14,7 @@
 #include "modes/MPropHunter.h"
 #include "platform/engine/Camera.h"
 #include "platform/net/NetworkIdentity.h"
+#include "platform/physics/CharacterController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "player/AliveControls.h"
@@ -178,6 +179,15 @@ TEST_F(PropHuntTest, HuntersWinWhenTheLastPropIsShotOrGone) {
     EXPECT_FALSE(marker->Showing());
     bs::GameObject* prop = PropOf(*hunter, props[0]->net().LocalActorNumber());
     ASSERT_NE(prop, nullptr);
+    // The hunter walks up to the prop (a shot counts only from within the gun's reach), and the
+    // prop's client sees it come.
+    bs::GameObject* hunterBody = Me(*hunter);
+    ASSERT_NE(hunterBody, nullptr);
+    auto* mover = hunterBody->GetComponent<bs::CharacterController>();
+    mover->SetEnabled(false);
+    hunterBody->transform().SetPosition(prop->transform().Position() + glm::vec3(4, 0, 0));
+    mover->SetEnabled(true);
+    world.Run(0.5);
     FireAt(*hunter, *prop, 1);
     EXPECT_TRUE(marker->Showing());
     world.Run(HitMarker::kShowSeconds + 0.1);

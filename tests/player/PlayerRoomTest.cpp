@@ -15,6 +15,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "player/CameraController.h"
 #include "player/PlayerController.h"
+#include "player/PlayerLinks.h"
 #include "player/PlayerStatus.h"
 #include "player/WeaponManager.h"
 
@@ -131,6 +132,24 @@ TEST_F(PlayerRoomTest, AShotDamagesOnlyTheHitPlayerOnItsOwnersClient) {
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(copies[0]->GetComponent<PlayerStatus>()->health.Get(), 100);  // the copy on b stays inert
     EXPECT_EQ(Mine(*b)->GetComponent<PlayerStatus>()->health.Get(), 100);
+}
+
+TEST_F(PlayerRoomTest, APlayerWhoJoinsLaterKnowsTheWeaponInEveryHandAndTakesItsShots) {
+    bs::Context& c = Join("c");
+    world.Run(1.0);
+    auto* mover = Mine(c)->GetComponent<bs::CharacterController>();
+    mover->SetEnabled(false);
+    Mine(c)->transform().SetPosition({0, 0, 10});
+    mover->SetEnabled(true);
+    Mine(*b)->transform().SetPosition({0, 0, 0});
+    world.Run(1.0);
+    auto [copies, previews] = CharactersOf(c, Actor(*b));
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0]->GetComponent<PlayerStatus>()->heldWeapon, PlayerLinks::CurrentWeapon(*b));
+
+    WeaponManager::staticWeaponManagerReference(*b)->FireParticle();
+    world.Run(0.5);
+    EXPECT_EQ(Mine(c)->GetComponent<PlayerStatus>()->health.Get(), 90);
 }
 
 TEST_F(PlayerRoomTest, TheMastersRespawnCallBringsEveryPlayerBackAndTheDeadNeverSeeThePreview) {

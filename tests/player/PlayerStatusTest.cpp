@@ -126,6 +126,11 @@ TEST_F(PlayerStatusTest, ShotsCountOnlyWhenTheNamedAttackerSentThem) {
         int health;
     };
     Start();
+    for (int actor : {2, 3}) {  // both stand close by, revolver in hand
+        bs::GameObject* body = RemoteCharacter(actor, {3.0f * actor, 0, 0});
+        PushRpc(ViewOf(*body), "HoldWeaponRPC", {std::string("SA_Wep_RevolverA")}, actor);
+    }
+    Frames(1);
     int expected = 100;
     for (const Case c : {Case{2, 2, 90}, Case{3, 2, 90}, Case{1, 2, 90}, Case{3, 3, 80}}) {
         SCOPED_TRACE("from actor " + std::to_string(c.sender) + " naming " + std::to_string(c.attacker));

@@ -6,8 +6,10 @@ PLAY_DIR    ?= build/play
 TEST_DIR    ?= build/test
 GENERATOR   := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 PLAY_ARGS   ?=
+ARM64_DIR   ?= build/arm64
+ARM64_SCOPE ?= full
 
-.PHONY: play test setup build-play build-test check-layers fuzz bench format clean
+.PHONY: play test setup build-play build-test check-layers check-arm64 fuzz bench format clean
 
 setup:
 	@./scripts/setup
@@ -35,6 +37,10 @@ test: build-test check-layers
 
 check-layers:
 	@./scripts/check-layers
+
+# The game, the server and their tests built for arm64 and run under qemu-user (see the script).
+check-arm64:
+	JOBS=$(JOBS) ./scripts/check-arm64 $(ARM64_DIR) $(ARM64_SCOPE)
 
 bench: build-test
 	./scripts/bench $(TEST_DIR)

@@ -96,6 +96,7 @@ GlyphInfo FontAtlas::Rasterize(char32_t cp, bool bold) {
             std::copy_n(sdf + static_cast<size_t>(row) * w, w,
                         &pixels_[static_cast<size_t>(ay + row) * kAtlasSize + ax]);
         dirty_ = true;
+        ++glyphsAdded_;
         g.visible = true;
         g.min = glm::vec2(xoff, -(yoff + h));
         g.max = glm::vec2(xoff + w, -yoff);

@@ -62,6 +62,8 @@ public:
     const std::vector<uint8_t>& Pixels() const { return pixels_; }  // one channel, row 0 on top
     bool Dirty() const { return dirty_; }
     void ClearDirty() { dirty_ = false; }
+    // Grows with every glyph added to the atlas: the same quads may show other letters after it.
+    uint64_t GlyphsAdded() const { return glyphsAdded_; }
 
     // Glyph quads of text laid out in box (local units).
     std::vector<GlyphQuad> Layout(std::string_view text, const TextStyle& style, const Rect& box);
@@ -78,6 +80,7 @@ private:
     std::vector<uint8_t> pixels_;
     int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
     bool dirty_ = true;
+    uint64_t glyphsAdded_ = 0;
     bool full_ = false;
     float lineHeight_ = kBaseSize * 1.2f;
     float ascent_ = kBaseSize;

@@ -8,6 +8,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/Context.h"
 #include "platform/engine/GameObject.h"
+#include "platform/render/FrameHash.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleEmitter.h"
 #include "platform/render/Primitives.h"
@@ -56,6 +57,62 @@ glm::vec3 BoundingSphere(const MeshRenderer& r, const glm::mat4& model, float& r
     return glm::vec3(model * glm::vec4((lo + hi) * 0.5f, 1.0f));
 }
 
+void AddItems(FrameHash& hash, const std::vector<DrawItem>& items, bool& water) {
+    hash.Add(static_cast<uint64_t>(items.size()));
+    for (const DrawItem& i : items) {
+        hash.Add(static_cast<int>(i.mesh));
+        hash.Add(i.model);
+        hash.Add(i.color);
+        hash.Add(i.lit);
+        hash.Add(static_cast<int>(i.material));
+        hash.Add(i.castShadows);
+        water = water || i.material == Material::Water;
+    }
+}
+
+void AddParticles(FrameHash& hash, const std::vector<ParticleBatch>& batches) {
+    hash.Add(static_cast<uint64_t>(batches.size()));
+    for (const ParticleBatch& b : batches) {
+        hash.Add(b.additive);
+        hash.Add(static_cast<uint64_t>(b.particles.size()));
+        for (const ParticleInstance& p : b.particles) {
+            hash.Add(p.positionSize);
+            hash.Add(p.color);
+        }
+    }
+}
+
+// The camera's own settings, what it sees and the light it sees it in. Water moves with the clock,
+// so the moment counts only where water is in view.
+uint64_t CameraFingerprint(const Camera& c, const ViewSetup& setup, const std::vector<DrawItem>& items,
+                           const std::vector<ParticleBatch>& particles, const Lighting& light) {
+    FrameHash hash;
+    hash.Add(setup.view);
+    hash.Add(setup.projection);
+    hash.Add(setup.eye);
+    hash.Add(c.viewport);
+    hash.Add(static_cast<int>(c.clearFlags));
+    hash.Add(c.backgroundColor);
+    hash.Add(c.overrideFog);
+    hash.Add(c.fogColor);
+    hash.Add(c.fogDensity);
+    hash.Add(c.fogTop);
+    hash.Add(c.targetSize);
+    bool water = false;
+    AddItems(hash, items, water);
+    AddParticles(hash, particles);
+    hash.Add(light.direction);
+    hash.Add(light.color);
+    hash.Add(light.ambient);
+    hash.Add(light.fogColor);
+    hash.Add(light.fogDensity);
+    hash.Add(light.shadows);
+    hash.Add(light.skyFog);
+    hash.Add(light.fogTop);
+    if (water) hash.Add(light.time);
+    return hash.Value();
+}
+
 }  // namespace
 
 bool FrameRenderer::Init(Context& ctx, std::string& error) {
@@ -90,7 +147,8 @@ void FrameRenderer::Collect(Context& ctx, const Camera& camera, const ViewSetup&
     }
 }
 
-void FrameRenderer::DrawCamera(Context& ctx, Camera& camera, int width, int height, const Lighting& light) {
+void FrameRenderer::DrawCamera(CameraView& cv, int width, int height, const Lighting& light) {
+    const Camera& camera = *cv.camera;
     const glm::vec4 v = camera.viewport;
     const int x = static_cast<int>(v.x * width), y = static_cast<int>(v.y * height);
     const int w = static_cast<int>(v.z * width), h = static_cast<int>(v.w * height);
@@ -98,7 +156,7 @@ void FrameRenderer::DrawCamera(Context& ctx, Camera& camera, int width, int heig
     glViewport(x, y, w, h);
     glScissor(x, y, w, h);
     glEnable(GL_SCISSOR_TEST);
-    ViewSetup view{camera.ViewMatrix(), camera.ProjectionMatrix(), camera.transform().Position()};
+    const ViewSetup& view = cv.setup;
     switch (camera.clearFlags) {
         case CameraClear::Sky:
             glClear(GL_DEPTH_BUFFER_BIT);
@@ -116,7 +174,6 @@ void FrameRenderer::DrawCamera(Context& ctx, Camera& camera, int width, int heig
             break;
     }
 
-    Collect(ctx, camera, view, items_, particles_);
     // Shadows and fog belong to the world's views; an overlay camera (the hands) draws without them.
     const bool world = camera.clearFlags == CameraClear::Sky;
     Lighting cameraLight = light;
@@ -128,8 +185,8 @@ void FrameRenderer::DrawCamera(Context& ctx, Camera& camera, int width, int heig
         cameraLight.skyFog = 1;
         cameraLight.fogTop = camera.fogTop;
     }
-    scene_.DrawItems(items_, view, cameraLight, world, stats_);
-    scene_.DrawParticles(particles_, view, stats_);
+    scene_.DrawItems(cv.items, view, cameraLight, world, stats_);
+    scene_.DrawParticles(cv.particles, view, stats_);
     glDisable(GL_SCISSOR_TEST);
 }
 
@@ -160,8 +217,9 @@ void FrameRenderer::DrawShadowMap(Context& ctx, const std::vector<Camera*>& came
     }
 }
 
-void FrameRenderer::Render(Context& ctx, GLuint framebuffer, int width, int height) {
+bool FrameRenderer::Render(Context& ctx, GLuint framebuffer, int width, int height, bool skipUnchanged) {
     auto start = std::chrono::steady_clock::now();
+    const RenderStats last = stats_;
     stats_ = RenderStats{};
     std::vector<Camera*> cameras;
     for (Camera* c : ctx.FindObjectsOfType<Camera>())
@@ -169,40 +227,83 @@ void FrameRenderer::Render(Context& ctx, GLuint framebuffer, int width, int heig
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     const Lighting light = SceneLight(ctx);
-    scene_.ClearShadowMap();
-    if (light.shadows) DrawShadowMap(ctx, cameras, light);
-    DrawCameraImages(ctx, cameras, light);
 
+    FrameHash frame;
+    frame.Add(width);
+    frame.Add(height);
+    views_.resize(cameras.size());
+    for (size_t i = 0; i < cameras.size(); ++i) {
+        CameraView& v = views_[i];
+        Camera& c = *cameras[i];
+        v.camera = &c;
+        v.setup = ViewSetup{c.ViewMatrix(), c.ProjectionMatrix(), c.transform().Position()};
+        Collect(ctx, c, v.setup, v.items, v.particles);
+        v.fingerprint = CameraFingerprint(c, v.setup, v.items, v.particles, light);
+        frame.Add(v.fingerprint);
+        frame.Add(!c.targetImage.Missing());
+    }
+    shadowsReady_ = false;
+    DrawCameraImages(ctx, cameras, light);
+    ui_.Build(ctx, width, height);
+    ui_.AddFingerprint(frame);
+
+    if (skipUnchanged && drawnOnce_ && frame.Value() == lastFrame_) {
+        ui_.ReleaseUnused();
+        stats_ = last;
+        return false;
+    }
+    lastFrame_ = frame.Value();
+    drawnOnce_ = true;
+
+    PrepareShadows(ctx, cameras, light);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, width, height);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    for (Camera* c : cameras)
-        if (c->targetImage.Missing()) DrawCamera(ctx, *c, width, height, light);
+    for (CameraView& v : views_)
+        if (v.camera->targetImage.Missing()) DrawCamera(v, width, height, light);
 
     glViewport(0, 0, width, height);
-    ui_.Draw(ctx, width, height, stats_);
+    ui_.Flush(width, height, stats_);
+    ui_.ReleaseUnused();
     stats_.cpuMilliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return true;
 }
 
-void FrameRenderer::DrawCameraImages(Context& ctx, const std::vector<Camera*>& cameras,
-                                     const Lighting& light) {
-    for (Camera* c : cameras) {
-        GameObject* target = c->targetImage.Get();
+void FrameRenderer::PrepareShadows(Context& ctx, const std::vector<Camera*>& cameras, const Lighting& light) {
+    if (shadowsReady_) return;
+    shadowsReady_ = true;
+    scene_.ClearShadowMap();
+    if (light.shadows) DrawShadowMap(ctx, cameras, light);
+}
+
+void FrameRenderer::DrawCameraImages(Context& ctx, const std::vector<Camera*>& cameras, const Lighting& light) {
+    std::map<const RawImage*, MadeImage> made;
+    for (CameraView& v : views_) {
+        GameObject* target = v.camera->targetImage.Get();
         auto* raw = target && target->ActiveInHierarchy() ? target->GetComponent<RawImage>() : nullptr;
         if (!raw) continue;
-        const int size = std::clamp(c->targetSize, 16, 2048);
+        // The picture it made last is still up, and the camera would see the same: nothing to do.
+        if (auto it = images_.find(raw); it != images_.end() && it->second.fingerprint == v.fingerprint &&
+                                          it->second.texture == raw->texture.get() && raw->texture) {
+            made[raw] = it->second;
+            continue;
+        }
+        const int size = std::clamp(v.camera->targetSize, 16, 2048);
         if (!imageTarget_.Resize(size, size)) continue;
+        PrepareShadows(ctx, cameras, light);
         glBindFramebuffer(GL_FRAMEBUFFER, imageTarget_.fbo);
         glViewport(0, 0, size, size);
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        DrawCamera(ctx, *c, size, size, light);
+        DrawCamera(v, size, size, light);
         auto image = std::make_shared<Texture>();
         ReadPixels(size, size, *image);
+        made[raw] = MadeImage{v.fingerprint, image.get()};
         raw->texture = std::move(image);
     }
+    images_ = std::move(made);  // images no camera draws into any more are forgotten
 }
 
 void FrameRenderer::RenderItems(std::vector<DrawItem>& items, const ViewSetup& view, glm::vec4 background,

@@ -74,8 +74,14 @@ void RenderSystem::EndFrame() {
     if (IsWindow()) {
         int w = 0, h = 0;
         device_->DrawableSize(w, h);
-        renderer_->Render(ctx_, 0, w, h);
-        device_->Present();
+        const bool skip = options_.skipUnchangedFrames && !input_->redraw;
+        if (renderer_->Render(ctx_, 0, w, h, skip)) {
+            device_->Present();
+            ++framesDrawn_;
+            input_->redraw = false;
+        } else {
+            ++framesSkipped_;  // the last picture stays on screen
+        }
         input_->Pump(ctx_, device_->Window());
     } else if (options_.drawEveryFrame) {
         DrawOffscreen(ctx_.screen().width, ctx_.screen().height);

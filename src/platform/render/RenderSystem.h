@@ -7,6 +7,7 @@
 //   bs::render::RenderOptions options;                  // a 1280x720 window
 //   if (!bs::render::CreateRenderSystem(ctx, options)) { /* no display: run headless */ }
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +39,9 @@ struct RenderOptions {
     bool drawEveryFrame = true;
     // The context's API, offscreen and in a window alike.
     GlApi api = GlApi::Desktop;
+    // Window only: a frame that would look like the one on screen is not drawn again (a menu or a
+    // dialog at rest costs no drawing, which is most of a phone's battery on a still screen).
+    bool skipUnchangedFrames = true;
 };
 
 class RenderSystem : public System {
@@ -52,6 +56,9 @@ public:
     bool IsWindow() const { return device_->Window() != nullptr; }
     // Blocks until the GPU has finished every drawing asked of it (for measuring).
     void WaitForGpu();
+    // Window frames drawn and shown, and those left out because nothing on screen changed.
+    int64_t FramesDrawn() const { return framesDrawn_; }
+    int64_t FramesSkipped() const { return framesSkipped_; }
 
     // One frame of the client at the given size, into out (row 0 on top).
     bool RenderImage(int width, int height, Texture& out);
@@ -69,6 +76,7 @@ private:
     struct Target;
     std::unique_ptr<Target> target_;
     std::unique_ptr<struct WindowInput> input_;
+    int64_t framesDrawn_ = 0, framesSkipped_ = 0;
 };
 
 // Adds a render system to the client; nullptr (with a log line) when no GL

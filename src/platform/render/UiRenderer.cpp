@@ -7,6 +7,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/engine/Context.h"
+#include "platform/render/FrameHash.h"
 #include "platform/render/GlUtil.h"
 #include "platform/render/RenderStats.h"
 #include "platform/ui/Bar.h"
@@ -279,6 +280,12 @@ void UiRenderer::DrawList(Dropdown& d) {
 }
 
 void UiRenderer::Draw(Context& ctx, int width, int height, RenderStats& stats) {
+    Build(ctx, width, height);
+    Flush(width, height, stats);
+    ReleaseUnused();
+}
+
+void UiRenderer::Build(Context& ctx, int width, int height) {
     vertices_.clear();
     batches_.clear();
     now_ = ctx.time().UnscaledNow();
@@ -290,8 +297,9 @@ void UiRenderer::Draw(Context& ctx, int width, int height, RenderStats& stats) {
         if (auto* d = o->GetComponent<Dropdown>(); d && d->IsExpanded()) open.push_back(d);
     }
     for (Dropdown* d : open) DrawList(*d);  // open lists cover everything
-    Flush(width, height, stats);
-    // Textures nobody holds any more leave the GPU too.
+}
+
+void UiRenderer::ReleaseUnused() {
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second.owner.expired()) {
             glDeleteTextures(1, &it->second.id);
@@ -300,6 +308,18 @@ void UiRenderer::Draw(Context& ctx, int width, int height, RenderStats& stats) {
             ++it;
         }
     }
+}
+
+void UiRenderer::AddFingerprint(FrameHash& hash) const {
+    // Vertex holds floats only, so its bytes carry no padding.
+    static_assert(sizeof(Vertex) == sizeof(float) * 14);
+    hash.Bytes(vertices_.data(), vertices_.size() * sizeof(Vertex));
+    for (const Batch& b : batches_) {
+        hash.Add(static_cast<unsigned>(b.texture));
+        hash.Add(static_cast<uint64_t>(b.count));
+    }
+    // New letters in the atlas change what the same vertices show.
+    hash.Add(font_.GlyphsAdded());
 }
 
 void UiRenderer::Flush(int width, int height, RenderStats& stats) {

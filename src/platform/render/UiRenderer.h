@@ -42,6 +42,14 @@ public:
     bool Init(std::string& error, std::string& fontWarning);
     void Draw(Context& ctx, int width, int height, RenderStats& stats);
 
+    // Draw in two halves: Build lays the interface out into vertices (uploading the textures it
+    // meets), Flush draws them. Between the two, Fingerprint tells what the vertices would show.
+    void Build(Context& ctx, int width, int height);
+    void Flush(int width, int height, RenderStats& stats);
+    void AddFingerprint(class FrameHash& hash) const;
+    // Textures nobody holds any more leave the GPU (after the frame that last drew them).
+    void ReleaseUnused();
+
 private:
     struct Vertex {
         glm::vec2 position;
@@ -72,7 +80,6 @@ private:
     void Label(const glm::mat4& m, const std::string& text, const TextStyle& style, glm::vec2 lo,
                glm::vec2 hi, glm::vec4 color, const Outline& outline = {});
     GLuint TextureId(const std::shared_ptr<const Texture>& tex);
-    void Flush(int width, int height, RenderStats& stats);
 
     FontAtlas font_;
     bool fontLoaded_ = false;

@@ -44,6 +44,9 @@ void WindowInput::Pump(Context& ctx, SDL_Window* window) {
                     SDL_GL_GetDrawableSize(window, &ctx.screen().width, &ctx.screen().height);
                     AskSafeArea(ctx);
                 }
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    redraw = true;
                 break;
             case SDL_DISPLAYEVENT:
                 if (e.display.event == SDL_DISPLAYEVENT_ORIENTATION) AskSafeArea(ctx);

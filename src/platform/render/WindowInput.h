@@ -23,6 +23,9 @@ struct WindowInput {
     int nextTouch = 1;
     bool mouseDown = false;
     bool fullScreen = false;
+    // The window showed again, or its picture was lost (uncovered, restored): the next frame is
+    // drawn even if nothing in it changed.
+    bool redraw = true;
 };
 
 }  // namespace bs::render

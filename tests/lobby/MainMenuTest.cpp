@@ -15,9 +15,12 @@
 #include "lobby/CompanionBots.h"
 #include "lobby/ServerManager.h"
 #include "platform/engine/Application.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/Texture.h"
+#include "platform/ui/UIRect.h"
 
 namespace {
 
@@ -370,3 +373,55 @@ TEST_F(MainMenuTest, PlayWithBotsNamesItsModeAndTheRoomPanelSwitchFillsARoomItCr
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels that differ between two drawings outside a screen rectangle (origin bottom-left) grown by
+// a few pixels for the letters' rim.
+int DifferingOutside(const bs::Texture& a, const bs::Texture& b, const bs::Rect& r) {
+    const float rim = 4.0f;
+    int n = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const glm::vec2 p(static_cast<float>(x) + 0.5f, static_cast<float>(a.height - y) - 0.5f);
+            const bool inside = p.x >= r.min.x - rim && p.x <= r.Max().x + rim && p.y >= r.min.y - rim &&
+                                p.y <= r.Max().y + rim;
+            if (!inside && a.Pixel(x, y) != b.Pixel(x, y)) ++n;
+        }
+    return n;
+}
+
+}  // namespace
+
+TEST_F(MainMenuTest, ALongNicknameStaysInItsBoxShownAndWhileTyped) {
+    const std::string name = "AVeryLongNicknameThatKeepsGoingAndGoingAndGoingOnAndOnForeverX";
+    ASSERT_EQ(name.size(), 62u);
+    Player& p = InLobby(name);
+    Run(1.0);
+    const int w = p.ctx->screen().width, h = p.ctx->screen().height;
+    bs::GameObject* shown = p.ctx->Find("Canvas/GameOptions/Profile/Nickname");
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->GetComponent<bs::Text>()->text, name);
+    bs::Texture with, without;
+    ASSERT_TRUE(bs::render::RenderToImage(*p.ctx, w, h, with));
+    shown->SetActive(false);
+    ASSERT_TRUE(bs::render::RenderToImage(*p.ctx, w, h, without));
+    shown->SetActive(true);
+    EXPECT_EQ(DifferingOutside(with, without, shown->GetComponent<bs::UIRect>()->ScreenRect()), 0)
+        << "the name runs out of its box, over the Deaths line";
+
+    // Typed again into the nickname dialog, the name scrolls inside the field.
+    Tap(p, "Canvas/GameOptions/Profile/NicknameButton");
+    Run(1.0);  // the dialog pops in and settles
+    const std::string field = "Canvas/FieldDialog/InputField";
+    ASSERT_NE(p.ctx->Find(field), nullptr);
+    Type(p, field, name);
+    auto* input = p.ctx->Find(field)->GetComponent<bs::InputField>();
+    ASSERT_EQ(input->text, name);
+    ASSERT_TRUE(bs::render::RenderToImage(*p.ctx, w, h, with));
+    input->text.clear();
+    ASSERT_TRUE(bs::render::RenderToImage(*p.ctx, w, h, without));
+    EXPECT_EQ(DifferingOutside(with, without, p.ctx->Find(field)->GetComponent<bs::UIRect>()->ScreenRect()),
+              0)
+        << "the typed name is drawn across the dialog";
+}

@@ -174,12 +174,47 @@ std::vector<std::u32string> BreakLines(FontAtlas& font, const std::vector<char32
 
 }  // namespace
 
+float FontAtlas::LineWidth(const std::u32string& line, float k, bool bold) {
+    float width = 0;
+    for (size_t c = 0; c < line.size(); ++c)
+        width += Glyph(line[c], bold).advance * k + (c ? Kerning(line[c - 1], line[c], bold) * k : 0);
+    return width;
+}
+
+void FontAtlas::Ellipsize(std::u32string& line, float k, bool bold, float maxWidth) {
+    const std::u32string dots = U"\u2026";
+    const float dotsWidth = LineWidth(dots, k, bold);
+    while (!line.empty() && (line.back() == U' ' || LineWidth(line, k, bold) + dotsWidth > maxWidth))
+        line.pop_back();
+    line += dots;
+}
+
+std::vector<std::u32string> FontAtlas::Lines(std::string_view text, const TextStyle& style, const Rect& box) {
+    const float k = style.size / kBaseSize;
+    auto lines = BreakLines(*this, DecodeUtf8(text), k, style.bold, box.size.x, style.wrap);
+    for (std::u32string& line : lines)
+        while (!line.empty() && line.back() == U' ') line.pop_back();
+    if (!style.ellipsis) return lines;
+    // A box a little short of its lines still holds them (a line's height has room above the
+    // capitals); at least one line always shows.
+    const float lineH = lineHeight_ * k * style.lineSpacing;
+    const size_t fit = std::max<size_t>(1, static_cast<size_t>((box.size.y + lineH * 0.25f) / lineH));
+    const bool dropped = lines.size() > fit;
+    if (dropped) lines.resize(fit);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const bool cutHere = dropped && i + 1 == lines.size();
+        // Half a unit of slack: a line measured exactly at the box's width fits.
+        if (cutHere || LineWidth(lines[i], k, style.bold) > box.size.x + 0.5f)
+            Ellipsize(lines[i], k, style.bold, box.size.x);
+    }
+    return lines;
+}
+
 std::vector<GlyphQuad> FontAtlas::Layout(std::string_view text, const TextStyle& style, const Rect& box) {
     std::vector<GlyphQuad> quads;
     if (style.size <= 0) return quads;
     const float k = style.size / kBaseSize;
-    const std::vector<char32_t> codepoints = DecodeUtf8(text);
-    auto lines = BreakLines(*this, codepoints, k, style.bold, box.size.x, style.wrap);
+    const std::vector<std::u32string> lines = Lines(text, style, box);
     const float lineH = lineHeight_ * k * style.lineSpacing;
     const float blockH = lineH * static_cast<float>(lines.size());
     const int align = static_cast<int>(style.alignment);
@@ -188,12 +223,8 @@ std::vector<GlyphQuad> FontAtlas::Layout(std::string_view text, const TextStyle&
     if (row == 1) top = box.Center().y + blockH * 0.5f;
     if (row == 2) top = box.min.y + blockH;
     for (size_t i = 0; i < lines.size(); ++i) {
-        std::u32string& line = lines[i];
-        while (!line.empty() && line.back() == U' ') line.pop_back();
-        float width = 0;
-        for (size_t c = 0; c < line.size(); ++c)
-            width += Glyph(line[c], style.bold).advance * k +
-                     (c ? Kerning(line[c - 1], line[c], style.bold) * k : 0);
+        const std::u32string& line = lines[i];
+        const float width = LineWidth(line, k, style.bold);
         float x = box.min.x;
         if (col == 1) x = box.Center().x - width * 0.5f;
         if (col == 2) x = box.Max().x - width;

@@ -35,6 +35,10 @@ struct TextStyle {
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool wrap = true;
     float lineSpacing = 1.0f;
+    // Text that does not fit the box is cut with an ellipsis: the lines past its height go and
+    // the last line kept ends in "…", as does a line wider than the box. Off: nothing is cut
+    // (a text field scrolls its text instead).
+    bool ellipsis = true;
 };
 
 class FontAtlas {
@@ -65,6 +69,8 @@ public:
     // Grows with every glyph added to the atlas: the same quads may show other letters after it.
     uint64_t GlyphsAdded() const { return glyphsAdded_; }
 
+    // The lines of text as laid out in box (local units), cut to fit it.
+    std::vector<std::u32string> Lines(std::string_view text, const TextStyle& style, const Rect& box);
     // Glyph quads of text laid out in box (local units).
     std::vector<GlyphQuad> Layout(std::string_view text, const TextStyle& style, const Rect& box);
     // Width of one line of text at a size.
@@ -73,6 +79,9 @@ public:
 private:
     struct Face;
     GlyphInfo Rasterize(char32_t cp, bool bold);
+    float LineWidth(const std::u32string& line, float k, bool bold);
+    // Shortens the line until it and an ellipsis fit maxWidth, and appends the ellipsis.
+    void Ellipsize(std::u32string& line, float k, bool bold, float maxWidth);
     bool Place(int w, int h, int& x, int& y);
 
     std::unique_ptr<Face> faces_[2];

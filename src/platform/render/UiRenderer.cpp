@@ -180,10 +180,23 @@ void UiRenderer::Sprite(const glm::mat4& m, glm::vec2 lo, glm::vec2 hi,
 }
 
 void UiRenderer::Label(const glm::mat4& m, const std::string& text, const TextStyle& style, glm::vec2 lo,
-                       glm::vec2 hi, glm::vec4 color, const Outline& outline) {
+                       glm::vec2 hi, glm::vec4 color, const Outline& outline,
+                       std::optional<glm::vec2> clipX) {
     if (!fontLoaded_ || text.empty()) return;
-    for (const GlyphQuad& q : font_.Layout(text, style, Rect{lo, hi - lo}))
+    for (GlyphQuad q : font_.Layout(text, style, Rect{lo, hi - lo})) {
+        if (clipX) {
+            // A glyph across an edge shows its inside part, its atlas patch cut in proportion.
+            const float from = std::max(q.min.x, clipX->x), to = std::min(q.max.x, clipX->y);
+            if (to <= from) continue;
+            const float w = q.max.x - q.min.x;
+            const float u0 = q.uvMin.x, du = q.uvMax.x - q.uvMin.x;
+            q.uvMin.x = u0 + du * (from - q.min.x) / w;
+            q.uvMax.x = u0 + du * (to - q.min.x) / w;
+            q.min.x = from;
+            q.max.x = to;
+        }
         Quad(m, q.min, q.max, q.uvMin, q.uvMax, color, atlas_, true, outline);
+    }
 }
 
 void UiRenderer::DrawObject(GameObject& o) {
@@ -232,12 +245,12 @@ void UiRenderer::DrawObject(GameObject& o) {
         glm::vec2 a = lo + glm::vec2(kFieldPadding, 0), b = hi - glm::vec2(kFieldPadding, 0);
         const float size = static_cast<float>(field->fontSize);
         bool empty = field->text.empty();
-        TextStyle s{size, false, TextAnchor::MiddleLeft, false, 1.0f};
-        // A long text shows its end, where the typing happens.
+        TextStyle s{size, false, TextAnchor::MiddleLeft, false, 1.0f, empty};
+        // A long text scrolls inside the box to show its end, where the typing happens.
         float width = empty ? 0.0f : font_.Measure(field->text, size, false);
         float shift = std::max(0.0f, width - (b.x - a.x));
         Label(m, empty ? field->placeholder : field->text, s, a - glm::vec2(shift, 0), b,
-              empty ? field->placeholderColor : field->textColor);
+              empty ? field->placeholderColor : field->textColor, {}, glm::vec2(a.x, b.x));
         if (field->IsFocused() && std::fmod(now_, 1.0) < 0.5) {
             float x = a.x + width - shift + 1.0f;
             float mid = (lo.y + hi.y) * 0.5f;

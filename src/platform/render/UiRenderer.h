@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,8 +78,10 @@ private:
     void Solid(const glm::mat4& m, glm::vec2 lo, glm::vec2 hi, glm::vec4 color);
     void Sprite(const glm::mat4& m, glm::vec2 lo, glm::vec2 hi, const std::shared_ptr<const Texture>& tex,
                 glm::vec4 color, float fill = 1.0f);
+    // Text laid out in lo..hi; with clipX set, only what lies between those two x (local units) shows.
     void Label(const glm::mat4& m, const std::string& text, const TextStyle& style, glm::vec2 lo,
-               glm::vec2 hi, glm::vec4 color, const Outline& outline = {});
+               glm::vec2 hi, glm::vec4 color, const Outline& outline = {},
+               std::optional<glm::vec2> clipX = std::nullopt);
     GLuint TextureId(const std::shared_ptr<const Texture>& tex);
 
     FontAtlas font_;

@@ -156,6 +156,14 @@ std::optional<ClusterRoom> DecodeRecord(const std::string& value) {
     return room;
 }
 
+// A stream entry id "<ms>-<sequence>", comparable.
+std::pair<uint64_t, uint64_t> StreamId(const std::string& id) {
+    char* end = nullptr;
+    const uint64_t ms = std::strtoull(id.c_str(), &end, 10);
+    const uint64_t seq = end && *end == '-' ? std::strtoull(end + 1, nullptr, 10) : 0;
+    return {ms, seq};
+}
+
 // The changes in the stream, binary in the protocol's own encoding. Each starts with the
 // number of the node it is about.
 //   R: node, loop port, version, RoomInfo       (a room as it is now)
@@ -266,6 +274,7 @@ struct RedisDirectory::Impl {
     void PublishLoad();
     bool FullRead();
     void Poll();
+    bool FellBehindTheStream();
     // Applies one change of the stream to the view (viewMutex held); the room it touched, if any.
     std::optional<RoomKey> Apply(std::string_view kind, const std::string& value);
     std::vector<std::string> NodeRecord() const;
@@ -590,6 +599,21 @@ std::optional<RoomKey> RedisDirectory::Impl::Apply(std::string_view kind, const 
     return RoomKey{version, name};
 }
 
+// True when the stream has been trimmed past the changes this node has read: its oldest entry
+// is newer than the last one read. Asked only while the node reads whole pages (it is behind).
+bool RedisDirectory::Impl::FellBehindTheStream() {
+    auto replies = worker.Pipeline({{"XLEN", Key("changes")}, {"XRANGE", Key("changes"), "-", "+", "COUNT", "1"}});
+    if (!replies || (*replies)[0].integer < static_cast<long long>(config.streamLength)) return false;
+    const RedisReply& first = (*replies)[1];
+    if (first.elements.empty() || first.elements[0].elements.empty()) return false;
+    std::string read;
+    {
+        std::lock_guard lock(viewMutex);
+        read = cursor;
+    }
+    return StreamId(first.elements[0].elements[0].text) > StreamId(read);
+}
+
 void RedisDirectory::Impl::Poll() {
     for (int round = 0; round < kReadsPerPoll; ++round) {
         std::string from;
@@ -624,6 +648,13 @@ void RedisDirectory::Impl::Poll() {
         }
         if (entries.elements.size() < static_cast<size_t>(kChangesPerRead)) {
             currentAt = Now();
+            return;
+        }
+        if (FellBehindTheStream()) {
+            // What this node has not read yet is partly trimmed away: only reading everything
+            // makes the view whole again.
+            Log(proto::LogLevel::Info, "directory: fell behind the change stream, reading everything again");
+            FullRead();
             return;
         }
     }

@@ -61,7 +61,7 @@ void ServeUntilStopped(bs::server::ServiceLoops& server, double drainSeconds) {
         if (gTerms == 1 && !drainingSince) {
             drainingSince = Clock::now();
             server.Drain();
-            spdlog::info("draining: {} rooms play on for at most {} s; a second SIGTERM stops at once",
+            spdlog::info("draining: rooms playing on: {}, for at most {} s; a second SIGTERM stops at once",
                          server.Rooms(), drainSeconds);
         }
         if (drainingSince) {
@@ -70,7 +70,7 @@ void ServeUntilStopped(bs::server::ServiceLoops& server, double drainSeconds) {
                 return;
             }
             if (Clock::now() - *drainingSince >= std::chrono::duration<double>(drainSeconds)) {
-                spdlog::warn("drain time over: stopping with {} rooms still playing", server.Rooms());
+                spdlog::warn("drain time over: stopping with rooms still playing: {}", server.Rooms());
                 return;
             }
         }

@@ -437,7 +437,7 @@ void CoreState::PublishToDirectory() {
 void CoreState::Drain() {
     if (draining) return;
     draining = true;
-    Log(LogLevel::Info, "draining: no new rooms or players; " + std::to_string(roomCount) + " rooms play on");
+    Log(LogLevel::Info, "draining: no new rooms or players; rooms playing on: " + std::to_string(roomCount));
     for (auto& [version, space] : spaces) {
         for (auto& [name, room] : space->rooms) {
             SendToRoom(*room, proto::Notice{kRestartingText});

@@ -56,10 +56,19 @@ protected:
         dir = fs::temp_directory_path() / ("brickstorm-operator-" + std::to_string(getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
-        server = std::make_unique<Process>(
-            std::vector<std::string>{bin + "/brickstorm-server", "--bind", "127.0.0.1", "--port", "0",
-                                     "--threads", "1", "--metrics", "127.0.0.1:0", "--log-level", "info"},
-            dir / "server.log");
+        std::vector<std::string> argv{bin + "/brickstorm-server",
+                                      "--bind",
+                                      "127.0.0.1",
+                                      "--port",
+                                      "0",
+                                      "--threads",
+                                      "1",
+                                      "--metrics",
+                                      "127.0.0.1:0",
+                                      "--log-level",
+                                      "info"};
+        argv.insert(argv.end(), flags.begin(), flags.end());
+        server = std::make_unique<Process>(argv, dir / "server.log");
         const std::regex listening("listening on [0-9.]+:([0-9]+)");
         const std::regex metrics("metrics on [0-9.]+:([0-9]+)");
         ASSERT_TRUE(WaitFor(
@@ -99,8 +108,9 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return SeenByBoth("joined room \"ops\""); }, 20s)) << "logs in " << dir;
     }
 
-    // Why a client of the players' game version was refused the room ("" when it got in).
-    std::string JoinRefusal(const std::string& nickname, const std::string& room) {
+    // Why a client of the players' game version was refused the room ("" when it got in; with
+    // `create`, a room of that name is made when there is none).
+    std::string JoinRefusal(const std::string& nickname, const std::string& room, bool create = false) {
         joiner = std::make_unique<bs::net::RoomClient>(
             bs::net::EnetTransport::Connect("127.0.0.1", static_cast<uint16_t>(port)));
         joiner->Connect("brickstorm-0.1", nickname);
@@ -109,7 +119,12 @@ protected:
             [&] {
                 joiner->Service();
                 while (auto e = joiner->NextEvent()) {
-                    if (std::holds_alternative<bs::net::event::ConnectedToMaster>(*e)) joiner->JoinRoom(room);
+                    if (!std::holds_alternative<bs::net::event::ConnectedToMaster>(*e)) {
+                    } else if (create) {
+                        joiner->JoinOrCreateRoom(room, {});
+                    } else {
+                        joiner->JoinRoom(room);
+                    }
                     if (auto* failed = std::get_if<bs::net::event::JoinFailed>(&*e)) refusal = failed->text;
                 }
                 return !refusal.empty() || joiner->InRoom();
@@ -128,6 +143,7 @@ protected:
     std::unique_ptr<Process> server;
     std::vector<std::unique_ptr<Process>> players;
     std::unique_ptr<bs::net::RoomClient> joiner;
+    std::vector<std::string> flags;  // the server's, beside the fixture's own
     int port = 0;
     int metricsPort = 0;
 };
@@ -178,6 +194,34 @@ TEST_F(OperatorEndToEnd, ADrainWithARoomPlayingEndsOnceItsPlayersLeaveWithExitZe
     ASSERT_TRUE(server->Wait(30s, status)) << "the drain never ended; logs in " << dir;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_FALSE(Lines(dir / "server.log", "drained: every room is empty").empty());
+}
+
+TEST_F(OperatorEndToEnd, ASecondSigtermStopsADrainAtOnceWithExitZero) {
+    ASSERT_EQ(JoinRefusal("Holder", "held", true), "");
+    kill(server->Pid(), SIGTERM);
+    ASSERT_TRUE(WaitFor([&] { return Get(metricsPort, "/healthz").status == 503; }, 5s));
+    kill(server->Pid(), SIGTERM);
+    int status = -1;
+    ASSERT_TRUE(server->Wait(10s, status)) << "logs in " << dir;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(Lines(dir / "server.log", "stopping at once").empty());
+}
+
+class OperatorDrainLimit : public OperatorEndToEnd {
+protected:
+    void SetUp() override {
+        flags = {"--drain-seconds", "1"};
+        OperatorEndToEnd::SetUp();
+    }
+};
+
+TEST_F(OperatorDrainLimit, ADrainEndsAfterDrainSecondsWithRoomsStillPlayingWithExitZero) {
+    ASSERT_EQ(JoinRefusal("Holder", "held", true), "");
+    kill(server->Pid(), SIGTERM);
+    int status = -1;
+    ASSERT_TRUE(server->Wait(10s, status)) << "logs in " << dir;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(Lines(dir / "server.log", "drain time over: stopping with rooms still playing: 1").empty());
 }
 
 // The server run to its end with these flags: exit status and output.

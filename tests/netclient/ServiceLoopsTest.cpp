@@ -7,9 +7,13 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 #include "NetFixture.h"
 #include "platform/net/EnetTransport.h"
@@ -200,6 +204,86 @@ TEST_F(ServiceLoopsTest, APersonHandedOverToAFullRoomOfBotsTakesTheNewestBotsPla
     EXPECT_FALSE(host.client->FindPlayer(newest));
     EXPECT_FALSE(person.client->FindPlayer(person.client->LocalActor())->isBot);
     EXPECT_TRUE(bots[0]->client->InRoom() && bots[1]->client->InRoom());
+}
+
+// A server known by name: each lookup of it (the first connection's, and each hand-over's) waits
+// on a thread of its own while the client's frames go on, until the test lets it answer.
+class NameLookups {
+public:
+    std::optional<uint32_t> Resolve(const std::string& host) {
+        std::unique_lock g(lock_);
+        asked_.push_back(host);
+        onThreads_.push_back(std::this_thread::get_id());
+        changed_.notify_all();
+        // Never for ever: a lookup on the frame thread would otherwise hang the test.
+        changed_.wait_for(g, std::chrono::seconds(5), [&] { return answers_ > 0; });
+        if (answers_ == 0) return std::nullopt;
+        --answers_;
+        return found_;
+    }
+    void Answer(std::optional<uint32_t> found) {
+        std::lock_guard g(lock_);
+        found_ = found;
+        ++answers_;
+        changed_.notify_all();
+    }
+    size_t Asked() {
+        std::lock_guard g(lock_);
+        return asked_.size();
+    }
+    bool AllOffThread(std::thread::id frame) {
+        std::lock_guard g(lock_);
+        return std::find(onThreads_.begin(), onThreads_.end(), frame) == onThreads_.end();
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::vector<std::string> asked_;
+    std::vector<std::thread::id> onThreads_;
+    int answers_ = 0;
+    std::optional<uint32_t> found_;
+};
+
+TEST_F(ServiceLoopsTest, AServerNamedByItsHostNameIsLookedUpOffTheFrameAlsoForAHandOver) {
+    Start(2);
+    InNewRoom("first", "home");          // the first loop
+    Client& b = InNewRoom("b", "away");  // the second: it has fewer rooms
+    NameLookups names;
+    const uint32_t loopback = *ResolveHost("127.0.0.1");
+    auto c = std::make_unique<Client>();
+    c->client = std::make_unique<RoomClient>(EnetTransport::Connect(
+        "game.example", ports[0], [&names](const std::string& host) { return names.Resolve(host); }));
+    c->client->Connect("loops", "c");
+    clients.push_back(std::move(c));
+    Client& a = *clients.back();
+
+    // Frames go on while the name is looked up; the connection follows the answer.
+    ASSERT_TRUE(RunUntil([&] { return names.Asked() == 1; }));
+    EXPECT_FALSE(a.client->IsConnected());
+    names.Answer(loopback);
+    ASSERT_TRUE(RunUntil([&] { return a.client->IsConnected(); }));
+
+    // The hand-over to the room's loop names the same host: looked up again, off the frame.
+    a.client->JoinRoom("away");
+    ASSERT_TRUE(RunUntil([&] { return names.Asked() == 2; }));
+    for (int frame = 0; frame < 50; ++frame) RunUntil([] { return true; });
+    EXPECT_FALSE(a.client->InRoom());
+    EXPECT_TRUE(a.client->IsConnected()) << "still with the first loop meanwhile";
+    names.Answer(loopback);
+    ASSERT_TRUE(RunUntil([&] { return a.InRoomWith(2) && b.InRoomWith(2); }));
+
+    // A name that finds no address fails the request with the reason; the client stays.
+    a.client->LeaveRoom();
+    ASSERT_TRUE(RunUntil([&] { return !a.client->InRoom(); }));
+    a.client->JoinRoom("home");
+    ASSERT_TRUE(RunUntil([&] { return names.Asked() == 3; }));
+    names.Answer(std::nullopt);
+    ASSERT_TRUE(RunUntil([&] { return !a.Of<event::JoinFailed>().empty(); }));
+    EXPECT_NE(a.Of<event::JoinFailed>()[0].text.find("unknown server address 'game.example'"), std::string::npos)
+        << a.Of<event::JoinFailed>()[0].text;
+    EXPECT_TRUE(a.client->IsConnected());
+    EXPECT_TRUE(names.AllOffThread(std::this_thread::get_id()));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <enet/enet.h>
 
+#include <mutex>
+#include <thread>
+
 #include "protocol/Limits.h"
 
 namespace {
@@ -112,37 +115,70 @@ proto::TrafficCounters EnetClientHost::Traffic() const {
     return {h.totalSentData, h.totalReceivedData, h.totalSentPackets, h.totalReceivedPackets};
 }
 
-std::unique_ptr<EnetTransport> EnetTransport::Connect(const std::string& host, uint16_t port) {
+std::optional<uint32_t> ResolveHost(const std::string& host) {
+    ENetAddress address{};
+    if (enet_address_set_host(&address, host.c_str()) != 0) return std::nullopt;
+    return address.host;
+}
+
+// What the lookup thread hands back; the transport lets go of it when it closes first.
+struct EnetTransport::Lookup {
+    std::mutex lock;
+    bool done = false;
+    std::optional<uint32_t> address;
+};
+
+std::unique_ptr<EnetTransport> EnetTransport::Connect(const std::string& host, uint16_t port,
+                                                      HostResolver resolve) {
     // The connection, one being handed over to, and one still saying goodbye.
     constexpr size_t kConnections = 3;
-    return std::make_unique<EnetTransport>(MakeHost(kConnections), host, port, true);
+    return std::make_unique<EnetTransport>(MakeHost(kConnections), host, port, true, std::move(resolve));
 }
 
 std::unique_ptr<Transport> EnetTransport::Redirect(const std::string& host, uint16_t port) {
-    return std::make_unique<EnetTransport>(state_, host.empty() ? host_ : host, port, pumpsHost_);
+    return std::make_unique<EnetTransport>(state_, host.empty() ? host_ : host, port, pumpsHost_, resolve_);
 }
 
 EnetTransport::EnetTransport(std::shared_ptr<EnetHostState> state, std::string host, uint16_t port,
-                             bool pumpsHost)
-    : state_(std::move(state)), host_(std::move(host)), port_(port), pumpsHost_(pumpsHost) {}
+                             bool pumpsHost, HostResolver resolve)
+    : state_(std::move(state)),
+      host_(std::move(host)),
+      port_(port),
+      pumpsHost_(pumpsHost),
+      resolve_(resolve ? std::move(resolve) : HostResolver(ResolveHost)) {}
 
 EnetTransport::~EnetTransport() {
     Close();
 }
 
+void EnetTransport::Fail(std::string reason) {
+    inbox_.push_back(TransportEvent{TransportEvent::Kind::Disconnected, {}, {}, std::move(reason)});
+}
+
 void EnetTransport::Open() {
     Close();
     inbox_.clear();
-    auto fail = [&](std::string reason) {
-        inbox_.push_back(TransportEvent{TransportEvent::Kind::Disconnected, {}, {}, std::move(reason)});
-    };
-    if (!state_->host) return fail("no UDP socket could be opened");
+    if (!state_->host) return Fail("no UDP socket could be opened");
     ENetAddress address{};
-    if (enet_address_set_host(&address, host_.c_str()) != 0)
-        return fail("unknown server address '" + host_ + "'");
+    if (enet_address_set_host_ip(&address, host_.c_str()) == 0) return ConnectTo(address.host);
+    // A name (the server's, or one a hand-over gave) is looked up on a thread of its own: a slow
+    // or dark name server must not freeze the game's frames; Poll() connects once it answers.
+    auto lookup = std::make_shared<Lookup>();
+    lookup_ = lookup;
+    std::thread([lookup, resolve = resolve_, host = host_] {
+        std::optional<uint32_t> found = resolve(host);
+        std::lock_guard g(lookup->lock);
+        lookup->address = found;
+        lookup->done = true;
+    }).detach();
+}
+
+void EnetTransport::ConnectTo(uint32_t host) {
+    ENetAddress address{};
+    address.host = host;
     address.port = port_;
     ENetPeer* peer = enet_host_connect(state_->host, &address, kChannels, 0);
-    if (!peer) return fail("no free connection slot");
+    if (!peer) return Fail("no free connection slot");
     // A server that died answers nothing: after 2-3 s without an acknowledgement the connection
     // counts as lost (ENet's own 5-30 s leave a player staring at a frozen match), and a connection
     // attempt gives up as soon, so a restarted server is found again within moments
@@ -153,6 +189,7 @@ void EnetTransport::Open() {
 }
 
 void EnetTransport::Close() {
+    lookup_.reset();  // a lookup under way ends unheard
     auto* peer = static_cast<ENetPeer*>(peer_);
     if (!peer) return;
     peer->data = nullptr;
@@ -172,6 +209,20 @@ void EnetTransport::Send(proto::Channel channel, std::span<const uint8_t> packet
 }
 
 void EnetTransport::Poll(std::vector<TransportEvent>& out) {
+    if (lookup_) {
+        std::optional<std::optional<uint32_t>> answer;
+        {
+            std::lock_guard g(lookup_->lock);
+            if (lookup_->done) answer = lookup_->address;
+        }
+        if (answer) {
+            lookup_.reset();
+            if (*answer)
+                ConnectTo(**answer);
+            else
+                Fail("unknown server address '" + host_ + "'");
+        }
+    }
     if (pumpsHost_) state_->Service(0);
     for (TransportEvent& ev : inbox_) out.push_back(std::move(ev));
     inbox_.clear();

@@ -5,7 +5,9 @@
 // owner, and a transport per connection. ENet stays inside the source file.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/net/Transport.h"
@@ -38,12 +40,21 @@ private:
     std::shared_ptr<EnetHostState> state_;
 };
 
+// Finds the IPv4 address (network byte order) of a host name; nothing when there is none. It
+// may take seconds, so it runs on a thread of its own, never on the caller's frame.
+using HostResolver = std::function<std::optional<uint32_t>(const std::string& host)>;
+// The system's own lookup (DNS, /etc/hosts).
+std::optional<uint32_t> ResolveHost(const std::string& host);
+
 class EnetTransport : public Transport {
 public:
-    // A transport with a socket of its own; Poll() pumps it.
-    static std::unique_ptr<EnetTransport> Connect(const std::string& host, uint16_t port);
+    // A transport with a socket of its own; Poll() pumps it. A host given by name is looked up
+    // with `resolve` when the transport opens, also by the transports of its hand-overs.
+    static std::unique_ptr<EnetTransport> Connect(const std::string& host, uint16_t port,
+                                                  HostResolver resolve = ResolveHost);
 
-    EnetTransport(std::shared_ptr<EnetHostState> state, std::string host, uint16_t port, bool pumpsHost);
+    EnetTransport(std::shared_ptr<EnetHostState> state, std::string host, uint16_t port, bool pumpsHost,
+                  HostResolver resolve = ResolveHost);
     ~EnetTransport() override;
 
     void Open() override;
@@ -55,10 +66,15 @@ public:
 
 private:
     friend struct EnetHostState;
+    struct Lookup;
+    void ConnectTo(uint32_t address);
+    void Fail(std::string reason);
     std::shared_ptr<EnetHostState> state_;
     std::string host_;
     uint16_t port_ = 0;
     bool pumpsHost_ = false;
+    HostResolver resolve_;
+    std::shared_ptr<Lookup> lookup_;  // a host name being looked up
     void* peer_ = nullptr;  // ENetPeer of the current connection
     std::vector<TransportEvent> inbox_;
 };

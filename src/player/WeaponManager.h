@@ -37,6 +37,8 @@ public:
     void FireParticle();
     void DamageRaycast();
     void Reload() {}
+    // Whether the character shoots now (Fire held, or pressed for a single shot).
+    bool Shooting() const;
 
     void OnStart() override;
     void OnDestroy() override;
@@ -44,7 +46,6 @@ public:
 private:
     bool OwnedHere() const;
     void SetShooting(bool shooting);
-    bool Shooting() const;
     void PlaceFirePoint(bs::GameObject& weapon);
     void TellHeldWeapon(const std::string& gunName);
 

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+
 #include "platform/engine/Application.h"
 #include "platform/engine/Context.h"
 
@@ -90,8 +92,12 @@ void WindowInput::Pump(Context& ctx, SDL_Window* window) {
             case SDL_FINGERUP: {
                 auto it = fingers.find(e.tfinger.fingerId);
                 if (it == fingers.end()) break;
-                glm::vec2 p = ToScreen(ctx, window, e.tfinger.x, e.tfinger.y, true);
-                if (e.type == SDL_FINGERUP) {
+                // A finger that slides off the glass ends there, as a lifted one would: the phone
+                // may go on reporting it out of the screen until it lifts.
+                const bool off = e.tfinger.x < 0 || e.tfinger.x > 1 || e.tfinger.y < 0 || e.tfinger.y > 1;
+                glm::vec2 p = ToScreen(ctx, window, std::clamp(e.tfinger.x, 0.0f, 1.0f),
+                                       std::clamp(e.tfinger.y, 0.0f, 1.0f), true);
+                if (e.type == SDL_FINGERUP || off) {
                     in.TouchUp(it->second, p);
                     fingers.erase(it);
                 } else {

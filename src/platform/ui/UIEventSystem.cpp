@@ -105,9 +105,20 @@ void UIEventSystem::Press(int id, glm::vec2 position) {
     p.overUI = hit != nullptr;
     EndEditsOutside(hit);
     if (!hit) return;
-    p.press = Ref<GameObject>(FindHandler<PointerPressHandler>(hit));
+    GameObject* press = FindHandler<PointerPressHandler>(hit);
+    GameObject* drag = FindHandler<DragHandler>(hit);
+    // One finger to a control: another finger landing on what a finger already holds or drags
+    // (the joystick, the look area, a held Fire) takes nothing, so it neither restarts the
+    // control nor lets go of it when it lifts.
+    for (const auto& [other, q] : pointers_) {
+        if (other == id) continue;
+        if ((press && (q.press.Get() == press || q.drag.Get() == press)) ||
+            (drag && (q.press.Get() == drag || q.drag.Get() == drag)))
+            return;
+    }
+    p.press = Ref<GameObject>(press);
     p.click = Ref<GameObject>(FindHandler<PointerClickHandler>(hit));
-    p.drag = Ref<GameObject>(FindHandler<DragHandler>(hit));
+    p.drag = Ref<GameObject>(drag);
     PointerEventData e{id, position, glm::vec2(0.0f), position};
     Send<PointerPressHandler>(p.press, [&](PointerPressHandler& h) { h.OnPointerDown(e); });
 }

@@ -18,7 +18,11 @@ BS_COMPONENT(DBlizzard, [](bs::TypeBuilder<DBlizzard>& t) {
     DisasterBehaviour::DescribeFields(t);
     t.Field("targetPos", &DBlizzard::targetPos)
         .Field("test", &DBlizzard::test)
-        .Field("audioSource", &DBlizzard::audioSource);
+        .Field("audioSource", &DBlizzard::audioSource)
+        .Field("fallFromStage", &DBlizzard::fallFromStage)
+        .Field("fallShare", &DBlizzard::fallShare)
+        .Field("fallHeight", &DBlizzard::fallHeight)
+        .Field("fallSpread", &DBlizzard::fallSpread);
 });
 
 namespace {
@@ -78,6 +82,12 @@ DBlizzard::Gust DBlizzard::AimedGust(const glm::vec3& player, const glm::vec3& r
     return {{player.x, height, b.z}, {b.x + kEndSpread * r.x, height, TargetDepth()}};
 }
 
+DBlizzard::Gust DBlizzard::FallingGust(const glm::vec3& player, const glm::vec3& r) const {
+    const glm::vec3 at(player.x + fallSpread * r.x, player.y, player.z + fallSpread * r.z);
+    // It is gone once within the arrival distance of its end, so the end lies that far below the feet.
+    return {at + glm::vec3(0.0f, fallHeight, 0.0f), at - glm::vec3(0.0f, kGustArrival, 0.0f)};
+}
+
 std::optional<DBlizzard::Gust> DBlizzard::NextGust() {
     const glm::vec3 r = RandomPoint::InsideUnitSphere(Ctx().random());
     const glm::vec3 r2 = RandomPoint::InsideUnitSphere(Ctx().random());
@@ -93,11 +103,16 @@ std::optional<DBlizzard::Gust> DBlizzard::NextGust() {
 }
 
 void DBlizzard::SpawnTick() {
-    const auto gust = NextGust();
     auto* id = OwnIdentity();
-    if (!gust || !id) return;
-    id->RPC("SpawnWindRPC", bs::net::Target::All,
-            {FloatVector::ToFloatArray(gust->start), FloatVector::ToFloatArray(gust->end)});
+    if (!id) return;
+    auto send = [id](const Gust& g) {
+        id->RPC("SpawnWindRPC", bs::net::Target::All,
+                {FloatVector::ToFloatArray(g.start), FloatVector::ToFloatArray(g.end)});
+    };
+    if (const auto gust = NextGust()) send(*gust);
+    if (fallFromStage <= 0 || stage(Ctx()) < fallFromStage || Ctx().random().Value() >= fallShare) return;
+    if (const bs::net::NetworkIdentity* body = N_GetRandomPlayerBody())
+        send(FallingGust(body->transform().Position(), RandomPoint::InsideUnitSphere(Ctx().random())));
 }
 
 void DBlizzard::StopDisaster() {

@@ -33,6 +33,12 @@ public:
     bs::Ref<bs::GameObject> targetPos;  // its z is where every gust ends
     bool test = false;                  // debug: run the disaster phase next frame
     bs::Ref<bs::audio::AudioSource> audioSource;
+    // From this stage on, a share of the spawner's ticks also drops a gust straight down round a
+    // random player: snow from above, which a roof stops and walls alone do not (0: never).
+    int fallFromStage = 0;
+    float fallShare = 0.02f;   // chance per tick
+    float fallHeight = 24.0f;  // above the player's position, where the fall starts
+    float fallSpread = 1.0f;   // how far from the player it may come down
 
     struct Gust {
         glm::vec3 start{0.0f};
@@ -51,6 +57,8 @@ public:
     // A free gust from the two random unit-sphere points, or one aimed at a player at that position.
     Gust FreeGust(const glm::vec3& r, const glm::vec3& r2) const;
     Gust AimedGust(const glm::vec3& player, const glm::vec3& r) const;
+    // A gust falling onto the ground round a player at that position; it ends under the feet.
+    Gust FallingGust(const glm::vec3& player, const glm::vec3& r) const;
 
 private:
     void InitDisaster();

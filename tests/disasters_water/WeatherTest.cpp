@@ -223,6 +223,11 @@ TEST(DBlizzard, GustPositions) {
     const DBlizzard::Gust free = b.FreeGust(r, r2);
     EXPECT_EQ(free.start, glm::vec3(B.x - 36, B.y + 72, B.z));
     EXPECT_EQ(free.end, glm::vec3(B.x + 50, B.y - 25, Tz));
+
+    // Snow from above (the scene's: within 1 unit of the player, from 24 above the feet).
+    const DBlizzard::Gust fall = b.FallingGust({7, 10, -3}, r);
+    EXPECT_EQ(fall.start, glm::vec3(7.5f, 34, -2.9f));
+    EXPECT_EQ(fall.end, glm::vec3(7.5f, 8, -2.9f)) << "gone as it reaches the feet";
 }
 
 TEST(DBlizzard, AGustFliesAtAHundredUnitsASecondAndEndsAtItsGoal) {
@@ -332,7 +337,7 @@ void BuildBotHut(bs::Context& ctx, bool roof) {
 }
 
 // What the weather does to a player who stays inside such a shelter through a whole storm.
-TEST(StormTuning, TheBotsClosedHutSavesItsPlayerFromAcidAndBoltsWhereWallsAloneDoNot) {
+TEST(StormTuning, TheBotsClosedHutSavesItsPlayerWhereWallsAloneFailAgainstBoltsAndLateSnow) {
     struct Case {
         const char* disaster;
         int stage;
@@ -343,6 +348,9 @@ TEST(StormTuning, TheBotsClosedHutSavesItsPlayerFromAcidAndBoltsWhereWallsAloneD
         {"DAcidRain", 3, true, true},      {"DAcidRain", 5, true, true},
         {"DThunderbolts", 2, true, true},  {"DThunderbolts", 5, true, true},
         {"DThunderbolts", 2, false, false},
+        // Gusts break on the walls; from stage 3 snow also falls from above, which the roof stops.
+        {"DBlizzard", 2, false, true},     {"DBlizzard", 4, false, false},
+        {"DBlizzard", 5, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.disaster) + " at stage " + std::to_string(c.stage) +

@@ -63,10 +63,11 @@ struct Scrapes {
 LoadResult RunOurs(LoadOptions o, int loops, const std::string& tickMs, Scrapes* scrapes = nullptr) {
     const bool scraped = scrapes != nullptr;
     const uint16_t port = FreeUdpPort();
+    // The whole load comes from one address, 127.0.0.1: the caps per address are lifted.
     std::vector<std::string> flags{
         "--bind", "127.0.0.1", "--port", std::to_string(port), "--threads", std::to_string(loops),
         "--max-peers", std::to_string(kPlayersPerLoop), "--max-peers-per-address", "4095", "--max-rooms",
-        "100000", "--tick-ms", tickMs, "--log-level", "warn"};
+        "100000", "--max-rooms-per-address", "100000", "--tick-ms", tickMs, "--log-level", "warn"};
     const uint16_t metricsPort = FreeTcpPort();
     if (scraped) {
         flags.push_back("--metrics");
@@ -112,6 +113,8 @@ LoadResult RunCluster(LoadOptions o, int nodes, const std::string& tickMs) {
                                                                      "--max-peers-per-address",
                                                                      "4095",
                                                                      "--max-rooms",
+                                                                     "100000",
+                                                                     "--max-rooms-per-address",
                                                                      "100000",
                                                                      "--tick-ms",
                                                                      tickMs,

@@ -84,7 +84,8 @@ public:
                 }
             }
             if (m.viewId == 0 && m.client->InRoom()) {
-                m.viewId = m.client->Instantiate("Player", {}, {0, 0, 0, 1}, 0, {});
+                // A character body, as a game client makes its own (a member may create it).
+                m.viewId = m.client->Instantiate("SP2_Character_Reporter_Black", {}, {0, 0, 0, 1}, 0, {});
                 byView_[Key(m.room, m.viewId)] = static_cast<size_t>(&m - members_.data());
                 --joining_;
             }

@@ -65,7 +65,7 @@ void ServeUntilStopped(bs::server::ServiceLoops& server, double drainSeconds) {
                          server.Rooms(), drainSeconds);
         }
         if (drainingSince) {
-            if (server.Rooms() == 0) {
+            if (server.Drained() && server.Rooms() == 0) {
                 spdlog::info("drained: every room is empty");
                 return;
             }

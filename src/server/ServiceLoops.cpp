@@ -29,6 +29,7 @@ struct ServiceLoops::Loop {
     std::thread thread;
     std::atomic<bool> stop{false};
     std::atomic<bool> drain{false};
+    std::atomic<bool> drained{false};  // a whole pass has run since the loop began to drain
 };
 
 ServiceLoops::ServiceLoops(ServerConfig config, LogSink log, DirectoryFactory makeDirectory)
@@ -80,14 +81,16 @@ void ServiceLoops::Run(Loop& loop, double tickMs) {
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(tickMs));
     // A busy loop rests out the tick, so everything bound for one player in that time leaves in
     // one datagram and the fixed per-pass work (ENet walks every peer slot) is done once per tick.
-    bool drained = false;
+    bool draining = false;
     while (!loop.stop.load(std::memory_order_relaxed)) {
-        if (!drained && loop.drain.load(std::memory_order_relaxed)) {
+        const bool wasDraining = draining;
+        if (!draining && loop.drain.load(std::memory_order_relaxed)) {
             loop.core->Drain();
-            drained = true;
+            draining = true;
         }
         const Clock::time_point tickStart = Clock::now();
         loop.enet->Service(kWaitMs, std::chrono::duration<double>(tickStart - kStart).count());
+        if (wasDraining) loop.drained = true;
         std::this_thread::sleep_until(tickStart + tick);
     }
 }
@@ -108,6 +111,11 @@ void ServiceLoops::Drain() {
 
 bool ServiceLoops::Draining() const {
     return draining_;
+}
+
+bool ServiceLoops::Drained() const {
+    return draining_ &&
+           std::all_of(loops_.begin(), loops_.end(), [](const auto& l) { return l->drained.load(); });
 }
 
 size_t ServiceLoops::Rooms() const {

@@ -52,6 +52,9 @@ public:
     // every loop drains (see ServerCore::Drain) as soon as it next comes round.
     void Drain();
     bool Draining() const;
+    // Every loop has been draining for a whole service pass: no room comes into being any more,
+    // and Rooms() counts every room there is.
+    bool Drained() const;
     // Rooms open on every loop together, as the loops last counted them (any thread).
     size_t Rooms() const;
     // Each loop's counters, readable from any thread while the loops run.

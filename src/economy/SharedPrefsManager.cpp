@@ -93,7 +93,21 @@ bool SharedPrefsManager::HasNickname(bs::Context& ctx) {
 }
 
 void SharedPrefsManager::Init(bs::Context& ctx) {
-    const std::string nickname = Nickname(ctx);
+    std::string nickname = Nickname(ctx);
+    // A name stored by an older game may hold what the room service now refuses (it would turn
+    // every connection away): the player goes by the name without those characters, or by a
+    // drawn one, until another is chosen; the stored name is kept as it is.
+    if (auto why = bs::proto::NameRefusal(bs::proto::NameKind::Nickname, nickname)) {
+        std::string usable = bs::proto::WithoutUnseenCharacters(nickname);
+        if (bs::proto::NameRefusal(bs::proto::NameKind::Nickname, usable) || !IsValidNickname(usable)) {
+            std::string& drawn = ctx.Global<DrawnNickname>().name;
+            if (drawn.empty()) drawn = RandomNickname(ctx);
+            usable = drawn;
+        }
+        ctx.log().Warn("profile: the stored nickname cannot be used: " + *why + " Playing as \"" + usable +
+                       "\" until another is chosen");
+        nickname = usable;
+    }
     Publish(ctx, nickname);
     const auto* network = bs::net::Network::Of(ctx);
     ctx.log().Info("NICKNAME: " + (network ? network->NickName().value_or("") : nickname));

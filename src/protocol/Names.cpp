@@ -72,6 +72,16 @@ std::optional<std::string> NameRefusal(NameKind kind, std::string_view name) {
     return std::nullopt;
 }
 
+std::string WithoutUnseenCharacters(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    for (size_t at = 0; at < name.size();) {
+        const size_t from = at;
+        if (!IsUnseenOrTurning(NextCodePoint(name, at))) out.append(name.substr(from, at - from));
+    }
+    return out;
+}
+
 std::string ShowableText(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -19,6 +19,10 @@ enum class NameKind : uint8_t { Nickname, RoomName };
 // kMaxNameBytes bytes, and an empty room name. An empty nickname is a valid one.
 std::optional<std::string> NameRefusal(NameKind kind, std::string_view name);
 
+// `name` without the characters that take no room or turn the text around (which NameRefusal
+// refuses); everything else, broken bytes included, stays as it is.
+std::string WithoutUnseenCharacters(std::string_view name);
+
 // Text from a peer made safe to show on one line: every control character and every byte
 // that is not valid UTF-8 becomes U+FFFD, the rest stays as it is.
 std::string ShowableText(std::string_view text);

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "EconomyFixture.h"
+#include "economy/LocalProfile.h"
 #include "economy/N_LocalPlayer.h"
 #include "economy/SharedPrefsManager.h"
 
@@ -72,6 +73,29 @@ TEST_F(SharedPrefsManagerTest, InitPublishesTheNicknameAndGrantsTheFirstBlock) {
     S::Nickname(ctx, "Stored One");
     S::Init(ctx);
     EXPECT_EQ(network->NickName(), std::optional<std::string>("Stored One"));
+}
+
+TEST_F(SharedPrefsManagerTest, AStoredNicknameTheRoomServiceRefusesIsPublishedWithoutWhatItRefuses) {
+    struct Case {
+        std::string stored;  // as an older game kept it
+        std::string published;  // "": a drawn name
+    } cases[] = {
+        {"\xE2\x80\x8F" "Ann Lee", "Ann Lee"},  // a right-to-left mark
+        {"Fam \xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9", "Fam \xF0\x9F\x91\xA8\xF0\x9F\x91\xA9"},  // joined emoji
+        {"X\n[HOST] Bob", ""},
+        {"\xE2\x80\x8B\xE2\x80\x8B\xE2\x80\x8B\xE2\x80\x8B", ""},  // nothing left
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.published);
+        LocalProfile::SetString(ctx, S::PROPERTY_NICKNAME, c.stored);
+        S::Init(ctx);
+        ASSERT_TRUE(network->NickName().has_value());
+        if (c.published.empty())
+            EXPECT_EQ(network->NickName()->rfind("Player", 0), 0u) << *network->NickName();
+        else
+            EXPECT_EQ(*network->NickName(), c.published);
+        EXPECT_EQ(S::Nickname(ctx), c.stored) << "the stored name stays";
+    }
 }
 
 TEST_F(SharedPrefsManagerTest, CountersReadAndWriteTheirOwnKeys) {

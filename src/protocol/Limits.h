@@ -8,7 +8,7 @@
 namespace bs::proto {
 
 // Raised whenever a message changes shape; client and server must agree exactly.
-inline constexpr uint32_t kProtocolVersion = 4;
+inline constexpr uint32_t kProtocolVersion = 5;  // 5: the lobby's room list in pages (ListRooms)
 
 inline constexpr size_t kMaxPacketBytes = 64 * 1024;   // one datagram or reliable packet
 inline constexpr size_t kMaxMessageBytes = 16 * 1024;  // one message inside a packet
@@ -25,6 +25,7 @@ inline constexpr size_t kMaxValues = 32;  // arguments of a call, values of a st
 inline constexpr size_t kMaxTableEntries = 64;
 inline constexpr int kMaxNesting = 4;           // tables inside tables
 inline constexpr size_t kMaxListEntries = 256;  // rooms, names or players in one message
+inline constexpr int32_t kRoomsPerLobbyPage = 64;
 
 inline constexpr int32_t kMaxPlayersPerRoom = 32;
 

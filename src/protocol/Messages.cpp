@@ -39,6 +39,7 @@ const char* MessageName(MsgType type) {
         "HandOver",
         "PresentToken",
         "Notice",
+        "ListRooms",
     };
     static_assert(std::size(kNames) == kMessageTypeCount);
     const auto i = static_cast<size_t>(type);

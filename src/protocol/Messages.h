@@ -100,6 +100,8 @@ enum class MsgType : uint8_t {
     PresentToken,  // client to server
     // server to client
     Notice,
+    // client to server
+    ListRooms,
 };
 const char* MessageName(MsgType type);
 inline constexpr Channel ChannelOf(MsgType t) {
@@ -128,7 +130,7 @@ struct EnumLimit<ErrorCode> {
 };
 template <>
 struct EnumLimit<MsgType> {
-    static constexpr uint8_t kMax = static_cast<uint8_t>(MsgType::Notice);
+    static constexpr uint8_t kMax = static_cast<uint8_t>(MsgType::ListRooms);
 };
 
 using Vec3 = std::array<float, 3>;
@@ -212,11 +214,29 @@ struct SetNickname {
     }
 };
 
-// Enters the default lobby: answered by LobbyJoined and a full RoomList, then changes.
+// Enters the default lobby: answered by LobbyJoined and the first page of the room list
+// (RoomList), then that page's changes.
 struct JoinLobby {
     static constexpr MsgType kType = MsgType::JoinLobby;
     template <class V>
     void Fields(V&) {}
+};
+
+// The lobby's room list comes in pages of kRoomsPerLobbyPage rooms, in the order of their names,
+// and a lobby member sees one page at a time: page 0 after JoinLobby, another when it asks for
+// it. The server never sends a whole list of every room (there may be a hundred thousand),
+// and random joins need none (JoinRandomRoom: the server picks).
+// Shows page `page` (from 0) instead: answered by a RoomList with reset holding that page (the
+// last page when there are fewer), then its changes. Asked again within a quarter of a second,
+// the answer waits for the lobby's next update. Protocol version 5 brought pages: before, the
+// lobby sent every room.
+struct ListRooms {
+    static constexpr MsgType kType = MsgType::ListRooms;
+    int32_t page = 0;
+    template <class V>
+    void Fields(V& v) {
+        v(page);
+    }
 };
 
 // Places and bots. Every create or join request ends with `bot`: the sender says whether it is
@@ -369,17 +389,22 @@ struct LobbyJoined {
     }
 };
 
-// The lobby's rooms, in pages. A page with reset replaces the whole list; the others update it:
-// rooms are added or replaced by name, removed names are dropped.
+// The page of the lobby's room list that the member looks at. One with reset replaces the
+// receiver's list; the others (a page too large for one message goes on in more, and changes
+// follow) update it: rooms are added or replaced by name, removed names are dropped. Every one
+// says which page it is, how many pages there are and how many rooms they hold together.
 struct RoomList {
     static constexpr MsgType kType = MsgType::RoomList;
     bool reset = false;
     int32_t playersOnServer = 0;
     std::vector<RoomInfo> rooms;
     std::vector<std::string> removed;
+    int32_t page = 0;
+    int32_t pageCount = 1;
+    int32_t roomCount = 0;
     template <class V>
     void Fields(V& v) {
-        v(reset), v(playersOnServer), v(rooms), v.Names(removed);
+        v(reset), v(playersOnServer), v(rooms), v.Names(removed), v(page), v(pageCount), v(roomCount);
     }
 };
 
@@ -593,7 +618,7 @@ using Message =
                  DestroyObject, StateStream, Welcome, LobbyJoined, RoomList, RoomJoined, RequestFailed,
                  PlayerJoined, PlayerLeft, MasterChanged, PlayerNickname, RoomPropertiesChanged,
                  RemoteCallEvent, ObjectCreated, ObjectDestroyed, StateStreamEvent, RoomLeft, ErrorReply,
-                 Closed, HandOver, PresentToken, Notice>;
+                 Closed, HandOver, PresentToken, Notice, ListRooms>;
 inline constexpr size_t kMessageTypeCount = std::variant_size_v<Message>;
 
 }  // namespace bs::proto

@@ -40,6 +40,7 @@ struct Peer {
     Space* space = nullptr;
     std::optional<std::string> nickname;
     bool inLobby = false;
+    int32_t listPage = 0;  // the page of the lobby's room list it looks at
     Room* room = nullptr;
     int32_t actor = 0;
     bool bot = false;             // what its latest create or join request said of it
@@ -70,10 +71,16 @@ struct Space {
     std::set<PeerId> lobby;
     // This loop's rooms whose listing the directory has not heard yet.
     std::set<std::string> changedRooms;
-    // What this loop's lobby members were last told: room revisions, player count.
-    std::map<std::string, uint64_t> listed;
+    // What this loop's lobby members were last told: the room revisions of each page they look
+    // at, the player, room and page counts.
+    std::map<int32_t, std::map<std::string, uint64_t>> listedPages;
     int32_t listedPlayers = -1;
+    int32_t listedRoomCount = -1;
+    int32_t listedPageCount = -1;
     double nextListAt = 0;
+    // The directory's listing in name order, as last read (at listingAt).
+    std::vector<Listing> listing;
+    double listingAt = -1e18;
 };
 
 struct CoreState {
@@ -136,8 +143,13 @@ struct CoreState {
     void OnHello(Peer& peer, const proto::Hello& m);
     void OnSetNickname(Peer& peer, const proto::SetNickname& m);
     void OnJoinLobby(Peer& peer, const proto::JoinLobby& m);
+    void OnListRooms(Peer& peer, const proto::ListRooms& m);
+    // The directory's listing in name order: read now when `fresh`, else perhaps a moment old.
+    const std::vector<Listing>& SortedListing(Space& space, bool fresh);
+    // The whole page the peer looks at (the last one, when there are fewer pages now).
+    void SendPage(Peer& peer, const std::vector<Listing>& listing);
     void SendRoomList(Peer& peer, bool reset, const std::vector<proto::RoomInfo>& rooms,
-                      const std::vector<std::string>& removed);
+                      const std::vector<std::string>& removed, int32_t pageCount, int32_t roomCount);
     void PublishRoomLists(Space& space);
     void RoomChanged(Room& room, Space& space) const { space.changedRooms.insert(room.Name()); }
     // The directory hears of this loop's changed rooms and load.

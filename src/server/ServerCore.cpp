@@ -51,12 +51,14 @@ constexpr Route kRoutes[] = {
     {MsgType::DestroyObject, Need::InRoom, true, &Decoded<p::DestroyObject, &C::OnDestroyObject>},
     {MsgType::StateStream, Need::InRoom, true, &Decoded<p::StateStream, &C::OnStateStream>},
     {MsgType::PresentToken, Need::Greeted, true, &Decoded<p::PresentToken, &C::OnPresentToken>},
+    {MsgType::ListRooms, Need::Greeted, true, &Decoded<p::ListRooms, &C::OnListRooms>},
 };
 
 // Requests that reach the directory the loops share.
 bool IsRoomRequest(MsgType type) {
     switch (type) {
         case MsgType::JoinLobby:
+        case MsgType::ListRooms:
         case MsgType::CreateRoom:
         case MsgType::JoinRoom:
         case MsgType::JoinOrCreateRoom:
@@ -70,10 +72,13 @@ bool IsRoomRequest(MsgType type) {
 
 // A client waits for the answer to these (RoomJoined or RequestFailed), in the order it asked.
 bool AwaitsRoomAnswer(MsgType type) {
-    return IsRoomRequest(type) && type != MsgType::JoinLobby && type != MsgType::PresentToken;
+    return IsRoomRequest(type) && type != MsgType::JoinLobby && type != MsgType::ListRooms &&
+           type != MsgType::PresentToken;
 }
 
-constexpr size_t kRoomsPerListPage = 64;
+// A lobby page goes in messages of at most this many rooms: with their largest lobby properties
+// they stay under the protocol's message limit.
+constexpr size_t kRoomsPerListMessage = 16;
 // What a peer's send buffer may keep between drains: a joiner's replay is large once, and a
 // player must stay well under 20 KB of server memory.
 constexpr size_t kKeptBufferBytes = 4 * 1024;
@@ -358,63 +363,131 @@ void CoreState::OnJoinLobby(Peer& peer, const proto::JoinLobby&) {
     PublishToDirectory();
     const bool first = space.lobby.empty();
     peer.inLobby = true;
+    peer.listPage = 0;
     space.lobby.insert(peer.id);
     const int32_t players = directory->Players(space.version);
     Send(peer, proto::LobbyJoined{players});
-    std::vector<proto::RoomInfo> rooms;
-    if (first) space.listed.clear();
-    for (Listing& l : directory->Listings(space.version)) {
-        if (first) space.listed[l.info.name] = l.revision;
-        rooms.push_back(std::move(l.info));
-    }
     if (first) {
+        space.listedPages.clear();
         space.listedPlayers = players;
         space.nextListAt = now + config.roomListInterval;
     }
-    SendRoomList(peer, true, rooms, {});
+    SendPage(peer, SortedListing(space, true));
+}
+
+void CoreState::OnListRooms(Peer& peer, const proto::ListRooms& m) {
+    if (!peer.inLobby) return Refuse(peer, m.kType, ErrorCode::WrongState, "join the lobby first");
+    if (m.page < 0) return Refuse(peer, m.kType, ErrorCode::BadMessage, "pages count from 0");
+    peer.listPage = m.page;
+    SendPage(peer, SortedListing(*peer.space, false));
+}
+
+const std::vector<Listing>& CoreState::SortedListing(Space& space, bool fresh) {
+    // Pages asked for within a moment of each other share one reading of the directory.
+    constexpr double kReuseSeconds = 0.25;
+    if (fresh || !(now - space.listingAt < kReuseSeconds && space.listingAt <= now)) {
+        space.listing = directory->Listings(space.version);
+        std::sort(space.listing.begin(), space.listing.end(),
+                  [](const Listing& a, const Listing& b) { return a.info.name < b.info.name; });
+        space.listingAt = now;
+    }
+    return space.listing;
+}
+
+namespace {
+
+int32_t PageCount(size_t rooms) {
+    return std::max<int32_t>(1, static_cast<int32_t>((rooms + proto::kRoomsPerLobbyPage - 1) /
+                                                     static_cast<size_t>(proto::kRoomsPerLobbyPage)));
+}
+
+std::span<const Listing> PageOf(const std::vector<Listing>& listing, int32_t page) {
+    const size_t from = std::min(listing.size(), static_cast<size_t>(page) * proto::kRoomsPerLobbyPage);
+    const size_t to = std::min(listing.size(), from + static_cast<size_t>(proto::kRoomsPerLobbyPage));
+    return std::span<const Listing>(listing).subspan(from, to - from);
+}
+
+}  // namespace
+
+void CoreState::SendPage(Peer& peer, const std::vector<Listing>& listing) {
+    Space& space = *peer.space;
+    const int32_t pages = PageCount(listing.size());
+    peer.listPage = std::min(peer.listPage, pages - 1);
+    std::vector<proto::RoomInfo> rooms;
+    std::map<std::string, uint64_t> revisions;
+    for (const Listing& l : PageOf(listing, peer.listPage)) {
+        rooms.push_back(l.info);
+        revisions[l.info.name] = l.revision;
+    }
+    // The first member of a page sets what its changes are counted from.
+    space.listedPages.try_emplace(peer.listPage, std::move(revisions));
+    SendRoomList(peer, true, rooms, {}, pages, static_cast<int32_t>(listing.size()));
 }
 
 void CoreState::SendRoomList(Peer& peer, bool reset, const std::vector<proto::RoomInfo>& rooms,
-                             const std::vector<std::string>& removed) {
-    size_t roomPages = (rooms.size() + kRoomsPerListPage - 1) / kRoomsPerListPage;
-    size_t removedPages = (removed.size() + proto::kMaxListEntries - 1) / proto::kMaxListEntries;
-    size_t pages = std::max<size_t>({roomPages, removedPages, 1});
-    for (size_t i = 0; i < pages; ++i) {
-        proto::RoomList page;
-        page.reset = reset && i == 0;
-        page.playersOnServer = directory->Players(peer.space->version);
+                             const std::vector<std::string>& removed, int32_t pageCount, int32_t roomCount) {
+    size_t roomParts = (rooms.size() + kRoomsPerListMessage - 1) / kRoomsPerListMessage;
+    size_t removedParts = (removed.size() + proto::kMaxListEntries - 1) / proto::kMaxListEntries;
+    size_t parts = std::max<size_t>({roomParts, removedParts, 1});
+    for (size_t i = 0; i < parts; ++i) {
+        proto::RoomList part;
+        part.reset = reset && i == 0;
+        part.playersOnServer = directory->Players(peer.space->version);
+        part.page = peer.listPage;
+        part.pageCount = pageCount;
+        part.roomCount = roomCount;
         auto slice = [i](const auto& all, size_t per) {
             size_t from = std::min(all.size(), i * per);
             size_t to = std::min(all.size(), from + per);
             return std::vector(all.begin() + static_cast<ptrdiff_t>(from),
                                all.begin() + static_cast<ptrdiff_t>(to));
         };
-        page.rooms = slice(rooms, kRoomsPerListPage);
-        page.removed = slice(removed, proto::kMaxListEntries);
-        Send(peer, page);
+        part.rooms = slice(rooms, kRoomsPerListMessage);
+        part.removed = slice(removed, proto::kMaxListEntries);
+        Send(peer, part);
     }
 }
 
 void CoreState::PublishRoomLists(Space& space) {
-    // The lobby is one list for every loop: the changes are those of the directory's listing
-    // since this loop's members were last told.
-    std::vector<proto::RoomInfo> rooms;
-    std::vector<std::string> removed;
-    std::map<std::string, uint64_t> listed;
-    for (Listing& l : directory->Listings(space.version)) {
-        auto was = space.listed.find(l.info.name);
-        listed[l.info.name] = l.revision;
-        if (was == space.listed.end() || was->second != l.revision) rooms.push_back(std::move(l.info));
-    }
-    for (const auto& [name, revision] : space.listed) {
-        if (!listed.contains(name)) removed.push_back(name);
-    }
+    // The lobby is one list for every loop, in pages: each page that members of this loop look
+    // at gets the changes of its share of the directory's listing since they were last told.
+    const std::vector<Listing>& listing = SortedListing(space, true);
+    const int32_t pages = PageCount(listing.size());
+    const auto roomCount = static_cast<int32_t>(listing.size());
     const int32_t players = directory->Players(space.version);
     space.nextListAt = now + config.roomListInterval;
-    if (rooms.empty() && removed.empty() && players == space.listedPlayers) return;
-    space.listed = std::move(listed);
+    const bool countsChanged =
+        players != space.listedPlayers || roomCount != space.listedRoomCount || pages != space.listedPageCount;
     space.listedPlayers = players;
-    for (PeerId id : space.lobby) SendRoomList(*peers.at(id), false, rooms, removed);
+    space.listedRoomCount = roomCount;
+    space.listedPageCount = pages;
+
+    std::map<int32_t, std::vector<Peer*>> watchers;
+    std::vector<Peer*> pageGone;
+    for (PeerId id : space.lobby) {
+        Peer& peer = *peers.at(id);
+        (peer.listPage >= pages ? pageGone : watchers[peer.listPage]).push_back(&peer);
+    }
+    std::map<int32_t, std::map<std::string, uint64_t>> listed;
+    for (const auto& [page, members] : watchers) {
+        std::vector<proto::RoomInfo> rooms;
+        std::vector<std::string> removed;
+        std::map<std::string, uint64_t>& current = listed[page];
+        const std::map<std::string, uint64_t>& was = space.listedPages[page];
+        for (const Listing& l : PageOf(listing, page)) {
+            current[l.info.name] = l.revision;
+            auto it = was.find(l.info.name);
+            if (it == was.end() || it->second != l.revision) rooms.push_back(l.info);
+        }
+        for (const auto& [name, revision] : was) {
+            if (!current.contains(name)) removed.push_back(name);
+        }
+        if (rooms.empty() && removed.empty() && !countsChanged) continue;
+        for (Peer* peer : members) SendRoomList(*peer, false, rooms, removed, pages, roomCount);
+    }
+    space.listedPages = std::move(listed);
+    // Their page is gone with the rooms that filled it: the last page instead.
+    for (Peer* peer : pageGone) SendPage(*peer, listing);
 }
 
 void CoreState::PublishToDirectory() {

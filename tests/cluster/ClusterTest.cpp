@@ -68,7 +68,7 @@ private:
             dup2(out, STDERR_FILENO);
             execl(bin.c_str(), bin.c_str(), "--bind", "127.0.0.1", "--port", port.c_str(), "--threads", "1",
                   "--redis", redis.c_str(), "--public-address", address.c_str(), "--log-level", "info",
-                  nullptr);
+                  "--max-rooms-per-address", "64", nullptr);
             _exit(127);
         }
     }
@@ -281,6 +281,41 @@ TEST_F(ClusterTest, RoomsKeepPlayingThroughARedisRestartAndComeBackToTheDirector
     watcher.client->JoinLobby();
     ASSERT_TRUE(RunUntil([&] { return watcher.Lists("steady", 2); }, std::chrono::seconds(10)));
     EXPECT_NE(nodes[0]->Log().find("Redis"), std::string::npos);
+}
+
+TEST_F(ClusterTest, TheLobbyPagesTheRoomsOfEveryNodeAndUpdatesThePageAClientLooksAt) {
+    // 70 rooms made on the three nodes (all from 127.0.0.1, so each node takes more than its
+    // usual share from one address): more than one page of 64.
+    constexpr int kRooms = 70;
+    auto name = [](int i) { return std::string("hall") + (i < 10 ? "0" : "") + std::to_string(i); };
+    std::vector<Client*> hosts;
+    for (int i = 0; i < kRooms; ++i) hosts.push_back(&InNewRoom("host" + std::to_string(i), *nodes[i % 3], name(i)));
+
+    Client& watcher = Connect("watcher", *nodes[1]);
+    watcher.client->JoinLobby();
+    auto shows = [&](int from, int to) {
+        const auto rooms = watcher.client->RoomList();
+        if (rooms.size() != static_cast<size_t>(to - from)) return false;
+        for (int i = from; i < to; ++i) {
+            if (rooms[static_cast<size_t>(i - from)].name != name(i)) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(RunUntil([&] { return watcher.client->LobbyRoomCount() == kRooms && shows(0, 64); }));
+    EXPECT_EQ(watcher.client->RoomListPage(), 0);
+    EXPECT_EQ(watcher.client->RoomListPageCount(), 2);
+
+    watcher.client->ListRooms(1);
+    ASSERT_TRUE(RunUntil([&] { return watcher.client->RoomListPage() == 1 && shows(64, kRooms); }));
+    // The page it looks at changes with its rooms, wherever they live; another player joins a
+    // room of node 2 through node 0, and a room of node 1 goes.
+    Client& guest = Connect("guest", *nodes[0]);
+    guest.client->JoinRoom(name(65));
+    ASSERT_TRUE(RunUntil([&] { return guest.In(name(65), 2); }));
+    ASSERT_TRUE(RunUntil([&] { return watcher.Lists(name(65), 2); }));
+    hosts[67]->client->LeaveRoom();
+    ASSERT_TRUE(RunUntil([&] { return !watcher.Lists(name(67)) && watcher.client->LobbyRoomCount() == kRooms - 1; }));
+    EXPECT_EQ(watcher.client->RoomList().size(), 5u);
 }
 
 }  // namespace

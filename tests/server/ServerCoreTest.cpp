@@ -378,39 +378,88 @@ TEST_F(ServerCoreTest, TrafficForOnePeerLeavesInOneBatchPerChannelAndTick) {
     EXPECT_EQ(core->Stats().relayedMessages, 9u * 3 + 3u * 3);  // each to the three others
 }
 
-TEST_F(ServerCoreTest, LongRoomListsArriveInPagesThatRebuildTheWholeList) {
+TEST_F(ServerCoreTest, TheLobbyListsRoomsInPagesTheClientAsksForAndUpdatesEachPageItsMembersSee) {
+    std::vector<std::string> names;
     for (PeerId p = 1; p <= 130; ++p) {
         Greeted(p);
-        Send(p, proto::CreateRoom{"room" + std::to_string(p), {}});
+        names.push_back("room" + std::to_string(p));
+        Send(p, proto::CreateRoom{names.back(), {}});
     }
+    std::sort(names.begin(), names.end());
     Drain();
+    // One page: the reset and what follows it until the next reset, as a client rebuilds it.
+    auto page = [&](PeerId peer) {
+        std::vector<std::string> rooms;
+        for (const proto::RoomList& part : Got<proto::RoomList>(peer)) {
+            if (part.reset) rooms.clear();
+            EXPECT_LE(part.rooms.size(), 16u);  // parts stay well inside one message
+            for (const proto::RoomInfo& r : part.rooms) rooms.push_back(r.name);
+        }
+        std::sort(rooms.begin(), rooms.end());
+        got[peer].clear();
+        return rooms;
+    };
+    auto slice = [&](size_t from, size_t to) {
+        return std::vector<std::string>(names.begin() + static_cast<ptrdiff_t>(from),
+                                        names.begin() + static_cast<ptrdiff_t>(std::min(to, names.size())));
+    };
     Greeted(500);
+    Greeted(501);
     Send(500, proto::JoinLobby{});
+    Send(501, proto::JoinLobby{});
     Drain();
-    auto pages = Got<proto::RoomList>(500);
-    ASSERT_GE(pages.size(), 3u);  // 64 rooms a page
-    EXPECT_TRUE(pages[0].reset);
-    size_t rooms = 0, resets = 0;
-    for (auto& page : pages) {
-        rooms += page.rooms.size();
-        resets += page.reset;
-        EXPECT_LE(page.rooms.size(), 64u);
-    }
-    EXPECT_EQ(rooms, 130u);
-    EXPECT_EQ(resets, 1u);
-    EXPECT_EQ(pages[0].playersOnServer, 131);
+    const auto first = Got<proto::RoomList>(500);
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(first[0].reset);
+    EXPECT_EQ(first[0].page, 0);
+    EXPECT_EQ(first[0].pageCount, 3);
+    EXPECT_EQ(first[0].roomCount, 130);
+    EXPECT_EQ(first[0].playersOnServer, 132);
+    EXPECT_EQ(page(500), slice(0, 64));
+    EXPECT_EQ(page(501), slice(0, 64));
 
-    // Changes come at most once per interval, as updates.
+    struct Case {
+        int32_t asked;
+        int32_t shown;  // a page past the last shows the last
+    } cases[] = {{1, 1}, {2, 2}, {9, 2}};
+    for (const Case& c : cases) {
+        Send(501, proto::ListRooms{c.asked});
+        Drain();
+        const auto answer = Got<proto::RoomList>(501);
+        ASSERT_FALSE(answer.empty()) << c.asked;
+        EXPECT_TRUE(answer[0].reset);
+        EXPECT_EQ(answer[0].page, c.shown);
+        EXPECT_EQ(page(501), slice(64 * static_cast<size_t>(c.shown), 64 * static_cast<size_t>(c.shown) + 64));
+    }
+    // Refused: a page before the first, and a list asked for outside the lobby.
+    Send(501, proto::ListRooms{-1});
+    Send(1, proto::ListRooms{0});
+    Drain();
+    ASSERT_EQ(Got<proto::ErrorReply>(501).size(), 1u);
+    EXPECT_EQ(Got<proto::ErrorReply>(501)[0].code, ErrorCode::BadMessage);
+    ASSERT_EQ(Got<proto::ErrorReply>(1).size(), 1u);
+    EXPECT_EQ(Got<proto::ErrorReply>(1)[0].code, ErrorCode::WrongState);
     got.clear();
+
+    // A room of page 0 goes: page 0 takes the first room of page 1, and the last page loses
+    // its first room to page 1; changes come at most once per interval, as updates.
     Send(1, proto::LeaveRoom{});
     Drain();
     EXPECT_TRUE(Got<proto::RoomList>(500).empty());
     now += config.roomListInterval;
     Drain();
-    auto update = Got<proto::RoomList>(500);
+    const auto update = Got<proto::RoomList>(500);
     ASSERT_EQ(update.size(), 1u);
     EXPECT_FALSE(update[0].reset);
     EXPECT_EQ(update[0].removed, std::vector<std::string>{"room1"});
+    ASSERT_EQ(update[0].rooms.size(), 1u);
+    EXPECT_EQ(update[0].rooms[0].name, names[64]);
+    EXPECT_EQ(update[0].roomCount, 129);
+    const auto last = Got<proto::RoomList>(501);
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(last[0].page, 2);
+    EXPECT_EQ(last[0].removed, std::vector<std::string>{names[128]});
+    EXPECT_TRUE(last[0].rooms.empty());
 }
 
 // Members in join order: 'P' a person, 'B' a bot; peer n is actor n.

@@ -40,6 +40,9 @@ struct RoomClientApply {
     }
     void operator()(proto::RoomList& m) {
         if (m.reset) c.rooms_.clear();
+        c.listPage_ = m.page;
+        c.listPageCount_ = m.pageCount;
+        c.lobbyRoomCount_ = m.roomCount;
         for (proto::RoomInfo& r : m.rooms) c.rooms_[r.name] = std::move(r);
         for (const std::string& name : m.removed) c.rooms_.erase(name);
         c.playersOnServer_ = m.playersOnServer;
@@ -254,6 +257,12 @@ bool RoomClient::Queue(const M& m) {
 void RoomClient::JoinLobby() {
     if (offline_) return Log(LogLevel::Info, "JoinLobby ignored: there is no lobby in offline mode");
     if (CanRequest("JoinLobby")) Queue(proto::JoinLobby{});
+}
+
+void RoomClient::ListRooms(int page) {
+    if (offline_) return Log(LogLevel::Info, "ListRooms ignored: there is no lobby in offline mode");
+    if (page < 0) return Log(LogLevel::Warn, "ListRooms: pages count from 0");
+    if (CanRequest("ListRooms")) Queue(proto::ListRooms{page});
 }
 
 std::vector<proto::RoomInfo> RoomClient::RoomList() const {

@@ -68,8 +68,14 @@ public:
     bool InLobby() const { return inLobby_; }
     // Players of this game version on the server, as last reported.
     int PlayersOnServer() const { return playersOnServer_; }
-    // Visible rooms of the lobby, by name.
+    // The visible rooms of the lobby page this client looks at, by name: page 0 after JoinLobby,
+    // another after ListRooms (pages of proto::kRoomsPerLobbyPage rooms in name order).
     std::vector<proto::RoomInfo> RoomList() const;
+    void ListRooms(int page);
+    int RoomListPage() const { return listPage_; }
+    int RoomListPageCount() const { return listPageCount_; }
+    // Visible rooms of the whole lobby, on every page.
+    int LobbyRoomCount() const { return lobbyRoomCount_; }
 
     // ---- rooms ----
     void CreateRoom(const std::string& name, const proto::RoomOptions& options);
@@ -184,6 +190,9 @@ private:
     bool inLobby_ = false;
     int playersOnServer_ = 0;
     std::map<std::string, proto::RoomInfo> rooms_;
+    int listPage_ = 0;
+    int listPageCount_ = 0;
+    int lobbyRoomCount_ = 0;
     std::optional<RoomView> room_;
     std::map<int, NetObject> objects_;
     int lastViewSlot_ = 0;

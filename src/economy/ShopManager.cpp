@@ -19,6 +19,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "player/PlayerSerialization.h"
@@ -33,6 +34,7 @@ BS_COMPONENT(ShopManager, [](bs::TypeBuilder<ShopManager>& t) {
         .Field("infoPanel", &ShopManager::infoPanel)
         .Field("padlock", &ShopManager::padlock)
         .Field("panel", &ShopManager::panel)
+        .Field("stageLight", &ShopManager::stageLight)
         .Method("SetCategory", &ShopManager::SetCategory)
         .Method("NextProp", &ShopManager::NextProp)
         .Method("PreviousProp", &ShopManager::PreviousProp)
@@ -214,6 +216,7 @@ void ShopManager::SpawnCurrentPlayer() {
     selectedItem = bs::Ref<ItemDetails>(preview ? preview->GetComponent<ItemDetails>() : nullptr);
     // Stepping on from here goes on from the character shown.
     enabledCategory = CATEGORY_PLAYER;
+    LightFor(preview);
     auto at = std::find(availablePlayers.begin(), availablePlayers.end(), name);
     currentPropIndex = at == availablePlayers.end() ? 0 : static_cast<int>(at - availablePlayers.begin());
     CheckAndShowPadlock();
@@ -236,12 +239,29 @@ void ShopManager::ShowItem(int index) {
         if (preview) preview->SetLayerRecursively(LAYER_PREVIEW);
     }
     selectedItem = bs::Ref<ItemDetails>(preview ? preview->GetComponent<ItemDetails>() : nullptr);
+    LightFor(preview);
     CheckAndShowPadlock();
     Prop* prop = preview && enabledCategory == CATEGORY_PROP ? preview->GetComponent<Prop>() : nullptr;
     ShowInfoPanel(prop != nullptr);
     if (ShopInfoPanel* panel = infoPanel.Get(); panel && prop)
         panel->SetText(prop->GeneralHealth(), prop->KinematicHealth());
     LogItem();
+}
+
+void ShopManager::LightFor(const bs::GameObject* preview) {
+    bs::render::DirectionalLight* light = stageLight.Get();
+    if (!light) return;
+    light->intensity = kItemLight;
+    if (!preview || enabledCategory != CATEGORY_WEAPON) return;
+    float sum = 0;
+    int parts = 0;
+    for (const auto* r : preview->GetComponentsInChildren<bs::render::MeshRenderer>(true)) {
+        sum += 0.2126f * r->color.r + 0.7152f * r->color.g + 0.0722f * r->color.b;
+        ++parts;
+    }
+    if (parts > 0 && sum > 0)
+        light->intensity =
+            std::clamp(kWeaponExposure * static_cast<float>(parts) / sum, kItemLight, kMaxWeaponLight);
 }
 
 void ShopManager::ShowInfoPanel(bool show) {

@@ -17,6 +17,9 @@ class Button;
 class Context;
 class GameObject;
 struct ObjectDesc;
+namespace render {
+class DirectionalLight;
+}
 }  // namespace bs
 
 class ItemDetails;
@@ -28,6 +31,13 @@ public:
     static constexpr const char* CATEGORY_PLAYER = "Player";
     static constexpr const char* CATEGORY_WEAPON = "Weapon";
     static constexpr const char* CATEGORY_PROP = "Prop";
+    // A weapon on display is lit the more the darker it is, as a photographer would light it:
+    // its parts' mean brightness times the light comes to kWeaponExposure, between the usual
+    // light and kMaxWeaponLight. So a black gun stands out against the dark backdrop and a
+    // wooden one keeps its colours.
+    static constexpr float kItemLight = 1.0f;
+    static constexpr float kWeaponExposure = 0.45f;
+    static constexpr float kMaxWeaponLight = 4.0f;
 
     std::string enabledCategory = CATEGORY_PLAYER;
     bs::Ref<bs::GameObject> spawnPoint;     // parent of the character preview
@@ -38,6 +48,7 @@ public:
     bs::Ref<ShopInfoPanel> infoPanel;
     bs::Ref<bs::GameObject> padlock;  // its child 0 holds the level needed
     bs::Ref<bs::GameObject> panel;    // what the player sees of the shop; closed until opened
+    bs::Ref<bs::render::DirectionalLight> stageLight;  // the light of the shop's stage
     std::vector<std::string> availablePlayers = {"SP2_Character_Reporter_Brown"};
     std::vector<std::string> availableGuns = {"SP2_Character_Reporter_Brown", "SA_Wep_Pistol"};
     std::vector<std::string> availableProps;
@@ -71,6 +82,8 @@ private:
     void MakeInertCharacter(bs::GameObject& preview);
     void ClearPreviews();
     void ShowInfoPanel(bool show);
+    // Sets the stage's light for the item on display (nullptr: none).
+    void LightFor(const bs::GameObject* preview);
     void BuyOrEquip();
     void Equip(const ItemDetails& item);
     void LogItem();

@@ -4,6 +4,8 @@
 #include "platform/engine/Animator.h"
 #include "platform/engine/Camera.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Primitives.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RawImage.h"
 #include "player/CameraController.h"
@@ -154,3 +156,54 @@ TEST_F(WeaponManagerTest, ASlotEquipsItsWeaponAndABlankSlotStaysInert) {
 }
 
 }  // namespace
+
+namespace {
+
+// The box around a drawn part of a template, in the template root's own space.
+struct Box {
+    glm::vec3 lo, hi;
+    bool Meets(const Box& o, float slack) const {
+        return glm::all(glm::lessThanEqual(lo, o.hi + slack)) &&
+               glm::all(glm::lessThanEqual(o.lo, hi + slack));
+    }
+};
+
+}  // namespace
+
+TEST_F(WeaponManagerTest, EveryWeaponIsOnePieceFromGripToMuzzle) {
+    for (const char* name : {"SA_Wep_RevolverA", "SA_Wep_Pistol", "SA_Wep_Rifle", "SA_Wep_Shotgun"}) {
+        SCOPED_TRACE(name);
+        bs::GameObject* gun = ctx.Instantiate(name);
+        ASSERT_NE(gun, nullptr);
+        const glm::mat4 toRoot = glm::inverse(gun->transform().LocalToWorld());
+        std::vector<Box> parts;
+        for (auto* r : gun->GetComponentsInChildren<bs::render::MeshRenderer>(true)) {
+            glm::vec3 min, max;
+            bs::render::PrimitiveBounds(r->mesh, min, max);
+            Box b{glm::vec3(1e9f), glm::vec3(-1e9f)};
+            const glm::mat4 m = toRoot * r->transform().LocalToWorld();
+            for (int corner = 0; corner < 8; ++corner) {
+                const glm::vec3 p(corner & 1 ? max.x : min.x, corner & 2 ? max.y : min.y,
+                                  corner & 4 ? max.z : min.z);
+                const glm::vec3 q(m * glm::vec4(p, 1.0f));
+                b.lo = glm::min(b.lo, q);
+                b.hi = glm::max(b.hi, q);
+            }
+            parts.push_back(b);
+        }
+        ASSERT_GE(parts.size(), 2u);
+        // Every part reaches the first one through parts that meet.
+        std::vector<bool> reached(parts.size(), false);
+        reached[0] = true;
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (size_t i = 0; i < parts.size(); ++i)
+                for (size_t j = 0; j < parts.size(); ++j)
+                    if (reached[i] && !reached[j] && parts[i].Meets(parts[j], 0.002f))
+                        reached[j] = grew = true;
+        }
+        EXPECT_EQ(std::count(reached.begin(), reached.end(), true), static_cast<long>(parts.size()))
+            << "a part floats apart from the rest";
+        ctx.Destroy(gun);
+    }
+}

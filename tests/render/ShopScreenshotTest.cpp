@@ -23,6 +23,25 @@ protected:
     static int CountDifferingIn(const bs::Texture& image, const bs::Rect& r, glm::vec4 from) {
         return CountDiffering(image, r.min, r.Max(), from);
     }
+    // Relative luminance of a colour, its channels taken as they are stored.
+    static float Luminance(glm::vec4 c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+    // How much brighter than the backdrop the pixels inside r, outside the rectangle left out, that are
+    // not backdrop are on the mean, as a ratio of relative luminances.
+    static float Brighter(const bs::Texture& image, const bs::Rect& r, const bs::Rect& leftOut,
+                          glm::vec4 backdrop) {
+        double sum = 0;
+        int n = 0;
+        for (int y = static_cast<int>(r.min.y); y < static_cast<int>(r.Max().y); ++y)
+            for (int x = static_cast<int>(r.min.x); x < static_cast<int>(r.Max().x); ++x) {
+                const glm::vec4 c = At(image, {x + 0.5f, y + 0.5f});
+                if (leftOut.Contains({x + 0.5f, y + 0.5f}) || glm::length(c - backdrop) < 0.02f) continue;
+                sum += Luminance(c);
+                ++n;
+            }
+        const float item = n ? static_cast<float>(sum / n) : Luminance(backdrop);
+        const float back = Luminance(backdrop);
+        return (item + 0.05f) / (back + 0.05f);
+    }
     bs::Context game{bs::ContextOptions{"shop-shot", BRICKSTORM_ASSETS, 1}};
 };
 
@@ -31,7 +50,6 @@ protected:
 TEST_F(ShopScreenshot, TheShopShowsItsCameraPreviewAndALockedBlocksPadlock) {
     bs::Context& ctx = game;
     ASSERT_NE(DrawOffscreen(ctx, kW, kH), nullptr) << "offscreen drawing needs EGL";
-    ctx.CreateObject("Sun")->AddComponent<bs::render::DirectionalLight>();
     bs::GameObject* root = ctx.Instantiate("Shop");  // no profile: a level-1 player with no coins
     ASSERT_NE(root, nullptr);
     bs::GameObject* panel = root->Find("ShopPanel");
@@ -70,6 +88,18 @@ TEST_F(ShopScreenshot, TheShopShowsItsCameraPreviewAndALockedBlocksPadlock) {
     EXPECT_GT(glm::length(lockCentre - backdrop), 0.1f);
     EXPECT_GT(CountDifferingIn(image, previewRect, backdrop), Area(previewRect) / 20) << "the block is shown";
     EXPECT_TRUE(shop->infoPanel->object().ActiveInHierarchy());
+
+    // Every weapon, black metal as most guns are, is lit brighter than the panel's dark backdrop.
+    shop->SetCategory("Weapon");
+    for (size_t i = 0; i < shop->availableGuns.size(); ++i, shop->NextProp()) {
+        SCOPED_TRACE(shop->selectedItem->itemID);
+        ctx.RunFor(0.1);
+        ASSERT_TRUE(bs::render::RenderToImage(ctx, kW, kH, image));
+        bs::render::SaveScreenshot(ctx, dir + "/brickstorm-shop-" + shop->selectedItem->itemID + ".png", kW,
+                                   kH);
+        const bs::Rect lock = shop->padlock->GetComponent<bs::UIRect>()->ScreenRect();
+        EXPECT_GT(Brighter(image, previewRect, lock, backdrop), 1.2f);
+    }
 
     // With the panel closed the shop camera draws nothing at all, not even onto the screen.
     panel->SetActive(false);

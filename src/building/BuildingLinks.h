@@ -25,5 +25,8 @@ bool MayDestroyInRoom(bs::GameObject& object);
 void ShowBanner(bs::Context& ctx, const std::string& text);
 // Whether the local profile owns the block of that template.
 bool OwnsBlock(bs::Context& ctx, const std::string& resource);
+// What the player must do to build with a block not owned yet: the level it needs, or its
+// price in the shop once the level is reached.
+std::string HowToUnlock(bs::Context& ctx, const std::string& resource);
 
 }  // namespace BuildingLinks

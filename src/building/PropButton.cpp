@@ -40,7 +40,8 @@ void PropButton::SetClickListener(std::function<void()> action) {
 }
 
 void PropButton::OnClick() {
-    if (Locked()) return;
+    // A tap on a locked block says what unlocks it, where the player looks while building.
+    if (Locked()) return BuildingLinks::ShowBanner(Ctx(), BuildingLinks::HowToUnlock(Ctx(), resource.Get()));
     SpecialPropButton* place = SpecialPropButton::GetSpecialPropButton(Ctx());
     if (!place) {
         Ctx().log().Debug("no place button in the scene; block choice \"" + resource.Get() + "\" ignored");

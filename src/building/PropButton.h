@@ -1,7 +1,7 @@
 #pragma once
-// A block-type button of the building panel: locked (padlock shown, clicks
-// ignored) until the profile owns its block; once unlocked a click makes its
-// block, and its picture, the place button's.
+// A block-type button of the building panel: locked (padlock shown; a click
+// says what unlocks it) until the profile owns its block; once unlocked a click
+// makes its block, and its picture, the place button's.
 
 #include <functional>
 

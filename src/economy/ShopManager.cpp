@@ -9,6 +9,7 @@
 #include "economy/AdsManager.h"
 #include "economy/N_LocalPlayer.h"
 #include "economy/ShopInfoPanel.h"
+#include "frontend/Dialog.h"
 #include "frontend/ObjectShake.h"
 #include "frontend/SMainMenu.h"
 #include "platform/engine/Animator.h"
@@ -324,6 +325,10 @@ void ShopManager::BuyOrEquip() {
     }
     if (N_LocalPlayer::Has(ctx, item->itemID)) {
         Equip(*item);
+        return;
+    }
+    if (!N_LocalPlayer::CanBuy(ctx, item->price)) {
+        Dialog::ShowAlert(ctx, "Info", kNotEnoughCoins);
         return;
     }
     if (!N_LocalPlayer::Buy(ctx, item->itemID, item->price)) return;

@@ -31,6 +31,7 @@ public:
     static constexpr const char* CATEGORY_PLAYER = "Player";
     static constexpr const char* CATEGORY_WEAPON = "Weapon";
     static constexpr const char* CATEGORY_PROP = "Prop";
+    static constexpr const char* kNotEnoughCoins = "Not enough coins";
     // A weapon on display is lit the more the darker it is, as a photographer would light it:
     // its parts' mean brightness times the light comes to kWeaponExposure, between the usual
     // light and kMaxWeaponLight. So a black gun stands out against the dark backdrop and a

@@ -4,6 +4,7 @@
 #include "building/Prop.h"
 #include "building/PropButton.h"
 #include "building/SpecialPropButton.h"
+#include "economy/N_LocalPlayer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Button.h"
@@ -49,6 +50,31 @@ TEST_F(PropButtonTest, OnlyOwnedBlocksCanBeChosen) {
         Click(b);
         EXPECT_EQ(Place().Resource(), c.owned ? c.block : "before") << c.block;
         EXPECT_EQ(Picture(), c.owned ? "Icons/block" : "before") << c.block;
+    }
+}
+
+TEST_F(PropButtonTest, ATapOnALockedBlockSaysWhatUnlocksIt) {
+    std::vector<std::string> banners;
+    ctx.log().AddListener([&](bs::LogLevel, const std::string& line) {
+        if (line.rfind("banner: ", 0) == 0) banners.push_back(line.substr(8));
+    });
+    ASSERT_NE(ctx.Instantiate("GameplayHUD"), nullptr);  // the top banner
+    OwnBlocks({});  // a profile of its own
+    N_LocalPlayer::SetLevel(ctx, 3);
+    Build();
+    struct Case {
+        const char* block;
+        const char* said;
+    };
+    const Case cases[] = {{"prop_steel1", "Reach level 4 to unlock this block"},
+                          {"prop_stone1", "Buy this block in the shop for 30 coins"},
+                          {"prop_brick1", "Buy this block in the shop for 10 coins"}};
+    for (const Case& c : cases) {
+        banners.clear();
+        Click(ButtonFor(c.block));
+        ASSERT_EQ(banners.size(), 1u) << c.block;
+        EXPECT_EQ(banners[0], c.said);
+        EXPECT_EQ(Place().Resource(), "prop_box1") << "a locked block is not chosen";
     }
 }
 

@@ -10,10 +10,12 @@
 #include "economy/LocalProfile.h"
 #include "economy/N_LocalPlayer.h"
 #include "economy/ShopInfoPanel.h"
+#include "frontend/Dialog.h"
 #include "frontend/ObjectShake.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Resources.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/ui/Canvas.h"
 #include "player/CharacterAnimation.h"
 #include "player/PlayerSerialization.h"
 #include "player/PlayerStatus.h"
@@ -110,9 +112,14 @@ TEST_F(ShopTest, BuyingTakesThePriceOnlyWhenTheCoinsSufficeAndDoesNotEquip) {
     EXPECT_EQ(Label(), std::to_string(price));
 
     P::SetLocalCurrency(ctx, price - 1);
+    ctx.CreateObject("Canvas")->AddComponent<bs::Canvas>();  // the menu's, which dialogs open on
     Press();
     EXPECT_FALSE(P::Has(ctx, "SP2_Character_Reporter_Brown"));
     EXPECT_EQ(P::GetLocalCurrency(ctx), price - 1);
+    const Dialog* said = Dialog::Showing(ctx);
+    ASSERT_NE(said, nullptr) << "the press is answered";
+    EXPECT_EQ(said->message, "Not enough coins");
+    Dialog::DestroyOpenedDialogs(ctx);
 
     P::SetLocalCurrency(ctx, price);
     Press();

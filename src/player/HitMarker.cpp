@@ -5,7 +5,9 @@
 #include "platform/ui/Image.h"
 
 BS_COMPONENT(HitMarker, [](bs::TypeBuilder<HitMarker>& t) {
-    t.Field("marks", &HitMarker::marks).Field("hitColor", &HitMarker::hitColor);
+    t.Field("marks", &HitMarker::marks)
+        .Field("hitColor", &HitMarker::hitColor)
+        .Field("hitScale", &HitMarker::hitScale);
 });
 
 void HitMarker::ShowHit(bs::Context& ctx) {
@@ -22,6 +24,15 @@ void HitMarker::Show() {
         colors_.push_back(image ? image->color : glm::vec4(1.0f));
         if (image) image->color = hitColor;
     }
+    if (bs::Transform* mark = AimMark()) {
+        scale_ = mark->LocalScale();
+        mark->SetLocalScale(scale_ * hitScale);
+    }
+}
+
+bs::Transform* HitMarker::AimMark() const {
+    const bs::Image* first = marks.empty() ? nullptr : marks.front().Get();
+    return first ? first->transform().Parent() : nullptr;
 }
 
 void HitMarker::OnFrame() {
@@ -29,4 +40,5 @@ void HitMarker::OnFrame() {
     shown_ = false;
     for (size_t i = 0; i < marks.size() && i < colors_.size(); ++i)
         if (bs::Image* image = marks[i].Get()) image->color = colors_[i];
+    if (bs::Transform* mark = AimMark()) mark->SetLocalScale(scale_);
 }

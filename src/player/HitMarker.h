@@ -1,10 +1,11 @@
 #pragma once
-// Tells the shooter that a shot landed on a body: the aim mark turns red for
-// a moment. Without it a hunter could not tell a prop player from the map's
+// Tells the shooter that a shot landed on a body: the aim mark turns red and
+// spreads for a moment. Without it a hunter could not tell a prop player from the map's
 // own barrels and crates by shooting at them.
 
 #include <vector>
 
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
 #include "platform/engine/Component.h"
@@ -12,6 +13,7 @@
 
 namespace bs {
 class Image;
+class Transform;
 }
 
 class HitMarker : public bs::Component {
@@ -20,6 +22,7 @@ public:
 
     std::vector<bs::Ref<bs::Image>> marks;  // the parts of the aim mark that turn
     glm::vec4 hitColor{1.0f, 0.15f, 0.1f, 1.0f};
+    float hitScale = 1.5f;  // of the aim mark (the marks' parent) while a hit shows
 
     // The scene's marker shows a hit, if there is one.
     static void ShowHit(bs::Context& ctx);
@@ -30,8 +33,10 @@ public:
 
 private:
     void Show();
+    bs::Transform* AimMark() const;
 
     bool shown_ = false;
     double until_ = 0;
     std::vector<glm::vec4> colors_;
+    glm::vec3 scale_{1.0f};
 };

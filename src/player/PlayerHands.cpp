@@ -22,6 +22,7 @@ constexpr const char* kFireButton = "PlayerHUD/FireButton";
 constexpr float kGripAcrossFire = 1.0f;
 constexpr float kGripBelowFire = 0.135f;
 constexpr float kGripDepth = 0.75f;
+constexpr const char* kHeldWeapon = "HeldWeapon";
 }  // namespace
 
 void PlayerHands::OnStart() {
@@ -31,6 +32,11 @@ void PlayerHands::OnStart() {
 
 void PlayerHands::Keep(bs::GameObject* palm) {
     palm_ = palm;
+}
+
+bs::GameObject* PlayerHands::HeldWeapon() const {
+    const bs::GameObject* palm = palm_.Get();
+    return palm ? palm->Find(kHeldWeapon) : nullptr;
 }
 
 void PlayerHands::OnLateFrame() {

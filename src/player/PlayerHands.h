@@ -25,6 +25,8 @@ public:
     void OnLateFrame() override;
     // The joint whose place on screen is kept (the hand that holds the gun).
     void Keep(bs::GameObject* palm);
+    // The gun in that hand, as drawn in the first-person view, or nullptr.
+    bs::GameObject* HeldWeapon() const;
 
 private:
     bs::Ref<bs::GameObject> palm_;

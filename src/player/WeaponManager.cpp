@@ -17,6 +17,7 @@
 #include "platform/ui/Button.h"
 #include "player/CameraController.h"
 #include "player/HitMarker.h"
+#include "player/PlayerHands.h"
 #include "player/PlayerLinks.h"
 #include "player/PlayerStatus.h"
 #include "player/PointerEvents.h"
@@ -46,6 +47,30 @@ glm::vec3 RendererMaxCorner(bs::GameObject& weapon) {
     }
     return top;
 }
+// The middle of the front face of the part that reaches furthest forward (the gun's +z).
+glm::vec3 Muzzle(bs::GameObject& weapon) {
+    const glm::mat4 toWeapon = glm::inverse(weapon.transform().LocalToWorld());
+    glm::vec3 muzzle(0.0f);
+    float front = -std::numeric_limits<float>::infinity();
+    for (auto* r : weapon.GetComponentsInChildren<bs::render::MeshRenderer>(true)) {
+        glm::vec3 min(0.0f), max(0.0f);
+        bs::render::PrimitiveBounds(r->mesh, min, max);
+        const glm::mat4 m = toWeapon * r->transform().LocalToWorld();
+        glm::vec3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
+        for (int corner = 0; corner < 8; ++corner) {
+            const glm::vec3 local((corner & 1) ? max.x : min.x, (corner & 2) ? max.y : min.y,
+                                  (corner & 4) ? max.z : min.z);
+            const glm::vec3 p(m * glm::vec4(local, 1.0f));
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+        if (hi.z <= front) continue;
+        front = hi.z;
+        muzzle = glm::vec3((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, hi.z);
+    }
+    return weapon.transform().TransformPoint(muzzle);
+}
+
 }  // namespace
 
 bs::Ref<WeaponManager>& WeaponManager::staticWeaponManagerReference(bs::Context& ctx) {
@@ -176,7 +201,20 @@ void WeaponManager::FireParticle() {
             ctx.Destroy(flash, FLASH_LIFETIME);
         }
     }
+    FlashHeldWeapon();
     DamageRaycast();
+}
+
+void WeaponManager::FlashHeldWeapon() {
+    bs::Context& ctx = Ctx();
+    const PlayerHands* hands = ctx.FindObjectOfType<PlayerHands>();
+    bs::GameObject* held = hands ? hands->HeldWeapon() : nullptr;
+    if (!held) return;  // dead, or a view without hands: nothing to see
+    bs::GameObject* flash = ctx.Instantiate(GameResources::Resources::RESOURCE_FX_GUNFLASH, Muzzle(*held),
+                                            held->transform().Rotation(), held);
+    if (!flash) return;  // the engine logged why
+    flash->SetLayerRecursively(held->Layer());
+    ctx.Destroy(flash, HELD_FLASH_SECONDS);
 }
 
 void WeaponManager::DamageRaycast() {

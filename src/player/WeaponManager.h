@@ -21,8 +21,10 @@ class Weapon;
 class WeaponManager : public NorrinBehaviour {
 public:
     static constexpr float RANGE = 40.0f;
-    // The flash is never drawn (it lives under the hidden weapon); it is cleared soon after.
+    // The flash under the body's weapon is never drawn (the weapon is hidden); it is cleared soon after.
     static constexpr double FLASH_LIFETIME = 0.5;
+    // The one the player sees, at the muzzle of the gun in the first-person view, is a blink.
+    static constexpr double HELD_FLASH_SECONDS = 0.08;
 
     bs::Ref<bs::GameObject> rightHand;
     bs::Ref<Weapon> currentWeapon;
@@ -47,6 +49,8 @@ private:
     bool OwnedHere() const;
     void SetShooting(bool shooting);
     void PlaceFirePoint(bs::GameObject& weapon);
+    // The flash the player sees, at the muzzle of the gun in the first-person view.
+    void FlashHeldWeapon();
     void TellHeldWeapon(const std::string& gunName);
 
     bs::Ref<PointerEvents> fireEvents_;  // what this manager added to the fire button

@@ -5,9 +5,12 @@
 #include "platform/engine/GameObject.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/UIRect.h"
 #include "player/AliveControls.h"
 #include "player/CameraController.h"
+#include "player/HitMarker.h"
 #include "player/PlayerStatus.h"
+#include "player/WeaponManager.h"
 
 namespace {
 
@@ -117,4 +120,38 @@ VIEW_TEST(DeathLooksAtTheBodyFromOutsideHidesTheControlsAndRespawnLooksLevel) {
     ASSERT_NE(PlayerCamera(), nullptr);
     EXPECT_NEAR(PlayerCamera()->transform().Forward().y, 0.0f, 0.05f) << "the new life looks level";
     EXPECT_TRUE(AliveControls::PlayerCanAct(*ctx));
+}
+
+VIEW_TEST(AShotFlashesAtTheHeldGunsMuzzleAndAHitTurnsTheAimMark) {
+    Run(0.5);
+    const bs::Texture before = Shot("shot-before");
+    bs::GameObject* fire = ctx->Find("PlayerHUD/FireButton");
+    ASSERT_NE(fire, nullptr);
+    const glm::vec2 at = fire->GetComponent<bs::UIRect>()->ScreenCenter();
+    ctx->input().TouchDown(0, at);
+    ctx->Frame(kDt);
+    const bs::Texture flash = Shot("shot-flash");
+    ctx->input().TouchUp(0, at);
+    Run(WeaponManager::HELD_FLASH_SECONDS + 0.1);
+    const bs::Texture after = Shot("shot-after");
+    // The flash is bright and warm, in the lower right where the gun is held, and gone again soon.
+    int warm = 0;
+    for (int y = kH / 2; y < kH; ++y)
+        for (int x = kW / 2; x < kW; ++x) {
+            const glm::vec4 c = flash.Pixel(x, y), b = before.Pixel(x, y);
+            if (c.r > 0.85f && c.g > 0.6f && c.b < 0.6f && glm::length(c - b) > 0.2f) ++warm;
+        }
+    EXPECT_GT(warm, 30) << "no muzzle flash in sight";
+    EXPECT_EQ(Differing(before, after, {kW / 2, kH / 2}, {kW, kH}), 0) << "the flash stays";
+
+    // A hit shows on the aim mark in the middle of the screen.
+    HitMarker::ShowHit(*ctx);
+    const bs::Texture hit = Shot("shot-hit");
+    int red = 0;
+    for (int y = kH / 2 - 20; y < kH / 2 + 20; ++y)
+        for (int x = kW / 2 - 20; x < kW / 2 + 20; ++x) {
+            const glm::vec4 c = hit.Pixel(x, y);
+            if (c.r > 0.8f && c.g < 0.35f && c.b < 0.35f) ++red;
+        }
+    EXPECT_GT(red, 20) << "the aim mark did not turn red";
 }

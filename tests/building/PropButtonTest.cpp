@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "BuildingFixture.h"
 #include "building/Prop.h"
 #include "building/PropButton.h"
 #include "building/SpecialPropButton.h"
 #include "economy/N_LocalPlayer.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/Mixer.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -59,7 +65,7 @@ TEST_F(PropButtonTest, ATapOnALockedBlockSaysWhatUnlocksIt) {
         if (line.rfind("banner: ", 0) == 0) banners.push_back(line.substr(8));
     });
     ASSERT_NE(ctx.Instantiate("GameplayHUD"), nullptr);  // the top banner
-    OwnBlocks({});  // a profile of its own
+    OwnBlocks({});                                       // a profile of its own
     N_LocalPlayer::SetLevel(ctx, 3);
     Build();
     struct Case {
@@ -99,6 +105,37 @@ TEST_F(PropButtonTest, WithoutOwnedBlocksThePlaceButtonStillPlacesTheDefaultBloc
         << "the camera's one source plays";
     ctx.RunFor(3.0);
     EXPECT_EQ(CountObjectsNamed("FX_SmokePuff"), 0) << "puffs leave the room again";
+}
+
+TEST_F(PropButtonTest, PlacingAndRemovingABlockAreHeard) {
+    bs::audio::AudioSystem* sound = bs::audio::CreateAudioSystem(ctx, false);
+    ASSERT_NE(sound, nullptr);
+    Build();
+    CameraController::currentCamera(ctx) = camera;
+    AimAtGround();
+    auto loudest = [&] {
+        std::vector<float> out;
+        sound->mixer().Mix(out, 4800);
+        float peak = 0;
+        for (float v : out) peak = std::max(peak, std::abs(v));
+        return peak;
+    };
+    Click(Place());
+    Frames();
+    ASSERT_EQ(ctx.FindObjectsOfType<Prop>().size(), 1u);
+    EXPECT_EQ(sound->mixer().VoiceCount(), 1u) << "placing plays a sound";
+    EXPECT_GT(loudest(), 0.2f);
+    std::vector<float> rest;
+    sound->mixer().Mix(rest, 96000);  // two seconds on: the sound has ended
+    ASSERT_EQ(sound->mixer().VoiceCount(), 0u);
+
+    Aim(glm::vec3(4, 5, -4), glm::vec3(4, 1, 2));
+    Frames(2);
+    tool->DestroyObject();
+    Frames();
+    EXPECT_TRUE(ctx.FindObjectsOfType<Prop>().empty());
+    EXPECT_EQ(sound->mixer().VoiceCount(), 1u) << "removing plays a sound";
+    EXPECT_GT(loudest(), 0.2f);
 }
 
 TEST_F(PropButtonTest, APlacementWhileAimingAtTheSkyPlacesNothing) {

@@ -8,7 +8,8 @@
 namespace bs::proto {
 
 // Raised whenever a message changes shape; client and server must agree exactly.
-inline constexpr uint32_t kProtocolVersion = 5;  // 5: the lobby's room list in pages (ListRooms)
+// 5: the lobby's room list in pages (ListRooms); 6: DestroyOwnObjects.
+inline constexpr uint32_t kProtocolVersion = 6;
 
 inline constexpr size_t kMaxPacketBytes = 64 * 1024;   // one datagram or reliable packet
 inline constexpr size_t kMaxMessageBytes = 16 * 1024;  // one message inside a packet

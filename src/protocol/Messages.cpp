@@ -40,6 +40,7 @@ const char* MessageName(MsgType type) {
         "PresentToken",
         "Notice",
         "ListRooms",
+        "DestroyOwnObjects",
     };
     static_assert(std::size(kNames) == kMessageTypeCount);
     const auto i = static_cast<size_t>(type);

@@ -102,6 +102,7 @@ enum class MsgType : uint8_t {
     Notice,
     // client to server
     ListRooms,
+    DestroyOwnObjects,
 };
 const char* MessageName(MsgType type);
 inline constexpr Channel ChannelOf(MsgType t) {
@@ -130,7 +131,7 @@ struct EnumLimit<ErrorCode> {
 };
 template <>
 struct EnumLimit<MsgType> {
-    static constexpr uint8_t kMax = static_cast<uint8_t>(MsgType::ListRooms);
+    static constexpr uint8_t kMax = static_cast<uint8_t>(MsgType::DestroyOwnObjects);
 };
 
 using Vec3 = std::array<float, 3>;
@@ -354,6 +355,15 @@ struct DestroyObject {
     void Fields(V& v) {
         v(viewId);
     }
+};
+
+// Networked destruction of every object the sender created (room objects aside), as if it had left:
+// others are told ObjectDestroyed for each and joiners are given none of them. A client sends it
+// before the whole room loads its scene again. One request against the sender's budget.
+struct DestroyOwnObjects {
+    static constexpr MsgType kType = MsgType::DestroyOwnObjects;
+    template <class V>
+    void Fields(V&) {}
 };
 
 // One record of an object's state stream, from its owner (unreliable channel).
@@ -618,7 +628,7 @@ using Message =
                  DestroyObject, StateStream, Welcome, LobbyJoined, RoomList, RoomJoined, RequestFailed,
                  PlayerJoined, PlayerLeft, MasterChanged, PlayerNickname, RoomPropertiesChanged,
                  RemoteCallEvent, ObjectCreated, ObjectDestroyed, StateStreamEvent, RoomLeft, ErrorReply,
-                 Closed, HandOver, PresentToken, Notice, ListRooms>;
+                 Closed, HandOver, PresentToken, Notice, ListRooms, DestroyOwnObjects>;
 inline constexpr size_t kMessageTypeCount = std::variant_size_v<Message>;
 
 }  // namespace bs::proto

@@ -191,6 +191,7 @@ struct CoreState {
     void OnRemoteCall(Peer& peer, const proto::RemoteCall& m);
     void OnCreateObject(Peer& peer, const proto::CreateObject& m);
     void OnDestroyObject(Peer& peer, const proto::DestroyObject& m);
+    void OnDestroyOwnObjects(Peer& peer, const proto::DestroyOwnObjects& m);
     void OnStateStream(Peer& peer, const proto::StateStream& m);
     bool WithinPropertyLimits(const proto::RoomOptions& options) const;
     // A fair part of the room's store for late joiners for each member, and the whole.

@@ -373,6 +373,11 @@ void CoreState::DestroyEverywhere(Room& room, int32_t viewId, int32_t except) {
     SendToRoom(room, proto::ObjectDestroyed{viewId}, except);
 }
 
+void CoreState::OnDestroyOwnObjects(Peer& peer, const proto::DestroyOwnObjects&) {
+    Room& room = *peer.room;
+    for (int32_t viewId : room.ObjectsLeavingWith(peer.actor)) DestroyEverywhere(room, viewId, peer.actor);
+}
+
 void CoreState::OnDestroyObject(Peer& peer, const proto::DestroyObject& m) {
     Room& room = *peer.room;
     if (!room.HasObject(m.viewId)) {

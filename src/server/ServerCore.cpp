@@ -49,6 +49,7 @@ constexpr Route kRoutes[] = {
     {MsgType::RemoteCall, Need::InRoom, true, &Decoded<p::RemoteCall, &C::OnRemoteCall>},
     {MsgType::CreateObject, Need::InRoom, true, &Decoded<p::CreateObject, &C::OnCreateObject>},
     {MsgType::DestroyObject, Need::InRoom, true, &Decoded<p::DestroyObject, &C::OnDestroyObject>},
+    {MsgType::DestroyOwnObjects, Need::InRoom, true, &Decoded<p::DestroyOwnObjects, &C::OnDestroyOwnObjects>},
     {MsgType::StateStream, Need::InRoom, true, &Decoded<p::StateStream, &C::OnStateStream>},
     {MsgType::PresentToken, Need::Greeted, true, &Decoded<p::PresentToken, &C::OnPresentToken>},
     {MsgType::ListRooms, Need::Greeted, true, &Decoded<p::ListRooms, &C::OnListRooms>},

@@ -48,6 +48,7 @@ public:
     std::vector<SentRpc> rpcs;
     std::vector<SentCreation> creations;
     std::vector<int> destructions;
+    int ownDestructions = 0;
     std::vector<std::pair<int, bs::net::Args>> streams;
 
     // Calls of one method sent so far.
@@ -88,6 +89,7 @@ public:
         return viewId;
     }
     void SendDestroy(int viewId) override { destructions.push_back(viewId); }
+    void SendDestroyOwnObjects() override { ++ownDestructions; }
     void SendStream(int viewId, const bs::net::Args& values) override {
         streams.emplace_back(viewId, values);
     }

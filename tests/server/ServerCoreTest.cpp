@@ -360,6 +360,38 @@ TEST_F(ServerCoreTest, ADestroyedSceneObjectStaysGoneForJoiners) {
     EXPECT_TRUE(Got<proto::RemoteCallEvent>(9).empty());
 }
 
+// Before the room loads its scene again a member takes all of its objects out in one request,
+// more of them than a second's budget of destructions; the others' objects stay.
+TEST_F(ServerCoreTest, AMembersOwnObjectsGoInOneRequestAndNobodyElses) {
+    Room(3);
+    for (int32_t i = 1; i <= 700; ++i) {
+        if (i % 350 == 0) now += 1.0, Drain();  // a match's worth, within the creations' budget
+        Send(2, Spawn(2000 + i, "Box"));
+    }
+    Send(2, proto::RemoteCall{2001, "Paint", proto::Target::AllBuffered, 0, {}});
+    Send(3, Spawn(3001, "Box"));
+    now += 1.0;
+    Drain();
+    ASSERT_EQ(core->Stats().objects, 701u);
+    got.clear();
+    Send(2, proto::DestroyOwnObjects{});
+    Send(3, proto::DestroyOwnObjects{});
+    Send(3, Spawn(3002, "Box"));  // the next scene's
+    Drain();
+    EXPECT_EQ(Got<proto::ObjectDestroyed>(1).size(), 701u);
+    EXPECT_EQ(Got<proto::ObjectDestroyed>(2).size(), 1u) << "3001, not its own";
+    EXPECT_TRUE(Got<proto::ErrorReply>(2).empty());
+    EXPECT_EQ(core->Stats().objects, 1u);
+
+    Greeted(9);
+    Send(9, proto::JoinRoom{"r"});
+    Drain();
+    const auto created = Got<proto::ObjectCreated>(9);
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0].spawn.viewId, 3002);
+    EXPECT_TRUE(Got<proto::RemoteCallEvent>(9).empty()) << "the buffered calls went with their object";
+}
+
 TEST_F(ServerCoreTest, TrafficForOnePeerLeavesInOneBatchPerChannelAndTick) {
     Room(4);
     for (PeerId p = 2; p <= 4; ++p) {

@@ -275,10 +275,9 @@ void Network::DestroyOwnObjects() {
     std::vector<NetworkIdentity*> own;
     for (const auto& [viewId, id] : identities_)
         if (!id->IsSceneObject() && id->CreatorActorNr() == me) own.push_back(id);
-    for (NetworkIdentity* id : own) {
-        if (!offline_) session_->SendDestroy(id->viewId);
-        ctx_.Destroy(&id->object());
-    }
+    // One request for all of them: a long match leaves more blocks than a second's budget of calls.
+    if (!offline_) session_->SendDestroyOwnObjects();
+    for (NetworkIdentity* id : own) ctx_.Destroy(&id->object());
 }
 
 NetworkIdentity* Network::FindIdentity(int viewId) const {

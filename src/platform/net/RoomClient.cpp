@@ -441,6 +441,15 @@ bool RoomClient::Destroy(int viewId) {
     return true;
 }
 
+bool RoomClient::DestroyOwnObjects() {
+    if (!InRoomFor("DestroyOwnObjects")) return false;
+    if (!offline_ && !Queue(proto::DestroyOwnObjects{})) return false;
+    std::erase_if(objects_, [this](const auto& entry) {
+        return entry.second.creator == LocalActor() && !entry.second.roomObject;
+    });
+    return true;
+}
+
 bool RoomClient::SendRemoteCall(int viewId, const std::string& method, proto::Target target,
                                 proto::ValueList args, int targetActor) {
     if (!InRoomFor("SendRemoteCall")) return false;

@@ -107,6 +107,9 @@ public:
     // Networked destruction by the owner or the master client; the caller destroys its own copy
     // when this returns true, the others get ObjectDestroyed.
     bool Destroy(int viewId);
+    // Networked destruction of every object this client created (room objects aside), in one
+    // request; the caller destroys its own copies, the others get ObjectDestroyed for each.
+    bool DestroyOwnObjects();
     // The actor who controls the object (the master for scene objects and room objects), 0 if
     // the object is unknown.
     int OwnerOf(int viewId) const;

@@ -43,6 +43,7 @@ public:
     int SendInstantiate(const std::string& templateName, const glm::vec3& position, const glm::quat& rotation,
                         int group, const Args& data) override;
     void SendDestroy(int viewId) override { client_->Destroy(viewId); }
+    void SendDestroyOwnObjects() override { client_->DestroyOwnObjects(); }
     void SendStream(int viewId, const Args& values) override;
     void Service() override { client_->Service(); }
     void Flush() override { client_->Flush(); }

@@ -85,6 +85,8 @@ public:
     virtual int SendInstantiate(const std::string& templateName, const glm::vec3& position,
                                 const glm::quat& rotation, int group, const Args& data) = 0;
     virtual void SendDestroy(int viewId) = 0;
+    // Destroys every object this client created, in the room too.
+    virtual void SendDestroyOwnObjects() = 0;
     virtual void SendStream(int viewId, const Args& values) = 0;
     // Moves transport traffic; called once per frame before Poll.
     virtual void Service() = 0;

@@ -1,5 +1,7 @@
 #include "economy/LocalProfile.h"
 
+#include "economy/PlayerSettings.h"
+
 #include <climits>
 #include <memory>
 
@@ -65,6 +67,8 @@ bool LocalProfile::Start(bs::Context& ctx, const std::filesystem::path& folder, 
     }
     SharedPrefsManager::Init(ctx);
     N_LocalPlayer::CopyEquippedIntoGame(ctx);
+    PlayerSettings::Load(ctx);
+    PlayerSettings::Apply(ctx);
     return opened;
 }
 

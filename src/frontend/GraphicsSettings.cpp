@@ -1,10 +1,11 @@
 #include "frontend/GraphicsSettings.h"
 
-#include "platform/engine/Application.h"
+#include "economy/PlayerSettings.h"
 #include "platform/engine/ComponentRegistry.h"
 
 BS_COMPONENT(GraphicsSettings);
 
 void GraphicsSettings::OnStart() {
-    bs::Application::Of(Ctx()).targetFrameRate = kFrameRate;
+    // The player's frame cap (60 unless they chose 30), with the rest of their settings.
+    PlayerSettings::Apply(Ctx());
 }

@@ -1,11 +1,10 @@
 #pragma once
-// Aims the game at 60 frames per second.
+// Applies the player's settings as the menu starts: the frame cap (60 frames a second, or the
+// 30 they chose) among them.
 
 #include "platform/engine/Component.h"
 
 class GraphicsSettings : public bs::Component {
 public:
-    static constexpr int kFrameRate = 60;
-
     void OnStart() override;
 };

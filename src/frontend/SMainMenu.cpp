@@ -3,6 +3,7 @@
 #include "economy/SharedPrefsManager.h"
 #include "frontend/Dialog.h"
 #include "frontend/DialogAnimation.h"
+#include "frontend/SettingsPanel.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
@@ -24,6 +25,7 @@ BS_COMPONENT(SMainMenu, [](bs::TypeBuilder<SMainMenu>& t) {
         .Method("HideSearchMatch", &SMainMenu::HideSearchMatch)
         .Method("Login", &SMainMenu::Login)
         .Method("ShowSettings", &SMainMenu::ShowSettings)
+        .Method("Quit", &SMainMenu::Quit)
         .Method("ShowShop", &SMainMenu::ShowShop)
         .Method("HideShop", &SMainMenu::HideShop)
         .Method("ShowDisasters", &SMainMenu::ShowDisasters)
@@ -93,7 +95,13 @@ void SMainMenu::Login() {
 }
 
 void SMainMenu::ShowSettings() {
-    Inform(Ctx(), "Coming soon settings");
+    if (SettingsPanel* panel = SettingsPanel::Find(Ctx())) return panel->Open();
+    Inform(Ctx(), "Coming soon settings");  // a menu built without the panel
+}
+
+void SMainMenu::Quit() {
+    Ctx().log().Info("quit from the menu");
+    Ctx().Quit();
 }
 
 void SMainMenu::ShowShop() {

@@ -30,7 +30,10 @@ public:
     // Closes the search screen, which ends the search (the back key while searching).
     void HideSearchMatch();
     void Login();
+    // The settings panel.
     void ShowSettings();
+    // Ends the game (a desktop's way out besides closing the window).
+    void Quit();
     void ShowShop();
     void HideShop();
     void ShowDisasters();

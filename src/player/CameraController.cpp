@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/GameResources.h"
+#include "economy/PlayerSettings.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -89,6 +90,10 @@ void CameraController::AssignPlayerBody(bs::GameObject* body) {
 
 void CameraController::OnDrag(glm::vec2 delta) {
     const float k = Divisor();
+    // The player's look speed, and the way up for those who look as a pilot steers.
+    const PlayerSettings& settings = PlayerSettings::Of(Ctx());
+    delta *= static_cast<float>(settings.lookSpeed) / 100.0f;
+    if (settings.invertLook) delta.y = -delta.y;
     deltaX = delta.x;
     deltaY = delta.y;
     if (bs::GameObject* body = playerBody.Get()) {

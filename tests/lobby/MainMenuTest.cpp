@@ -284,8 +284,9 @@ TEST_F(MainMenuTest, PanelsOpenAndCloseWithTheirButtonsAndTheBackKey) {
     EXPECT_TRUE(Active(p, "Canvas/GameOptions"));
 
     Tap(p, "Canvas/GameOptions/SettingsButton");
-    EXPECT_EQ(DialogMessage(p), "Coming soon settings");
-    ConfirmDialog(p);
+    EXPECT_TRUE(Active(p, "Canvas/SettingsPanel"));
+    PressBack(p);
+    EXPECT_FALSE(Active(p, "Canvas/SettingsPanel"));
     Tap(p, "Canvas/GameOptions/LoginButton");
     EXPECT_EQ(DialogMessage(p), "Coming soon login");
 }

@@ -15,6 +15,7 @@
 #include "player/CameraController.h"
 #include "player/EulerAngles.h"
 #include "player/PlayerController.h"
+#include "economy/PlayerSettings.h"
 #include "player/WeaponManager.h"
 #include "platform/ui/UIRect.h"
 
@@ -159,4 +160,45 @@ TEST(Touch, ThreeFingersActAtOnceAFourthTakesNoneOverAndOneSlidingOffTheEdgeLets
     Finger(SDL_FINGERUP, 11, fire.x, fire.y);
     frames(3);
     EXPECT_FALSE(weapons->Shooting());
+}
+
+// The player's look speed and inverted look act on the real look area's drags.
+TEST(Touch, TheLookSpeedScalesTheTurnOfADragAndInvertedLookTurnsTheWayUp) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    auto ctx = OfflineClient(kW, kH);
+    bs::render::RenderOptions options;
+    options.window.width = kW;
+    options.window.height = kH;
+    ASSERT_NE(bs::render::CreateRenderSystem(*ctx, options), nullptr);
+    ASSERT_TRUE(ctx->LoadSceneNow("Gameplay"));
+    ctx->RunFor(0.5);
+    ctx->FindObjectOfType<ModeManager>()->HideWaitingPanel();
+    ctx->RunFor(0.1);
+    bs::GameObject* body = PlayerController::GetPlayerController(*ctx)->CharacterObject();
+    CameraController& look = *CameraController::staticReference(*ctx).Get();
+    // A drag of 60 px to the right and 30 px up; what the yaw and the pitch turned by.
+    auto drag = [&] {
+        const float yaw = PlayerMath::EulerAngles(body->transform().Rotation()).y;
+        const float pitch = look.verticalLookCamera;
+        Finger(SDL_FINGERDOWN, 21, 700, 300);
+        for (int i = 1; i <= 6; ++i) {
+            Finger(SDL_FINGERMOTION, 21, 700 + 10.0f * static_cast<float>(i), 300 - 5.0f * static_cast<float>(i));
+            ctx->Frame(1.0f / 60.0f);
+        }
+        Finger(SDL_FINGERUP, 21, 760, 270);
+        ctx->RunFor(1.0);
+        return glm::vec2(PlayerMath::EulerAngles(body->transform().Rotation()).y - yaw,
+                         look.verticalLookCamera - pitch);
+    };
+    const glm::vec2 usual = drag();
+    ASSERT_GT(usual.x, 5.0f);
+    ASSERT_GT(std::abs(usual.y), 1.0f);
+    PlayerSettings::Of(*ctx).lookSpeed = 200;
+    const glm::vec2 fast = drag();
+    EXPECT_NEAR(fast.x, 2 * usual.x, 0.1f * usual.x);
+    PlayerSettings::Of(*ctx).lookSpeed = 100;
+    PlayerSettings::Of(*ctx).invertLook = true;
+    const glm::vec2 inverted = drag();
+    EXPECT_NEAR(inverted.x, usual.x, 0.1f * usual.x) << "sideways as before";
+    EXPECT_NEAR(inverted.y, -usual.y, 0.1f * std::abs(usual.y)) << "up and down the other way";
 }

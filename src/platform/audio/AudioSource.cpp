@@ -16,6 +16,7 @@ BS_COMPONENT_NAMED(AudioSource, "AudioSource", [](TypeBuilder<AudioSource>& t) {
         .Field("loop", &AudioSource::loop)
         .Field("playOnEnable", &AudioSource::playOnEnable)
         .Field("spatial", &AudioSource::spatial)
+        .Field("effect", &AudioSource::effect)
         .Field("minDistance", &AudioSource::minDistance)
         .Field("maxDistance", &AudioSource::maxDistance)
         .Method("Play", &AudioSource::Play)
@@ -69,7 +70,7 @@ void AudioSource::Play() {
         Ctx().log().Warn("AudioSource: no clip named \"" + clip + "\"");
         return;
     }
-    voice_ = sound->mixer().Play(std::move(c), volume * Attenuation(), loop);
+    voice_ = sound->mixer().Play(std::move(c), volume * Attenuation(), loop, effect);
 }
 
 void AudioSource::Stop() {
@@ -90,7 +91,7 @@ void AudioSource::PlayOneShot(const std::string& clipName, float volumeScale) {
         Ctx().log().Warn("AudioSource: no clip named \"" + clipName + "\"");
         return;
     }
-    sound->mixer().Play(std::move(c), volume * volumeScale * Attenuation(), false);
+    sound->mixer().Play(std::move(c), volume * volumeScale * Attenuation(), false, effect);
 }
 
 }  // namespace bs::audio

@@ -19,6 +19,9 @@ public:
     bool loop = false;
     bool playOnEnable = false;
     bool spatial = true;
+    // A sound of the game (a hazard, a shot, a block): it follows the player's effects volume as
+    // well as the overall one. The interface's own sounds set it false.
+    bool effect = true;
     float minDistance = 6.0f;
     float maxDistance = 90.0f;
 
@@ -36,6 +39,8 @@ public:
     void Play();
     void Stop();
     bool IsPlaying() const;
+    // The mixer's voice of the clip started by Play (0 when none).
+    uint64_t Voice() const { return voice_; }
     // Another clip on top of whatever plays, to its end (a shot, a coin).
     void PlayOneShot(const std::string& clipName, float volumeScale = 1.0f);
 

@@ -4,11 +4,17 @@
 
 namespace bs::audio {
 
-uint64_t Mixer::Play(std::shared_ptr<const AudioClip> clip, float volume, bool loop) {
+uint64_t Mixer::Play(std::shared_ptr<const AudioClip> clip, float volume, bool loop, bool effect) {
     if (!clip || clip->samples.empty()) return 0;
     uint64_t id = nextId_++;
-    voices_.push_back(Voice{id, std::move(clip), 0, std::clamp(volume, 0.0f, 1.0f), loop});
+    voices_.push_back(Voice{id, std::move(clip), 0, std::clamp(volume, 0.0f, 1.0f), loop, effect});
     return id;
+}
+
+float Mixer::Heard(uint64_t voice) const {
+    for (const Voice& v : voices_)
+        if (v.id == voice) return Gain(v);
+    return 0.0f;
 }
 
 void Mixer::Stop(uint64_t voice) {
@@ -37,12 +43,13 @@ void Mixer::Mix(std::vector<float>& out, size_t count) {
     out.assign(count, 0.0f);
     for (Voice& v : voices_) {
         const auto& s = v.clip->samples;
+        const float gain = Gain(v);
         for (size_t i = 0; i < count; ++i) {
             if (v.position >= s.size()) {
                 if (!v.loop) break;
                 v.position = 0;
             }
-            out[i] += s[v.position++] * v.volume;
+            out[i] += s[v.position++] * gain;
         }
     }
     for (float& x : out) x = std::clamp(x, -1.0f, 1.0f);

@@ -11,8 +11,15 @@ namespace bs::audio {
 
 class Mixer {
 public:
+    // The player's volumes, out of 1: every sound, and on top of it the sounds of the world
+    // (effect voices); the interface's own sounds follow only the first.
+    float masterVolume = 1.0f;
+    float effectsVolume = 1.0f;
+
     // A voice id (never 0).
-    uint64_t Play(std::shared_ptr<const AudioClip> clip, float volume, bool loop);
+    uint64_t Play(std::shared_ptr<const AudioClip> clip, float volume, bool loop, bool effect = false);
+    // What a voice is heard at, its own volume times the player's (0 for one that is not playing).
+    float Heard(uint64_t voice) const;
     void Stop(uint64_t voice);
     void SetVolume(uint64_t voice, float volume);
     bool IsPlaying(uint64_t voice) const;
@@ -30,7 +37,9 @@ private:
         size_t position = 0;
         float volume = 1;
         bool loop = false;
+        bool effect = false;
     };
+    float Gain(const Voice& v) const { return v.volume * masterVolume * (v.effect ? effectsVolume : 1.0f); }
     std::vector<Voice> voices_;
     uint64_t nextId_ = 1;
 };

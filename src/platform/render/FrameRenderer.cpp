@@ -12,6 +12,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleEmitter.h"
 #include "platform/render/Primitives.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Texture.h"
 
@@ -27,7 +28,7 @@ Lighting SceneLight(Context& ctx) {
         light.color = glm::vec3(sun->color) * sun->intensity;
         light.ambient = glm::vec3(sun->ambient);
         light.fogDensity = sun->fogDensity;
-        light.shadows = sun->shadows;
+        light.shadows = sun->shadows && Settings(ctx).shadows;
     }
     return light;
 }

@@ -87,13 +87,19 @@ void TraceHurt(bs::Context& ctx, const std::string& who, int before, int after) 
         const glm::vec3 p = tag->object().transform().Position() - at;
         if (std::fabs(p.x) > 3.2f || std::fabs(p.z) > 3.2f || p.y < -1.0f) continue;
         const bool over = std::fabs(p.x) < 1.2f && std::fabs(p.z) < 1.2f;
-        if (over && p.y > 1.5f) ++roof;
-        else if (p.y < 1.5f) ++low;
-        else if (p.y < 3.5f) ++high;
-        else ++roof;
+        if (over && p.y > 1.5f)
+            ++roof;
+        else if (p.y < 1.5f)
+            ++low;
+        else if (p.y < 3.5f)
+            ++high;
+        else
+            ++roof;
     }
-    std::printf("  %6.1f s stage %d %-6s %3d -> %3d at (%.1f, %.1f, %.1f) by %s %.1f away; blocks %d+%d, above %d\n", ctx.time().Now(), stage,
-                who.c_str(), before, after, at.x, at.y, at.z, hazard.c_str(), best, low, high, roof);
+    std::printf(
+        "  %6.1f s stage %d %-6s %3d -> %3d at (%.1f, %.1f, %.1f) by %s %.1f away; blocks %d+%d, above %d\n",
+        ctx.time().Now(), stage, who.c_str(), before, after, at.x, at.y, at.z, hazard.c_str(), best, low,
+        high, roof);
 }
 
 Tally Play(const char* disaster, int mode, const Options& o, uint64_t seed) {
@@ -121,8 +127,7 @@ Tally Play(const char* disaster, int mode, const Options& o, uint64_t seed) {
                     if (!status) continue;  // between two characters
                     const int now = status->isDead ? 0 : status->health.Get();
                     auto [seen, fresh] = health.try_emplace(p->nickname, now);
-                    if (!fresh && now < seen->second)
-                        TraceHurt(*p->ctx, p->nickname, seen->second, now);
+                    if (!fresh && now < seen->second) TraceHurt(*p->ctx, p->nickname, seen->second, now);
                     seen->second = now;
                 }
             return room.stages().size() >= static_cast<size_t>(o.stages);
@@ -146,7 +151,8 @@ Tally Play(const char* disaster, int mode, const Options& o, uint64_t seed) {
 std::string Share(const Tally& t, Kind k) {
     char cell[32];
     if (!t.played[k]) return "-";
-    std::snprintf(cell, sizeof cell, "%d/%d %3.0f%%", t.lived[k], t.played[k], 100.0 * t.lived[k] / t.played[k]);
+    std::snprintf(cell, sizeof cell, "%d/%d %3.0f%%", t.lived[k], t.played[k],
+                  100.0 * t.lived[k] / t.played[k]);
     return cell;
 }
 
@@ -182,9 +188,10 @@ int main(int argc, char** argv) {
     bs::SetDefaultLogLevel(bs::LogLevel::Off);
     const std::string skill = o.skill < 0 ? "a mix of" : BotSkill::Level(o.skill).Name();
     for (int mode : o.modes) {
-        std::printf("%s: %d room(s) x %d stages per disaster; two bots (%s levels), an idle player, "
-                    "a novice with walls only\n",
-                    GameResources::Game::GAME_MODES[static_cast<size_t>(mode)], o.rooms, o.stages, skill.c_str());
+        std::printf(
+            "%s: %d room(s) x %d stages per disaster; two bots (%s levels), an idle player, "
+            "a novice with walls only\n",
+            GameResources::Game::GAME_MODES[static_cast<size_t>(mode)], o.rooms, o.stages, skill.c_str());
         std::printf("%-14s %6s %5s %14s %14s %14s %8s\n", "disaster", "stages", "top", kKindNames[kBots],
                     kKindNames[kIdle], kKindNames[kWalls], "seconds");
         Tally all;
@@ -193,7 +200,9 @@ int main(int argc, char** argv) {
             Tally kind;
             // Rooms of each mode draw apart, so that the two tables are not the same bots' luck twice.
             for (int r = 0; r < o.rooms; ++r)
-                kind.Add(Play(disaster, mode, o, o.seed + 100u * static_cast<uint64_t>(r) + 1000u * static_cast<uint64_t>(mode)));
+                kind.Add(
+                    Play(disaster, mode, o,
+                         o.seed + 100u * static_cast<uint64_t>(r) + 1000u * static_cast<uint64_t>(mode)));
             Row(disaster, kind);
             all.Add(kind);
         }

@@ -22,7 +22,9 @@ int main(int argc, char** argv) {
     CLI::App app{"Brickstorm: survive the disasters with your friends"};
     app.add_flag("--headless", o.headless, "run without a window");
     app.add_flag("--bot", o.bot, "this client plays by itself (headless)");
-    app.add_option("--bots", o.bots, "companion bots to add to the room from this process")
+    app.add_option("--bots", o.bots,
+                   "companion bots to add to the room from this process, at the bots' skill kept in the "
+                   "profile (mixed unless the menu chose one)")
         ->check(CLI::Range(0, 3));
     app.add_option(
            "--server", o.server,

@@ -18,7 +18,7 @@ public:
     static constexpr int kMix = -1;
     // The list's options, in order: a mix, then the levels of BotSkill from novice up.
     static constexpr std::array<const char*, 4> kOptions = {"Bots: mixed", "Bots: novice", "Bots: average",
-                                                           "Bots: expert"};
+                                                            "Bots: expert"};
 
     // The chosen level (BotSkill::kNovice..kExpert), or kMix; kMix when nothing valid is stored.
     static int Stored(bs::Context& ctx);

@@ -345,11 +345,14 @@ TEST(StormTuning, TheBotsClosedHutSavesItsPlayerWhereWallsAloneFailAgainstBoltsA
         bool lives;
     };
     const Case cases[] = {
-        {"DAcidRain", 3, true, true},      {"DAcidRain", 5, true, true},
-        {"DThunderbolts", 2, true, true},  {"DThunderbolts", 5, true, true},
+        {"DAcidRain", 3, true, true},
+        {"DAcidRain", 5, true, true},
+        {"DThunderbolts", 2, true, true},
+        {"DThunderbolts", 5, true, true},
         {"DThunderbolts", 2, false, false},
         // Gusts break on the walls; from stage 3 snow also falls from above, which the roof stops.
-        {"DBlizzard", 2, false, true},     {"DBlizzard", 4, false, false},
+        {"DBlizzard", 2, false, true},
+        {"DBlizzard", 4, false, false},
         {"DBlizzard", 5, true, true},
     };
     for (const Case& c : cases) {

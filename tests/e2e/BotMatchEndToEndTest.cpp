@@ -164,8 +164,8 @@ TEST(BotMatchEndToEnd, CompanionBotsPlayAtTheSkillKeptInThePlayersProfile) {
     std::unique_ptr<Process> server;
     const int port = StartServer(bin, dir / "server.log", server);
     ASSERT_NE(port, 0) << "the room server did not start; logs in " << dir;
-    Process client({bin + "/brickstorm", "--bots", "2", "--server", "127.0.0.1:" + std::to_string(port), "--room",
-                    "skill", "--seed", "5", "--time-scale", "10", "--seconds", "20", "--profile",
+    Process client({bin + "/brickstorm", "--bots", "2", "--server", "127.0.0.1:" + std::to_string(port),
+                    "--room", "skill", "--seed", "5", "--time-scale", "10", "--seconds", "20", "--profile",
                     (dir / "me").string(), "--bot-profiles", (dir / "bots").string()},
                    dir / "client.log");
     int status = 0;

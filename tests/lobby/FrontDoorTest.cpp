@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "MenuFixture.h"
-#include "economy/TermsManager.h"
 #include "bots/BotSkill.h"
 #include "economy/LocalProfile.h"
+#include "economy/TermsManager.h"
 #include "lobby/BotSkillChoice.h"
 #include "lobby/CompanionBots.h"
 #include "lobby/ServerManager.h"
@@ -141,14 +141,16 @@ TEST_F(FrontDoorTest, TheBotsSkillListKeepsItsPickInTheProfile) {
     auto list = [&] { return p.ctx->Find(path)->GetComponent<bs::Dropdown>(); };
     ASSERT_NE(p.ctx->Find(path), nullptr);
     ASSERT_TRUE(RunUntil([&] { return Net(p).InLobby(); }));
-    EXPECT_EQ(list()->options, std::vector<std::string>(BotSkillChoice::kOptions.begin(),
-                                                         BotSkillChoice::kOptions.end()));
+    EXPECT_EQ(list()->options,
+              std::vector<std::string>(BotSkillChoice::kOptions.begin(), BotSkillChoice::kOptions.end()));
     EXPECT_EQ(list()->CaptionText(), "Bots: mixed") << "a fresh profile mixes them, as before";
     EXPECT_EQ(BotSkillChoice::Stored(*p.ctx), BotSkillChoice::kMix);
     // It stands clear of the menu's other buttons.
     const bs::Rect own = p.ctx->Find(path)->GetComponent<bs::UIRect>()->ScreenRect();
-    for (const char* other : {"BotsButton", "PlayButton", "QuickMatchButton", "ShopButton", "DisastersButton"}) {
-        const bs::Rect r = p.ctx->Find(std::string("Canvas/GameOptions/") + other)->GetComponent<bs::UIRect>()->ScreenRect();
+    for (const char* other :
+         {"BotsButton", "PlayButton", "QuickMatchButton", "ShopButton", "DisastersButton"}) {
+        const bs::Rect r =
+            p.ctx->Find(std::string("Canvas/GameOptions/") + other)->GetComponent<bs::UIRect>()->ScreenRect();
         const bool apart = own.min.x >= r.Max().x || r.min.x >= own.Max().x || own.min.y >= r.Max().y ||
                            r.min.y >= own.Max().y;
         EXPECT_TRUE(apart) << other;

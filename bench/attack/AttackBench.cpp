@@ -2,12 +2,12 @@
 // client floods it, one attack per run of a fresh server: the honest room's state record delay
 // (p50, p99), the server's memory before and at its peak, and, during the handshake flood, the
 // time a new player needs from connecting to standing in a room of its own.
-//   bench_attack [--seconds S] [--server PATH] [--only NAME]
-// The delays count from a second into the attack. Attacks: none, handshakes (199 addresses, waves of 24
-// requests each to both loops every second), large-calls (15 KB calls at 490 a second to a room of 3 that
-// read them once a frame at 60 frames a second), room-requests (join requests for a room of the other loop as
-// fast as one client sends them), one-place-rooms (300 rooms of one place, each filled with buffered calls
-// until the server refuses). Figures are printed, never asserted.
+//   bench_attack [--seconds S] [--server PATH] [--only NAME] [--wave-seconds S]
+// The delays count from a second into the attack. Attacks: none, handshakes (199 addresses, 24 requests
+// each to both loops a second, in waves every --wave-seconds, 1 by default), large-calls (15 KB calls at 490
+// a second to a room of 3 that read them once a frame at 60 frames a second), room-requests (join requests
+// for a room of the other loop as fast as one client sends them), one-place-rooms (300 rooms of one place,
+// each filled with buffered calls until the server refuses). Figures are printed, never asserted.
 
 #include <poll.h>
 
@@ -283,6 +283,7 @@ struct Options {
     double seconds = 6;
     std::string server = BRICKSTORM_BIN_DIR "/brickstorm-server";
     std::string only;
+    double waveSeconds = 1;  // of the handshake flood: 24 requests per address and port a second
 };
 
 void Row(const Options& o, const std::string& name, const std::function<std::unique_ptr<Attack>()>& make,
@@ -307,7 +308,10 @@ void Row(const Options& o, const std::string& name, const std::function<std::uni
     std::atomic<bool> stop{false};
     std::thread thread;
     if (attack) thread = std::thread([&] { attack->Run(server.Ports(), stop); });
-    if (handshakes) flood = std::make_unique<HandshakeFlood>(server.Ports(), 199, 24, 1.0);
+    if (handshakes) {
+        const int perAddress = std::max(1, static_cast<int>(24 * o.waveSeconds + 0.5));
+        flood = std::make_unique<HandshakeFlood>(server.Ports(), 199, perAddress, o.waveSeconds);
+    }
     // The attack gets a second's start before the delays count; memory and joins count from its start.
     bool warm = false;
     const double measureFrom = Now() + 1.0;
@@ -374,6 +378,8 @@ int main(int argc, char** argv) {
             o.seconds = std::atof(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--server"))
             o.server = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--wave-seconds"))
+            o.waveSeconds = std::atof(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--only"))
             o.only = argv[i + 1];
     }

@@ -72,6 +72,8 @@ struct EnetServer::Impl {
     };
     std::vector<Handshake> handshakes;
     std::vector<size_t> open;  // slots in their handshake, scratch of TrimHandshakes
+    // Seconds on the steady clock: a handshake waits for a network, in real time whatever clock
+    // the core runs on (an embedded server's is its game's).
     double now = 0;
     uint64_t handshakesDropped = 0;     // in this walk
     uint64_t handshakesUnreported = 0;  // since the last log line
@@ -299,7 +301,7 @@ void EnetServer::Service(uint32_t timeoutMs, double now) {
     // drained after it. Another pass follows only while a backlog is coming in.
     constexpr int kBacklogEvents = 128;
     using Clock = std::chrono::steady_clock;
-    impl_->now = now;
+    impl_->now = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
     ENetEvent ev;
     uint32_t wait = timeoutMs;
     // The pass's work is timed from the end of the wait for traffic.

@@ -46,6 +46,13 @@ TEST(InMemoryDirectoryTest, ANameBelongsToOneLoopAndAClaimThatIsNeverUsedLapses)
     EXPECT_EQ(d.Locate("v", "r"), 0u) << "only its own loop removes a room";
     d.Remove("v", "r", 0);
     EXPECT_EQ(d.Locate("v", "r"), std::nullopt);
+
+    // The name claimed again lives its own time, whatever became of the claim before.
+    ASSERT_TRUE(d.Claim("v", "r", 0, 105));
+    d.Expire(105 + proto::kHandOverSeconds - 1);
+    EXPECT_EQ(d.Locate("v", "r"), 0u);
+    d.Expire(105 + proto::kHandOverSeconds + 1);
+    EXPECT_EQ(d.Locate("v", "r"), std::nullopt);
 }
 
 TEST(InMemoryDirectoryTest, ATokenIsGoodOnceAtItsLoopWithinItsTime) {

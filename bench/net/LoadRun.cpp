@@ -59,6 +59,7 @@ proto::TrafficCounters Minus(const proto::TrafficCounters& a, const proto::Traff
 struct ThreadTally {
     uint64_t sent = 0;
     size_t joined = 0;
+    size_t handedOver = 0;
     double joinSeconds = 0;
     uint64_t states = 0;
     uint64_t calls = 0;
@@ -83,6 +84,7 @@ void RunThread(const LoadOptions& o, uint16_t port, std::unique_ptr<Fleet> fleet
     }
     tally.joinSeconds = Seconds() - joinStart;
     tally.joined = fleet->Joined();
+    tally.handedOver = fleet->HandedOver();
     const size_t n = fleet->Clients();
     tally.players = static_cast<int>(n);
     ++ready;
@@ -263,6 +265,7 @@ LoadResult RunLoad(const std::string& name, const LoadOptions& o, const std::vec
     }
     for (ThreadTally& t : tallies) {
         r.joined += static_cast<int>(t.joined);
+        r.handedOver += static_cast<int>(t.handedOver);
         r.joinSeconds = std::max(r.joinSeconds, t.joinSeconds);
         r.players += t.players;
         r.sent += t.sent;
@@ -315,8 +318,9 @@ void PrintRow(const LoadOptions& o, const LoadResult& r) {
                 perPlayer(r.clients.bytesSent, r.clients.packetsSent),
                 perPlayer(r.clients.bytesReceived, r.clients.packetsReceived),
                 r.players ? static_cast<double>(r.serverRssKbLoaded - r.serverRssKbIdle) / r.players : 0);
-    std::printf("%-22s every player joined in %.2f s (the last one, from the first connection)\n", "",
-                r.joinSeconds);
+    std::printf("%-22s every player joined in %.2f s (the last one, from the first connection); %d of them "
+                "through a hand-over\n",
+                "", r.joinSeconds, r.handedOver);
     std::printf("%-22s load generator: %.2f cores busy of %d threads%s\n", "", r.loadCpuSeconds / r.seconds,
                 o.threads,
                 r.loadCpuSeconds / r.seconds > 0.9 * o.threads ? " (saturated: figures are its limit)" : "");

@@ -47,6 +47,8 @@ public:
     virtual size_t Clients() const = 0;
     // Clients in their room so far (with their object, where there is one).
     virtual size_t Joined() const = 0;
+    // Clients that reached their room through a hand-over from another loop.
+    virtual size_t HandedOver() const { return 0; }
     virtual void SendState(size_t client, int32_t stamp) = 0;
     virtual void SendCall(size_t client, int32_t stamp) = 0;
     // Puts what the client queued on the wire now.
@@ -64,6 +66,7 @@ struct LoadResult {
     int players = 0;
     int joined = 0;           // when not every client got in, how many did
     double joinSeconds = 0;   // from the first connection to the last client in its room
+    int handedOver = 0;       // clients that reached their room through a hand-over
     double seconds = 0;
     uint64_t sent = 0;  // records and calls sent in the window (each should reach three others)
     uint64_t statesReceived = 0;
@@ -106,7 +109,8 @@ size_t StateFrameBytes();
 proto::Bytes WalkingRecord(proto::PlayerRecordWriter& writer, int n);
 size_t CallFrameBytes();
 
-std::unique_ptr<Fleet> MakeRoomFleet(int firstRoom, int rooms);
+// Room r's clients connect to the loop at port + r % loops.
+std::unique_ptr<Fleet> MakeRoomFleet(int firstRoom, int rooms, int loops);
 std::unique_ptr<Fleet> MakeRawFleet(int firstRoom, int rooms);
 // The naive relay: every packet from a room member goes to the room's other members as it is.
 int RunRawRelayServer(uint16_t port);

@@ -14,17 +14,19 @@ namespace bs::bench {
 namespace {
 
 constexpr int kPlayersPerRoom = 4;
-// Clients joining at once per load thread: every join of a wave passes through the first loop,
-// and a hand-over holds two connections for a moment.
-constexpr size_t kJoiningAtOnce = 64;
+// Clients joining at once per load thread (a hand-over holds two connections for a moment).
+// Each connects to the loop its room is meant for, as a client told by the lobby does, so a
+// storm of joins does not queue at the first loop.
+constexpr size_t kJoiningAtOnce = 128;
 constexpr size_t kMaxHostPeers = 4095;
 // Send times by record sequence number: far more than the records in flight.
 constexpr size_t kStampSlots = 64;
 
 class RoomFleet : public Fleet {
 public:
-    RoomFleet(int firstRoom, int rooms)
+    RoomFleet(int firstRoom, int rooms, int loops)
         : firstRoom_(firstRoom),
+          loops_(std::max(1, loops)),
           host_(std::min(kMaxHostPeers, static_cast<size_t>(rooms * kPlayersPerRoom) + 2 * kJoiningAtOnce)) {
         members_.resize(static_cast<size_t>(rooms * kPlayersPerRoom));
         for (size_t i = 0; i < members_.size(); ++i) members_[i].room = static_cast<int>(i) / kPlayersPerRoom;
@@ -45,6 +47,12 @@ public:
     }
 
     size_t Clients() const override { return members_.size(); }
+
+    size_t HandedOver() const override {
+        return static_cast<size_t>(std::count_if(members_.begin(), members_.end(), [](const Member& m) {
+            return m.client && m.client->HandOvers() > 0;
+        }));
+    }
 
     size_t Joined() const override {
         return static_cast<size_t>(
@@ -114,9 +122,11 @@ private:
         options.maxPlayers = kPlayersPerRoom;
         for (; started_ < members_.size() && joining_ < kJoiningAtOnce; ++started_, ++joining_) {
             Member& m = members_[started_];
-            m.client = std::make_unique<net::RoomClient>(host_.NewTransport("127.0.0.1", port_));
+            const int room = firstRoom_ + m.room;
+            const auto port = static_cast<uint16_t>(port_ + room % loops_);
+            m.client = std::make_unique<net::RoomClient>(host_.NewTransport("127.0.0.1", port));
             m.client->Connect("bench", "player");
-            m.client->JoinOrCreateRoom("room" + std::to_string(firstRoom_ + m.room), options);
+            m.client->JoinOrCreateRoom("room" + std::to_string(room), options);
         }
     }
 
@@ -131,6 +141,7 @@ private:
     }
 
     int firstRoom_;
+    int loops_;
     uint16_t port_ = 0;
     net::EnetClientHost host_;
     std::vector<Member> members_;
@@ -141,8 +152,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Fleet> MakeRoomFleet(int firstRoom, int rooms) {
-    return std::make_unique<RoomFleet>(firstRoom, rooms);
+std::unique_ptr<Fleet> MakeRoomFleet(int firstRoom, int rooms, int loops) {
+    return std::make_unique<RoomFleet>(firstRoom, rooms, loops);
 }
 
 }  // namespace bs::bench

@@ -92,6 +92,14 @@ std::optional<LoopId> InMemoryDirectory::PlaceRoom(LoopId asking) {
         const bool tieGoesHome = best && l.rooms == state_->loops[*best].rooms && i == asking;
         if (fewer || tieGoesHome) best = i;
     }
+    // The asking loop keeps the room while it holds at most a sixteenth more than the loop with
+    // the fewest: in a storm of clients that came straight to their loops, counts that differ by
+    // a few rooms send nobody on a detour, and the loops stay within a few percent of each other.
+    if (best && *best != asking && asking < state_->loops.size()) {
+        const LoopState& home = state_->loops[asking];
+        const size_t fewest = state_->loops[*best].rooms;
+        if (home.accepting && home.rooms <= fewest + fewest / 16) best = asking;
+    }
     return best;
 }
 

@@ -68,7 +68,9 @@ public:
     // rooms and players at all.
     virtual void ReportLoad(LoopId loop, size_t players, bool accepting) = 0;
     // The loop a new room should live on, for a request that reached `asking`: the accepting loop
-    // with the fewest rooms, `asking` on a tie. None when no loop accepts rooms.
+    // with the fewest rooms, but `asking` itself while it holds no more than a sixteenth above
+    // that fewest (so on a tie, and in a storm of joins that came straight to their loops). None
+    // when no loop accepts rooms.
     virtual std::optional<LoopId> PlaceRoom(LoopId asking) = 0;
 
     // ---- rooms (per game version) ----

@@ -21,6 +21,25 @@ TEST(InMemoryDirectoryTest, NewRoomsGoToTheAcceptingLoopWithFewestRoomsAndTheAsk
     EXPECT_EQ(d.PlaceRoom(0), std::nullopt);
 }
 
+TEST(InMemoryDirectoryTest, TheAskingLoopKeepsANewRoomWhileItHoldsAtMostASixteenthMoreThanTheFewest) {
+    InMemoryDirectory d;
+    d.AddLoop({});
+    d.AddLoop({});
+    int made = 0;
+    auto fill = [&](LoopId loop, int rooms) {
+        for (int i = 0; i < rooms; ++i) ASSERT_TRUE(d.Claim("v", "room" + std::to_string(made++), loop, 0));
+    };
+    fill(1, 32);
+    fill(0, 34);
+    EXPECT_EQ(d.PlaceRoom(0), 0u) << "34 rooms against 32: within a sixteenth";
+    fill(0, 1);
+    EXPECT_EQ(d.PlaceRoom(0), 1u) << "35 against 32: too many";
+    EXPECT_EQ(d.PlaceRoom(1), 1u);
+    d.ReportLoad(0, 10, false);
+    fill(1, 10);
+    EXPECT_EQ(d.PlaceRoom(0), 1u) << "a loop that takes no rooms keeps none";
+}
+
 TEST(InMemoryDirectoryTest, ANameBelongsToOneLoopAndAClaimThatIsNeverUsedLapses) {
     InMemoryDirectory d;
     d.AddLoop({});

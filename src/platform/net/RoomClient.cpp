@@ -651,6 +651,7 @@ void RoomClient::FailHandOver(proto::FailReason reason, const std::string& text)
 }
 
 void RoomClient::CompleteHandOver() {
+    ++handOvers_;
     // What was queued for the old connection still goes there; then it is let go.
     Flush();
     transport_->Close();

@@ -84,6 +84,8 @@ public:
     void JoinRandomRoom();
     void LeaveRoom();
     bool InRoom() const { return room_.has_value(); }
+    // Hand-overs to another loop or node this client has followed so far.
+    int HandOvers() const { return handOvers_; }
     // "" and empty options outside a room.
     const std::string& RoomName() const;
     const proto::RoomOptions& RoomOptions() const;
@@ -218,6 +220,7 @@ private:
         bool connected = false;
     };
     std::optional<HandOverLeg> handOver_;
+    int handOvers_ = 0;
 
     std::vector<uint8_t> out_[2];
     std::vector<uint8_t> scratch_;

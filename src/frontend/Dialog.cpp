@@ -22,7 +22,7 @@ struct DialogStatics {
     bs::Ref<Dialog> setAside;
 };
 
-bs::Ref<Dialog>& SetAside(bs::Context& ctx) {
+bs::Ref<Dialog>& AsideRef(bs::Context& ctx) {
     return ctx.Global<DialogStatics>().setAside;
 }
 
@@ -60,7 +60,7 @@ bool Dialog::AnyShowing(bs::Context& ctx) {
 }
 
 void Dialog::ReturnSetAside(bs::Context& ctx) {
-    bs::Ref<Dialog>& aside = SetAside(ctx);
+    bs::Ref<Dialog>& aside = AsideRef(ctx);
     Dialog* d = aside.Get();
     if (!d || d->object().IsDestroying()) {
         aside.Reset();
@@ -98,29 +98,36 @@ Dialog* Dialog::Open(bs::Context& ctx, const char* resource, const std::string& 
     return dialog;
 }
 
+void Dialog::SetAside() {
+    bs::Ref<Dialog>& aside = AsideRef(Ctx());
+    if (Dialog* previous = aside.Get(); previous && previous != this) Ctx().Destroy(&previous->object());
+    aside = bs::Ref<Dialog>(this);
+    object().SetActive(false);
+    if (bs::GameObject* canvas = object().Parent(); canvas && !canvas->GetComponent<DialogReturn>())
+        canvas->AddComponent<DialogReturn>();
+}
+
 bs::Ref<Dialog> Dialog::Present(Dialog& dialog) {
     bs::Context& ctx = dialog.Ctx();
-    bs::Ref<Dialog>& aside = SetAside(ctx);
-    // The new dialog does not carry the tag yet: every tagged one is older.
+    // A question the player must answer waits behind the news; a newer question replaces an older
+    // one, and news replaces news. The new dialog does not carry the tag yet: every tagged one is older.
+    bool newsShowing = false;
     for (MultiTag* m : MultiTag::FindMultiTagsContainingTag(ctx, TAG_DIALOG)) {
         Dialog* older = m->object().GetComponent<Dialog>();
-        if (!dialog.field_ && older && older->field_ && !older->closed_) {
-            // A question the player must answer waits behind the news.
-            if (Dialog* previous = aside.Get(); previous && previous != older)
-                ctx.Destroy(&previous->object());
-            aside = bs::Ref<Dialog>(older);
-            older->object().SetActive(false);
-            if (bs::GameObject* canvas = older->object().Parent();
-                canvas && !canvas->GetComponent<DialogReturn>())
-                canvas->AddComponent<DialogReturn>();
-            continue;
+        const bool open = older && !older->closed_;
+        if (open && dialog.field_ && !older->field_) {
+            newsShowing = true;
+        } else if (open && !dialog.field_ && older->field_) {
+            older->SetAside();
+        } else {
+            ctx.Destroy(&m->object());
         }
-        ctx.Destroy(&m->object());
     }
-    // A newer question replaces the one set aside.
-    if (Dialog* previous = aside.Get(); previous && dialog.field_) {
-        ctx.Destroy(&previous->object());
+    if (dialog.field_) {
+        bs::Ref<Dialog>& aside = AsideRef(ctx);
+        if (Dialog* previous = aside.Get()) ctx.Destroy(&previous->object());
         aside.Reset();
+        if (newsShowing) dialog.SetAside();
     }
     PutDialogTag(dialog);
     ctx.log().Info("dialog: " + LogText::OneLine(dialog.title) + " / " + LogText::OneLine(dialog.message));
@@ -186,8 +193,8 @@ bs::Ref<Dialog> Dialog::ShowFieldAlert(bs::Context& ctx, const std::string& titl
 
 void Dialog::DestroyOpenedDialogs(bs::Context& ctx) {
     MultiTag::DestroyContainingTag(ctx, TAG_DIALOG);
-    if (Dialog* aside = SetAside(ctx).Get()) ctx.Destroy(&aside->object());
-    SetAside(ctx).Reset();
+    if (Dialog* aside = AsideRef(ctx).Get()) ctx.Destroy(&aside->object());
+    AsideRef(ctx).Reset();
 }
 
 void Dialog::PutDialogTag(Dialog& dialog) {

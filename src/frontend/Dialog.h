@@ -3,8 +3,8 @@
 // or the same with an input field. One dialog shows at a time and the newest
 // wins: a new announcement replaces the one showing, so that news never waits
 // behind a message nobody confirmed. A dialog with a field (a question the
-// player must answer) steps aside for a plain one instead of being lost, and
-// comes back once no plain dialog is left. The back key answers a plain dialog
+// player must answer) steps aside for a plain one, or waits behind one showing,
+// instead of being lost, and comes back once no plain dialog is left. The back key answers a plain dialog
 // as its okay does.
 
 #include <functional>
@@ -68,6 +68,8 @@ private:
     // Hands the new dialog over: older dialogs make way, then it is tagged and logged.
     static bs::Ref<Dialog> Present(Dialog& dialog);
     void BindOkay(bs::Button& okay, std::function<void(Dialog&)> action);
+    // Hides this dialog with a field until no plain dialog is left (it replaces one set aside before).
+    void SetAside();
 
     std::function<void(Dialog&)> action_;
     bool closed_ = false;

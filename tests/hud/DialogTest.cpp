@@ -78,6 +78,20 @@ TEST_F(DialogTest, AQuestionStepsAsideForNewsAndComesBackWithWhatWasTyped) {
     Okay(*question)->Click();
     EXPECT_EQ(answered, "Bo");
 
+    // A question asked while news shows waits behind it: the news is not lost either.
+    Frames();
+    auto problem = Dialog::ShowAlert(ctx, "Info", "The profile was damaged and kept aside");
+    auto asked = Dialog::ShowFieldAlert(ctx, "Type your nickname", "Nickname:");
+    Frames();
+    ASSERT_TRUE(problem && asked);
+    EXPECT_TRUE(problem->object().ActiveInHierarchy());
+    EXPECT_FALSE(asked->object().ActiveInHierarchy());
+    Okay(*problem)->Click();
+    Frames();
+    EXPECT_TRUE(asked->object().ActiveInHierarchy());
+    Dialog::DestroyOpenedDialogs(ctx);
+    Frames();
+
     // A newer question replaces one set aside, and destroying the dialogs takes both.
     auto first = Dialog::ShowFieldAlert(ctx, "Hey", "first");
     Dialog::ShowAlert(ctx, "Info", "news");
@@ -85,7 +99,7 @@ TEST_F(DialogTest, AQuestionStepsAsideForNewsAndComesBackWithWhatWasTyped) {
     Frames();
     EXPECT_TRUE(first.Missing());
     ASSERT_TRUE(second);
-    EXPECT_TRUE(second->object().ActiveInHierarchy());
+    EXPECT_FALSE(second->object().ActiveInHierarchy()) << "behind the news, in the first one's place";
     Dialog::ShowAlert(ctx, "Info", "more news");
     Dialog::DestroyOpenedDialogs(ctx);
     Frames(2);

@@ -182,6 +182,8 @@ struct CoreState {
                 bool here);
     void Enter(Peer& peer, Room& room, proto::MsgType request, bool created);
     void Leave(Peer& peer);
+    // The room is gone from this loop and the directory, and its creator's address may make another.
+    void CloseRoom(Space& space, Room& room, const std::string& why);
     // The bot leaves its room and is told that `joiner` took its place.
     void GiveUpPlace(Peer& bot, const Peer& joiner);
 

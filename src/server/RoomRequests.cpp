@@ -144,15 +144,17 @@ void CoreState::Leave(Peer& peer) {
     }
     std::string name = room.Name();
     space.changedRooms.insert(name);
-    if (room.Members().empty()) {
-        if (auto it = roomsByAddress.find(room.CreatorAddress());
-            it != roomsByAddress.end() && --it->second == 0)
-            roomsByAddress.erase(it);
-        directory->Remove(space.version, name, loop);
-        space.rooms.erase(name);
-        --roomCount;
-        Log(LogLevel::Info, "room '" + Printable(name) + "' closed: no players left");
-    }
+    if (room.Members().empty()) CloseRoom(space, room, "no players left");
+}
+
+void CoreState::CloseRoom(Space& space, Room& room, const std::string& why) {
+    if (auto it = roomsByAddress.find(room.CreatorAddress()); it != roomsByAddress.end() && --it->second == 0)
+        roomsByAddress.erase(it);
+    const std::string name = room.Name();
+    directory->Remove(space.version, name, loop);
+    space.rooms.erase(name);
+    --roomCount;
+    Log(LogLevel::Info, "room '" + Printable(name) + "' closed: " + why);
 }
 
 std::optional<HandOverGrant> CoreState::TakeGrant(Peer& peer) {
@@ -351,7 +353,8 @@ void CoreState::OnCreateObject(Peer& peer, const proto::CreateObject& m) {
     const bool byMaster = peer.actor == room.Master();
     if (s.roomObject && !byMaster)
         return Refuse(peer, m.kType, ErrorCode::NotMaster, "only the master client creates room objects");
-    if (auto why = CreationRefusal(s.templateName, byMaster, config.reservedTemplates, config.memberTemplates)) {
+    if (auto why =
+            CreationRefusal(s.templateName, byMaster, config.reservedTemplates, config.memberTemplates)) {
         const bool reserved = config.reservedTemplates.contains(s.templateName);
         return Refuse(peer, m.kType, reserved ? ErrorCode::NotMaster : ErrorCode::BadMessage, *why);
     }

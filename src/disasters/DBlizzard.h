@@ -1,7 +1,8 @@
 #pragma once
 // The blizzard: after a build phase the master client fires gusts of wind
 // across the map, most of them aimed at a random player, under a white-out
-// tint. Every client flies the same gusts from the same start and end points;
+// tint; from the stage the scene names, some also fall from above round a
+// player, so that walls stop the gusts but only a roof stops the snow. Every client flies the same gusts from the same start and end points;
 // what a gust does to what it touches comes from the "Wind" template.
 
 #include <vector>

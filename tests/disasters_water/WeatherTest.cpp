@@ -328,42 +328,48 @@ TEST(StormTuning, ThePlayerInAClosedShelterSurvivesWhileAcidWearsItsBlocksAndWin
 
 namespace {
 
+enum class Cover { None, Walls, Hut };
+
 // The hut a bot builds round the player in the waiting area's centre (one cell inside two
 // rings of walls, one roof block), or its two rings alone.
-void BuildBotHut(bs::Context& ctx, bool roof) {
+void BuildBotHut(bs::Context& ctx, Cover cover) {
+    if (cover == Cover::None) return;
     auto* net = bs::net::Network::Of(ctx);
-    for (const Placement& p : ShelterPlan::Hut(glm::vec3(0.0f), roof))
+    for (const Placement& p : ShelterPlan::Hut(glm::vec3(0.0f), cover == Cover::Hut))
         ASSERT_NE(net->Instantiate("prop_box1", p.block, glm::quat(1, 0, 0, 0)), nullptr);
 }
 
-// What the weather does to a player who stays inside such a shelter through a whole storm.
-TEST(StormTuning, TheBotsClosedHutSavesItsPlayerWhereWallsAloneFailAgainstBoltsAndLateSnow) {
+// What the weather does to a player who stays in the open, or inside such a shelter, through a
+// whole storm.
+TEST(StormTuning, TheBotsClosedHutSavesItsPlayerWhereWallsAloneFailAgainstBoltsAndSnow) {
     struct Case {
         const char* disaster;
         int stage;
-        bool roof;
+        Cover cover;
         bool lives;
     };
     const Case cases[] = {
-        {"DAcidRain", 3, true, true},
-        {"DAcidRain", 5, true, true},
-        {"DThunderbolts", 2, true, true},
-        {"DThunderbolts", 5, true, true},
-        {"DThunderbolts", 2, false, false},
-        // Gusts break on the walls; from stage 3 snow also falls from above, which the roof stops.
-        {"DBlizzard", 2, false, true},
-        {"DBlizzard", 4, false, false},
-        {"DBlizzard", 5, true, true},
+        {"DAcidRain", 2, Cover::None, false},
+        {"DAcidRain", 3, Cover::Hut, true},
+        {"DAcidRain", 5, Cover::Hut, true},
+        {"DThunderbolts", 2, Cover::Hut, true},
+        {"DThunderbolts", 5, Cover::Hut, true},
+        {"DThunderbolts", 2, Cover::Walls, false},
+        // Gusts break on walls, but snow also falls from above round a player, which a roof stops.
+        {"DBlizzard", 1, Cover::None, false},
+        {"DBlizzard", 3, Cover::Walls, false},
+        {"DBlizzard", 5, Cover::Hut, true},
     };
+    const char* const covers[] = {" in the open", " in walls", " in a hut"};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.disaster) + " at stage " + std::to_string(c.stage) +
-                     (c.roof ? " in a hut" : " in walls"));
+                     covers[static_cast<int>(c.cover)]);
         OfflineWater w(Game::Ultra, true);
         ASSERT_NE(w.ctx().Instantiate("SkyDisasters"), nullptr);
         ASSERT_TRUE(
             w.RunUntil([&] { return PlayerStatus::currentPlayerStatus(w.ctx()).Get() != nullptr; }, 2));
         bs::Ref<PlayerStatus> player(PlayerStatus::currentPlayerStatus(w.ctx()).Get());
-        BuildBotHut(w.ctx(), c.roof);
+        BuildBotHut(w.ctx(), c.cover);
         DisasterBehaviour::stage(w.ctx()) = c.stage;
         DisasterRegistry::Find(w.ctx(), c.disaster)->StartDisaster();
         bool died = false;  // the driver respawns everyone at the end, so watch on the way

@@ -2,7 +2,8 @@
 // client floods it, one attack per run of a fresh server: the honest room's state record delay
 // (p50, p99), the server's memory before and at its peak, and, during the handshake flood, the
 // time a new player needs from connecting to standing in a room of its own.
-//   bench_attack [--seconds S] [--server PATH] [--only NAME] [--wave-seconds S]
+//   bench_attack [--seconds S] [--server PATH] [--only NAME] [--wave-seconds S] [--server-flag ARG]...
+// (--server-flag: one more argument for the server, such as --max-rooms-per-address, then its value)
 // The delays count from a second into the attack. Attacks: none, handshakes (199 addresses, 24 requests
 // each to both loops a second, in waves every --wave-seconds, 1 by default), large-calls (15 KB calls at 490
 // a second to a room of 3 that read them once a frame at 60 frames a second), room-requests (join requests
@@ -284,12 +285,13 @@ struct Options {
     std::string server = BRICKSTORM_BIN_DIR "/brickstorm-server";
     std::string only;
     double waveSeconds = 1;  // of the handshake flood: 24 requests per address and port a second
+    std::vector<std::string> serverArgs{"--max-peers-per-address", "4095"};
 };
 
 void Row(const Options& o, const std::string& name, const std::function<std::unique_ptr<Attack>()>& make,
          bool handshakes) {
     if (!o.only.empty() && o.only != name) return;
-    ServerProcess server({"--max-peers-per-address", "4095"}, 2, o.server);
+    ServerProcess server(o.serverArgs, 2, o.server);
     if (server.Ports().size() != 2) {
         std::printf("%-16s the server did not start\n", name.c_str());
         return;
@@ -380,6 +382,8 @@ int main(int argc, char** argv) {
             o.server = argv[i + 1];
         else if (!std::strcmp(argv[i], "--wave-seconds"))
             o.waveSeconds = std::atof(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--server-flag"))
+            o.serverArgs.push_back(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--only"))
             o.only = argv[i + 1];
     }

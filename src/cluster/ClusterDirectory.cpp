@@ -94,8 +94,9 @@ void ClusterDirectory::ReportLoad(LoopId loop, size_t players, bool accepting) {
 }
 
 std::optional<LoopId> ClusterDirectory::PlaceRoom(LoopId asking) {
-    // Another node takes the room when it holds fewer rooms than this one (on a tie the room
-    // stays here and the client needs no hand-over), or when no loop here takes rooms.
+    // Another node takes the room when this one holds more than a sixteenth above it (so on a tie,
+    // and while the counts of a join storm differ by a few rooms, the room stays here and the
+    // client needs no hand-over), or when no loop here takes rooms.
     int32_t ownRooms = 0;
     {
         std::lock_guard lock(mutex_);
@@ -108,7 +109,7 @@ std::optional<LoopId> ClusterDirectory::PlaceRoom(LoopId asking) {
         if (!best || node.rooms < best->rooms) best = &node;
     }
     const std::optional<LoopId> here = local_->PlaceRoom(asking);
-    if (best && (best->rooms < ownRooms || !here)) return RemoteLoop(best->address);
+    if (best && (best->rooms + best->rooms / 16 < ownRooms || !here)) return RemoteLoop(best->address);
     return here;
 }
 

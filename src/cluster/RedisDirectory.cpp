@@ -217,6 +217,7 @@ struct RedisDirectory::Impl {
     int32_t roomCount = 0;
     std::map<std::string, int32_t> players;  // by game version
     bool loadChanged = true;
+    bool roomCountChanged = false;  // placement reads it: it goes with the next batch of rooms
     struct OwnRoom {
         proto::RoomInfo info;
         std::string address;
@@ -421,6 +422,7 @@ void RedisDirectory::Impl::PublishLoad() {
         std::lock_guard lock(stateMutex);
         if (withdrawn || !loadChanged) return;
         loadChanged = false;
+        roomCountChanged = false;
         const std::string load = Encode([&](proto::FieldWriter& f, proto::Writer&) {
             f(number), f(roomCount), f(static_cast<uint32_t>(players.size()));
             for (const auto& [version, count] : players) f.Name(version), f(count);
@@ -661,7 +663,7 @@ void RedisDirectory::Impl::Poll() {
 }
 
 void RedisDirectory::Impl::Run() {
-    double nextBeat = 0, nextPublish = 0, nextLoad = 0, nextPoll = 0;
+    double nextBeat = 0, nextPublish = 0, nextLoad = 0, nextPoll = 0, loadAt = -1e18;
     while (true) {
         {
             std::unique_lock lock(wakeMutex);
@@ -700,8 +702,16 @@ void RedisDirectory::Impl::Run() {
             PublishRooms();
             nextPublish = now + config.publishInterval;
         }
-        if (now >= nextLoad) {
+        bool roomsCounted = false;
+        {
+            std::lock_guard lock(stateMutex);
+            roomsCounted = roomCountChanged;
+        }
+        // Players change with every join, so their counts go once a heartbeat; the number of
+        // rooms, which placing a room reads, goes with the rooms.
+        if (now >= nextLoad || (roomsCounted && now >= loadAt + config.publishInterval)) {
             PublishLoad();
+            loadAt = now;
             nextLoad = now + config.renewInterval;
         }
         if (now >= nextPoll) {
@@ -750,6 +760,7 @@ double RedisDirectory::SnapshotAge() const {
 void RedisDirectory::SetLoad(int32_t rooms, const std::map<std::string, int32_t>& playersByVersion) {
     std::lock_guard lock(impl_->stateMutex);
     if (impl_->roomCount == rooms && impl_->players == playersByVersion) return;
+    if (impl_->roomCount != rooms) impl_->roomCountChanged = true;
     impl_->roomCount = rooms;
     impl_->players = playersByVersion;
     impl_->loadChanged = true;

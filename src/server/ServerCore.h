@@ -34,8 +34,9 @@ struct ServerConfig {
     // A connection that has not said Hello by then is closed: a client sends it as soon as it is
     // connected, and connections that never do hold places that players need.
     double handshakeTimeout = 3.0;
-    // Lobby members get the room list changes at most this often.
-    double roomListInterval = 1.0;
+    // Lobby members get the room list changes at most this often: with the cluster directory's
+    // own 0.1-0.2 s, a change on any node reaches every lobby within a second.
+    double roomListInterval = 0.5;
     // Per room: encoded creations and buffered calls kept for joiners, networked objects,
     // encoded room properties, and the part of them listed in the lobby.
     size_t maxReplayBytes = 512 * 1024;

@@ -59,7 +59,9 @@ void ClusterDirectory::Withdraw() {
 }
 
 server::DirectoryHealth ClusterDirectory::Health() const {
-    return {true, redis_->Connected(), redis_->SnapshotAge()};
+    size_t others = 0;
+    for (const ClusterNode& node : redis_->Nodes()) others += node.id != redis_->NodeId() ? 1 : 0;
+    return {true, redis_->Connected(), redis_->SnapshotAge(), others};
 }
 
 LoopId ClusterDirectory::AddLoop(LoopAddress address) {

@@ -139,6 +139,9 @@ std::string MetricsText(const ServerReading& reading) {
         w.Family("brickstorm_cluster_snapshot_age_seconds", "gauge",
                  "Age of the node's copy of the other nodes' rooms and load.");
         w.Sample("brickstorm_cluster_snapshot_age_seconds", "", reading.directory.snapshotAgeSeconds);
+        w.Family("brickstorm_cluster_other_nodes", "gauge",
+                 "Other live nodes this node sees: where its new rooms and hand-overs may go.");
+        w.Sample("brickstorm_cluster_other_nodes", "", uint64_t{reading.directory.otherNodes});
     }
     return std::move(w.Text());
 }

@@ -48,6 +48,7 @@ struct DirectoryHealth {
     bool shared = false;  // the directory reaches other nodes at all
     bool linkUp = false;
     double snapshotAgeSeconds = 0;  // since the other nodes' rooms and load were last read
+    size_t otherNodes = 0;          // live nodes it may place rooms on and hand players over to
 };
 
 class RoomDirectory {

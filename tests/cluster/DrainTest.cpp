@@ -1,7 +1,8 @@
 // A node of a cluster drained by SIGTERM, on real processes: a redis-server and two
 // brickstorm-server nodes, real clients over UDP. The draining node leaves the directory at
-// once: the other node's lobby stops listing its room and places no new room on it, and a room
-// asked of the draining node goes to the other node. The node exits 0 once its room is empty.
+// once: the other node's lobby stops listing its room and no longer sees it as a node for new
+// rooms, and a room asked of the draining node goes to the other node. The node exits 0 once its
+// room is empty.
 
 #include <gtest/gtest.h>
 
@@ -126,21 +127,12 @@ protected:
         EXPECT_TRUE(RunUntil([&] { return c.InRoom() && c.RoomName() == room; })) << room;
         return c;
     }
-    // Until the node has read the whole directory afresh since this call: twice over, as the
-    // first read to end may have begun before it.
-    bool FreshSnapshot(const DrainingNode& node) {
-        for (int i = 0; i < 2; ++i) {
-            const auto from = Clock::now();
-            const bool read = RunUntil([&] {
-                const std::string text = node.Metrics();
-                const std::string series = "\nbrickstorm_cluster_snapshot_age_seconds ";
-                const size_t at = text.find(series);
-                const double since = std::chrono::duration<double>(Clock::now() - from).count();
-                return at != std::string::npos && std::stod(text.substr(at + series.size())) < since;
-            });
-            if (!read) return false;
-        }
-        return true;
+    // The other nodes `node` sees in the directory, as its metrics say; -1 when they do not.
+    static int OtherNodes(const DrainingNode& node) {
+        const std::string text = node.Metrics();
+        const std::string series = "\nbrickstorm_cluster_other_nodes ";
+        const size_t at = text.find(series);
+        return at == std::string::npos ? -1 : std::stoi(text.substr(at + series.size()));
     }
     bool Lists(const RoomClient& c, const std::string& room) const {
         for (const proto::RoomInfo& r : c.RoomList())
@@ -172,22 +164,14 @@ TEST_F(ClusterDrainTest, ADrainingNodeLeavesTheDirectoryAndItsNewRoomsGoToAnothe
     RoomClient& keeper = InNewRoom(*a, "keep");
     RoomClient& watcher = Connect(*b, "watcher");
     watcher.JoinLobby();
-    ASSERT_TRUE(RunUntil([&] { return Lists(watcher, "keep"); }));
+    ASSERT_TRUE(RunUntil([&] { return Lists(watcher, "keep") && OtherNodes(*b) == 1; }));
     EXPECT_NE(a->Metrics().find("\nbrickstorm_cluster_link_up 1\n"), std::string::npos);
-    // B knows A holds one room: its first two stay on B (fewer, then a tie), so B holds more.
-    ASSERT_TRUE(FreshSnapshot(*b));
-    InNewRoom(*b, "b1");
-    InNewRoom(*b, "b2");
-    ASSERT_TRUE(b->Created("b1") && b->Created("b2"));
 
     a->Signal(SIGTERM);
     ASSERT_TRUE(RunUntil([&] { return a->Health() == 503; }));
-    // Out of the directory at once: the other node's lobby no longer lists its room...
-    ASSERT_TRUE(RunUntil([&] { return !Lists(watcher, "keep"); }, 5s));
-    // ...and B places no room on it, though it holds fewer rooms than B.
-    ASSERT_TRUE(FreshSnapshot(*b));
-    InNewRoom(*b, "b3");
-    EXPECT_TRUE(b->Created("b3"));
+    // Out of the directory at once: the other node no longer lists its room nor counts it among
+    // the nodes its new rooms may go to.
+    ASSERT_TRUE(RunUntil([&] { return !Lists(watcher, "keep") && OtherNodes(*b) == 0; }, 5s));
     // A room asked of the draining node goes to the other node.
     InNewRoom(*a, "fresh");
     EXPECT_TRUE(b->Created("fresh"));

@@ -18,6 +18,7 @@
 #include "building/PropSpawner.h"
 #include "core/ModeManager.h"
 #include "frontend/Dialog.h"
+#include "frontend/FirstMatchHints.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Context.h"
 #include "platform/net/Network.h"
@@ -166,7 +167,7 @@ TEST(HudLayout, OnWideAndSquarishPhonesEveryControlStaysOnScreenAndClearOfTheOth
         "PlayerHUD/JumpButton",  "PlayerHUD/FireButton",   "PlayerHUD/HealthBar",   "PlayerHUD/Compass",
         "PlayerHUD/WeaponSlot0", "PlayerHUD/WeaponSlot1",  "PlayerHUD/WeaponSlot2", "BuildingHUD/BuildButton",
         "EconomyHUD/Counters",   "Canvas/Stage",           "Canvas/TimeText",       "Canvas/DisasterIcon",
-        "Canvas/MenuButton",     "Canvas/InformationPanel"};
+        "Canvas/MenuButton",     "Canvas/InformationPanel", "Canvas/Hint"};
     // 16:9, 19.5:9 and 4:3.
     for (const Size s : {Size{1280, 720}, Size{1170, 540}, Size{720, 540}}) {
         SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
@@ -188,7 +189,7 @@ TEST(HudLayout, OnWideAndSquarishPhonesEveryControlStaysOnScreenAndClearOfTheOth
         const char* const beside[] = {"PlayerHUD/Joystick",     "PlayerHUD/JumpButton",
                                       "PlayerHUD/FireButton",   "PlayerHUD/WeaponSlot0",
                                       "PlayerHUD/WeaponSlot1",  "PlayerHUD/WeaponSlot2",
-                                      "BuildingHUD/BuildButton"};
+                                      "BuildingHUD/BuildButton", "Canvas/Hint"};
         const char* const panel[] = {"BuildingHUD/Inventory", "BuildingHUD/Inventory/PlaceButton",
                                      "BuildingHUD/Inventory/Block_prop_box1",
                                      "BuildingHUD/Inventory/Block_prop_steel1"};
@@ -201,6 +202,20 @@ TEST(HudLayout, OnWideAndSquarishPhonesEveryControlStaysOnScreenAndClearOfTheOth
             EXPECT_GT(r.size.x, 0.0f) << p;
             for (const char* c : beside) EXPECT_FALSE(Touch(r, ScreenRectOf(*ctx, c))) << p << " and " << c;
         }
+
+        // A first match's longest hint, drawn: every control looks the same with it and without it.
+        const std::string name = "hint-" + std::to_string(s.w) + "x" + std::to_string(s.h);
+        const bs::Texture without = Drawn(*ctx, name + "-hidden");
+        ctx->Find("Canvas/Hint")->transform().Child(0)->Object().SetActive(true);
+        ctx->Find("Canvas/Hint/Panel/Text")->GetComponent<bs::Text>()->text =
+            FirstMatchHints::Line(FirstMatchHints::Step::Roof);
+        const bs::Texture with = Drawn(*ctx, name);
+        EXPECT_GT(DifferingIn(with, without, ScreenRectOf(*ctx, "Canvas/Hint")), 0) << "the hint shows";
+        for (const char* c : controls) {
+            if (std::string(c) == "Canvas/Hint") continue;
+            EXPECT_EQ(DifferingIn(with, without, ScreenRectOf(*ctx, c)), 0) << "the hint draws over " << c;
+        }
+        for (const char* c : panel) EXPECT_EQ(DifferingIn(with, without, ScreenRectOf(*ctx, c)), 0) << c;
     }
 }
 

@@ -160,6 +160,10 @@ int main(int argc, char** argv) {
     app.add_option("--public-address", publicAddress,
                    "HOST:PORT under which players reach this node's first loop (with --redis; default: "
                    "--bind and --port)");
+    app.add_option("--player-ttl", config.playerTtl,
+                   "seconds a player who lost its connection keeps its seat for a rejoin (0: none)")
+        ->check(CLI::Range(0.0, 3600.0))
+        ->capture_default_str();
     app.add_option("--log-level", logLevel, "trace, debug, info, warn, error or off")
         ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}))
         ->capture_default_str();

@@ -41,6 +41,10 @@ const char* MessageName(MsgType type) {
         "Notice",
         "ListRooms",
         "DestroyOwnObjects",
+        "Rejoin",
+        "Rejoined",
+        "PlayerAway",
+        "PlayerBack",
     };
     static_assert(std::size(kNames) == kMessageTypeCount);
     const auto i = static_cast<size_t>(type);
@@ -67,6 +71,12 @@ const char* FailReasonText(FailReason reason) {
             return "the server takes no more rooms or players";
         case FailReason::Unreachable:
             return "the room's server could not be reached";
+        case FailReason::SeatGone:
+            return "no seat is held for this player any more";
+        case FailReason::WrongSecret:
+            return "wrong rejoin secret";
+        case FailReason::SecretUsed:
+            return "this rejoin secret has been used";
     }
     return "request failed";
 }

@@ -40,6 +40,10 @@ enum class FailReason : uint8_t {
     ServerFull,      // the server holds its maximum number of rooms, or its players; or this
                      // client asks too often, or its address made its share of rooms (the text says)
     Unreachable,     // the server a hand-over pointed to could not be reached (said by the client)
+    // Rejoin only:
+    SeatGone,     // no seat is held for that actor: its time ran out, it was released or the room closed
+    WrongSecret,  // the secret is not the seat's
+    SecretUsed,   // the secret was good once and has been used: a rejoin gets a new one
 };
 const char* FailReasonText(FailReason reason);
 
@@ -103,8 +107,19 @@ enum class MsgType : uint8_t {
     // client to server
     ListRooms,
     DestroyOwnObjects,
+    // held seats
+    Rejoin,      // client to server
+    Rejoined,    // server to client
+    PlayerAway,  // server to client
+    PlayerBack,  // server to client
 };
 const char* MessageName(MsgType type);
+// What a member sends inside its room on the reliable channel: both sides count these for a rejoin.
+inline constexpr bool IsRoomMessage(MsgType t) {
+    return t == MsgType::SetRoomProperties || t == MsgType::CloseConnection || t == MsgType::RemoteCall ||
+           t == MsgType::CreateObject || t == MsgType::DestroyObject || t == MsgType::LeaveRoom ||
+           t == MsgType::DestroyOwnObjects;
+}
 inline constexpr Channel ChannelOf(MsgType t) {
     return t == MsgType::StateStream || t == MsgType::StateStreamEvent ? Channel::Unreliable
                                                                        : Channel::Reliable;
@@ -119,7 +134,7 @@ struct EnumLimit<Target> {
 };
 template <>
 struct EnumLimit<FailReason> {
-    static constexpr uint8_t kMax = static_cast<uint8_t>(FailReason::Unreachable);
+    static constexpr uint8_t kMax = static_cast<uint8_t>(FailReason::SecretUsed);
 };
 template <>
 struct EnumLimit<LeaveReason> {
@@ -131,7 +146,7 @@ struct EnumLimit<ErrorCode> {
 };
 template <>
 struct EnumLimit<MsgType> {
-    static constexpr uint8_t kMax = static_cast<uint8_t>(MsgType::DestroyOwnObjects);
+    static constexpr uint8_t kMax = static_cast<uint8_t>(MsgType::PlayerBack);
 };
 
 using Vec3 = std::array<float, 3>;
@@ -155,9 +170,10 @@ struct PlayerInfo {
     int32_t actor = 0;
     std::optional<std::string> nickname;  // absent when never set, which differs from ""
     bool bot = false;                     // joined as a bot: its own word, in its room request
+    bool away = false;                    // lost its connection; its seat is held (see Rejoin)
     template <class V>
     void Fields(V& v) {
-        v(actor), v.Name(nickname), v(bot);
+        v(actor), v.Name(nickname), v(bot), v(away);
     }
 };
 
@@ -420,6 +436,7 @@ struct RoomList {
 
 // The receiver is in the room now. Followed by the room's replay (creations, buffered calls,
 // destroyed scene objects) in sending order, before any live traffic.
+// rejoinSecret and seatSeconds: see Rejoin (seatSeconds 0: this server holds no seats).
 struct RoomJoined {
     static constexpr MsgType kType = MsgType::RoomJoined;
     std::string name;
@@ -428,9 +445,12 @@ struct RoomJoined {
     int32_t masterActor = 0;
     RoomOptions options;
     std::vector<PlayerInfo> players;  // in actor order, the receiver included
+    std::string rejoinSecret;
+    float seatSeconds = 0;
     template <class V>
     void Fields(V& v) {
-        v.Name(name), v(created), v(localActor), v(masterActor), v(options), v(players);
+        v.Name(name), v(created), v(localActor), v(masterActor), v(options), v(players), v.Name(rejoinSecret),
+            v(seatSeconds);
     }
 };
 
@@ -621,6 +641,73 @@ struct Notice {
     }
 };
 
+// ---- held seats (protocol version 7) ----
+//
+// A member whose connection is lost (it timed out or the transport dropped it; not one that left,
+// was closed or whose place a person took) keeps its seat for the server's player time-to-live:
+// its actor number, objects and buffered calls stay, the seat counts toward the room's size, and
+// the others get PlayerAway. The master role passes on at once as if it had left. When the time
+// runs out, or what it missed passes the server's budget for it, the seat is released as if the
+// player had left (ObjectDestroyed of its objects, PlayerLeft, ...).
+//
+// RoomJoined gives the member a rejoin secret (128 random bits, in hex) and the time-to-live. The
+// client that lost its connection connects again, says Hello and sends Rejoin with the secret; the
+// server answers Rejoined, with a new secret, and the member is in its room again as the same
+// actor, its scene as it left it: no RoomJoined, no replay. The others get PlayerBack.
+//
+// Nothing is lost on the way in either direction. Both sides count their reliable messages of the
+// seat: the server every reliable message it queued for the seat after RoomJoined (Rejoined and
+// what it resends are not counted again), the client every room message it sent on the reliable
+// channel while in the room (IsRoomMessage). Each keeps the last seconds of what it sent, and all of it while the seat is
+// held. Rejoin says how many messages of the seat the client received, Rejoined how many the server
+// received; each side then sends again what the other lacks, in order, before anything new.
+//
+// A wrong, used or expired secret is answered by RequestFailed(Rejoin) with WrongSecret, SecretUsed
+// or SeatGone; so is a rejoin whose missed messages the server no longer has (SeatGone: the seat is
+// released). The client then goes its way as a player who left the room.
+struct Rejoin {
+    static constexpr MsgType kType = MsgType::Rejoin;
+    std::string room;
+    int32_t actor = 0;
+    std::string secret;
+    uint32_t received = 0;  // messages of the seat this client got
+    template <class V>
+    void Fields(V& v) {
+        v.Name(room), v(actor), v.Name(secret), v(received);
+    }
+};
+
+// Followed by what the client missed, then live traffic.
+struct Rejoined {
+    static constexpr MsgType kType = MsgType::Rejoined;
+    std::string rejoinSecret;
+    uint32_t received = 0;  // room messages of this seat the server got
+    template <class V>
+    void Fields(V& v) {
+        v.Name(rejoinSecret), v(received);
+    }
+};
+
+// To the others: that member lost its connection; its seat is held.
+struct PlayerAway {
+    static constexpr MsgType kType = MsgType::PlayerAway;
+    int32_t actor = 0;
+    template <class V>
+    void Fields(V& v) {
+        v(actor);
+    }
+};
+
+// To the others: that member is back in its seat.
+struct PlayerBack {
+    static constexpr MsgType kType = MsgType::PlayerBack;
+    int32_t actor = 0;
+    template <class V>
+    void Fields(V& v) {
+        v(actor);
+    }
+};
+
 // Any message; the alternative's index is its type byte.
 using Message =
     std::variant<std::monostate, Hello, SetNickname, JoinLobby, CreateRoom, JoinRoom, JoinOrCreateRoom,
@@ -628,7 +715,8 @@ using Message =
                  DestroyObject, StateStream, Welcome, LobbyJoined, RoomList, RoomJoined, RequestFailed,
                  PlayerJoined, PlayerLeft, MasterChanged, PlayerNickname, RoomPropertiesChanged,
                  RemoteCallEvent, ObjectCreated, ObjectDestroyed, StateStreamEvent, RoomLeft, ErrorReply,
-                 Closed, HandOver, PresentToken, Notice, ListRooms, DestroyOwnObjects>;
+                 Closed, HandOver, PresentToken, Notice, ListRooms, DestroyOwnObjects, Rejoin,
+                 Rejoined, PlayerAway, PlayerBack>;
 inline constexpr size_t kMessageTypeCount = std::variant_size_v<Message>;
 
 }  // namespace bs::proto

@@ -43,6 +43,7 @@ struct Peer {
     int32_t listPage = 0;  // the page of the lobby's room list it looks at
     Room* room = nullptr;
     int32_t actor = 0;
+    Seat* seat = nullptr;  // its member's, while in a room
     bool bot = false;             // what its latest create or join request said of it
     bool placeTaken = false;      // a person took its place; it has not asked for a room since
     std::vector<uint8_t> out[2];  // frames per channel since the last drain
@@ -102,6 +103,12 @@ struct CoreState {
     bool draining = false;  // before a restart: no new rooms or players, the rooms play on
     std::unordered_map<std::string, size_t> roomsByAddress;  // of this loop, by their creator's address
     std::vector<PeerId> awaitingHello;
+    struct HeldSeat {
+        Space* space = nullptr;
+        Room* room = nullptr;  // lives as long as a seat of it is held
+        int32_t actor = 0;
+    };
+    std::vector<HeldSeat> heldSeats;
     std::vector<PeerId> queuedPeers;
     std::vector<PeerId> closed;
     std::vector<uint8_t> scratch;
@@ -114,6 +121,12 @@ struct CoreState {
     void Log(LogLevel level, const std::string& text) const;
     void Dispatch(Peer& peer, std::span<const uint8_t> message);
     void QueueEncoded(Peer& peer, proto::Channel channel, std::span<const uint8_t> message);
+    using SharedMessage = std::shared_ptr<const std::vector<uint8_t>>;
+    // `copy` holds the message once for every seat that keeps it (made on first use).
+    void QueueEncoded(Peer& peer, proto::Channel channel, std::span<const uint8_t> message,
+                      SharedMessage& copy);
+    // The seat keeps what was sent to it for a rejoin.
+    void Record(Seat& seat, std::span<const uint8_t> message, SharedMessage& copy);
     template <class M>
     void Send(Peer& peer, const M& m) {
         proto::Encode(m, scratch);
@@ -184,6 +197,15 @@ struct CoreState {
     void Leave(Peer& peer);
     // The room is gone from this loop and the directory, and its creator's address may make another.
     void CloseRoom(Space& space, Room& room, const std::string& why);
+    // The member leaves its seat: its objects and buffered calls go, the others are told.
+    void ReleaseSeat(Space& space, Room& room, int32_t actor);
+    // The peer's connection was lost in its room: the seat waits for it (see Rejoin).
+    void HoldSeat(Peer& peer);
+    // A held seat is given up (`why` for the log).
+    void ReleaseHeld(Space& space, Room& room, int32_t actor, const std::string& why);
+    void Unhold(const Room& room, int32_t actor);
+    void ExpireHeldSeats();
+    void OnRejoin(Peer& peer, const proto::Rejoin& m);
     // The bot leaves its room and is told that `joiner` took its place.
     void GiveUpPlace(Peer& bot, const Peer& joiner);
 
@@ -203,5 +225,8 @@ struct CoreState {
 
 // Text from a peer made safe for one log line.
 std::string Printable(std::string_view text);
+
+// 128 random bits from the system's source, in hex.
+std::string NewSecret();
 
 }  // namespace bs::server

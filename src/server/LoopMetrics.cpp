@@ -16,7 +16,7 @@ constexpr std::array<std::string_view, static_cast<size_t>(RefusalReason::kCount
     "bad_message",      "wrong_state",       "not_master",       "not_owner",       "no_such_object",
     "no_such_player",   "limit_exceeded",    "room_full",        "room_closed",     "room_not_found",
     "name_taken",       "no_match",          "invalid_request",  "already_in_room", "server_full",
-    "draining",         "handshake_timeout", "protocol_version", "loop_full",       "bad_nickname",
+    "draining",         "rejoin_refused",    "handshake_timeout", "protocol_version", "loop_full",       "bad_nickname",
     "closed_by_master",
 };
 

@@ -47,6 +47,7 @@ enum class RefusalReason : uint8_t {
     AlreadyInRoom,
     ServerFull,
     Draining,  // the server is draining before a restart and takes no new rooms or players
+    RejoinRefused,  // a wrong, used or expired rejoin secret
     // connections closed by the server
     HandshakeTimeout,
     ProtocolVersion,

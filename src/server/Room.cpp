@@ -43,10 +43,17 @@ const Member* Room::FindMember(int32_t actor) const {
     return nullptr;
 }
 
+Member* Room::FindMember(int32_t actor) {
+    for (Member& m : members_) {
+        if (m.actor == actor) return &m;
+    }
+    return nullptr;
+}
+
 int32_t Room::PromoteLowestActor() {
     master_ = 0;
     for (const Member& m : members_) {
-        if (master_ == 0 || m.actor < master_) master_ = m.actor;
+        if (m.peer && (master_ == 0 || m.actor < master_)) master_ = m.actor;
     }
     return master_;
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -17,10 +19,31 @@ namespace bs::server {
 
 struct Peer;
 
+// What a member's seat keeps for a rejoin (see Rejoin in protocol/Messages.h).
+struct Seat {
+    std::string secret;
+    std::string usedSecret;  // the one before: presented again, it is refused as used
+    std::optional<std::string> nickname;
+    double heldUntil = -1;  // below 0: its player is connected
+    bool Held() const { return heldUntil >= 0; }
+    // Reliable messages queued for the seat since RoomJoined, and room messages received from it.
+    uint32_t sent = 0;
+    uint32_t received = 0;
+    struct Sent {
+        uint32_t seq = 0;
+        double at = 0;
+        std::shared_ptr<const std::vector<uint8_t>> message;
+    };
+    std::deque<Sent> log;  // the latest of what was sent, to send again after a rejoin
+    size_t logBytes = 0;
+    bool overflowed = false;  // held, it missed more than the log may keep
+};
+
 struct Member {
     int32_t actor = 0;
-    Peer* peer = nullptr;
+    Peer* peer = nullptr;  // none while the seat is held
     bool bot = false;
+    std::shared_ptr<Seat> seat = std::make_shared<Seat>();
 };
 
 class Room {
@@ -46,8 +69,10 @@ public:
     void RemoveMember(int32_t actor);
     const std::vector<Member>& Members() const { return members_; }
     const Member* FindMember(int32_t actor) const;
+    Member* FindMember(int32_t actor);
     int32_t Master() const { return master_; }
-    // After the master left: the remaining lowest actor number becomes master. Returns it (0 if empty).
+    // After the master left: the connected member with the lowest actor number becomes master.
+    // Returns it (0 when every seat is held or the room is empty).
     int32_t PromoteLowestActor();
 
     // The actor who controls a view: the creator, or the master for scene views and room objects.

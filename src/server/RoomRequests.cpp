@@ -89,7 +89,12 @@ void CoreState::Enter(Peer& peer, Room& room, MsgType request, bool created) {
     // A draining room only empties.
     if (!created && draining) return Fail(peer, request, FailReason::ServerFull);
     // A person may take a bot's place (a random join never picks a full room).
-    if (const Member* bot = room.BotToMakeWay(); bot && !peer.bot) GiveUpPlace(*bot->peer, peer);
+    if (const Member* bot = room.BotToMakeWay(); bot && !peer.bot) {
+        if (bot->peer)
+            GiveUpPlace(*bot->peer, peer);
+        else
+            ReleaseHeld(*peer.space, room, bot->actor, "a player joined the full room and took this bot's place");
+    }
     int32_t actor = room.IsFull() ? 0 : room.AddMember(&peer, peer.bot);
     if (actor == 0) return Fail(peer, request, FailReason::Full);
     Space& space = *peer.space;
@@ -104,9 +109,19 @@ void CoreState::Enter(Peer& peer, Room& room, MsgType request, bool created) {
     joined.localActor = actor;
     joined.masterActor = room.Master();
     joined.options = room.Options();
-    for (const Member& m : room.Members())
-        joined.players.push_back(proto::PlayerInfo{m.actor, m.peer->nickname, m.bot});
+    for (const Member& m : room.Members()) {
+        joined.players.push_back(
+            proto::PlayerInfo{m.actor, m.peer ? m.peer->nickname : m.seat->nickname, m.bot, !m.peer});
+    }
+    Seat& seat = *room.FindMember(actor)->seat;
+    if (config.playerTtl > 0) {
+        seat.secret = NewSecret();
+        joined.rejoinSecret = seat.secret;
+        joined.seatSeconds = static_cast<float>(config.playerTtl);
+    }
     Send(peer, joined);
+    // From here on the seat keeps what it is sent (the replay included) for a rejoin.
+    peer.seat = &seat;
     // The joiner catches up on creations and buffered calls before any live traffic: they go
     // on the same ordered channel, ahead of everything queued for it from now on.
     for (const Room::ReplayEntry& e : room.ReplayLog()) QueueEncoded(peer, Channel::Reliable, e.message);
@@ -126,21 +141,28 @@ void CoreState::GiveUpPlace(Peer& bot, const Peer& joiner) {
 
 void CoreState::Leave(Peer& peer) {
     Room& room = *peer.room;
-    Space& space = *peer.space;
-    int32_t actor = peer.actor;
+    const int32_t actor = peer.actor;
+    Log(LogLevel::Info, Who(peer) + " left");
+    Member* member = room.FindMember(actor);
+    if (member) member->peer = nullptr;
+    peer.room = nullptr;
+    peer.actor = 0;
+    peer.seat = nullptr;
+    ReleaseSeat(*peer.space, room, actor);
+}
+
+void CoreState::ReleaseSeat(Space& space, Room& room, int32_t actor) {
     for (int32_t viewId : room.ObjectsLeavingWith(actor)) DestroyEverywhere(room, viewId, actor);
     room.ForgetCallsOf(actor);
     bool wasMaster = room.Master() == actor;
-    Log(LogLevel::Info, Who(peer) + " left");
     room.RemoveMember(actor);
-    peer.room = nullptr;
-    peer.actor = 0;
     SendToRoom(room, proto::PlayerLeft{actor});
     if (wasMaster && !room.Members().empty()) {
-        int32_t master = room.PromoteLowestActor();
-        Log(LogLevel::Info,
-            "room '" + Printable(room.Name()) + "': actor " + std::to_string(master) + " is master now");
-        SendToRoom(room, proto::MasterChanged{master});
+        if (int32_t master = room.PromoteLowestActor()) {
+            Log(LogLevel::Info,
+                "room '" + Printable(room.Name()) + "': actor " + std::to_string(master) + " is master now");
+            SendToRoom(room, proto::MasterChanged{master});
+        }
     }
     std::string name = room.Name();
     space.changedRooms.insert(name);
@@ -278,7 +300,9 @@ void CoreState::OnCloseConnection(Peer& peer, const proto::CloseConnection& m) {
                       "no other player with actor number " + std::to_string(m.actor));
     }
     Log(LogLevel::Info, Who(peer) + " closes the connection of actor " + std::to_string(m.actor));
+    if (!target->peer) return ReleaseHeld(*peer.space, room, m.actor, "closed by the master client");
     Close(*target->peer, RefusalReason::ClosedByMaster, "closed by the master client");
+
 }
 
 void CoreState::OnRemoteCall(Peer& peer, const proto::RemoteCall& m) {

@@ -53,11 +53,14 @@ constexpr Route kRoutes[] = {
     {MsgType::StateStream, Need::InRoom, true, &Decoded<p::StateStream, &C::OnStateStream>},
     {MsgType::PresentToken, Need::Greeted, true, &Decoded<p::PresentToken, &C::OnPresentToken>},
     {MsgType::ListRooms, Need::Greeted, true, &Decoded<p::ListRooms, &C::OnListRooms>},
+    {MsgType::Rejoin, Need::Greeted, true, &Decoded<p::Rejoin, &C::OnRejoin>},
 };
 
-// Requests that reach the directory the loops share.
+// Requests that reach the directory the loops share, or take a held seat back (each guess at a
+// rejoin secret costs as much).
 bool IsRoomRequest(MsgType type) {
     switch (type) {
+        case MsgType::Rejoin:
         case MsgType::JoinLobby:
         case MsgType::ListRooms:
         case MsgType::CreateRoom:
@@ -124,6 +127,10 @@ RefusalReason RefusalOf(proto::FailReason reason) {
             return RefusalReason::AlreadyInRoom;
         case FailReason::ServerFull:
             return RefusalReason::ServerFull;
+        case FailReason::SeatGone:
+        case FailReason::WrongSecret:
+        case FailReason::SecretUsed:
+            return RefusalReason::RejoinRefused;
     }
     return RefusalReason::InvalidRequest;
 }
@@ -192,6 +199,8 @@ void CoreState::Dispatch(Peer& peer, std::span<const uint8_t> message) {
                 return Log(LogLevel::Debug,
                            Who(peer) + ": " + proto::MessageName(*type) + " for the room it gave up dropped");
             if (!peer.room) return Refuse(peer, *type, ErrorCode::WrongState, "not in a room");
+            // Counted as the client counts what it sent, for a rejoin (see Rejoin).
+            if (peer.seat && proto::IsRoomMessage(*type)) ++peer.seat->received;
             break;
     }
     if (route->budgeted && !WithinBudget(peer, *type, message.size())) return;
@@ -199,6 +208,13 @@ void CoreState::Dispatch(Peer& peer, std::span<const uint8_t> message) {
 }
 
 void CoreState::QueueEncoded(Peer& peer, proto::Channel channel, std::span<const uint8_t> message) {
+    SharedMessage copy;
+    QueueEncoded(peer, channel, message, copy);
+}
+
+void CoreState::QueueEncoded(Peer& peer, proto::Channel channel, std::span<const uint8_t> message,
+                             SharedMessage& copy) {
+    if (peer.seat && channel == proto::Channel::Reliable) Record(*peer.seat, message, copy);
     proto::AppendFrame(peer.out[static_cast<size_t>(channel)], message);
     metrics.messagesOut.Add();
     if (!peer.queued) {
@@ -210,12 +226,37 @@ void CoreState::QueueEncoded(Peer& peer, proto::Channel channel, std::span<const
 size_t CoreState::SendEncodedToRoom(Room& room, proto::Channel channel, std::span<const uint8_t> message,
                                     int32_t except) {
     size_t copies = 0;
+    SharedMessage copy;
     for (const Member& m : room.Members()) {
         if (m.actor == except) continue;
-        QueueEncoded(*m.peer, channel, message);
+        if (!m.peer) {
+            if (channel == proto::Channel::Reliable) Record(*m.seat, message, copy);
+            continue;
+        }
+        QueueEncoded(*m.peer, channel, message, copy);
         ++copies;
     }
     return copies;
+}
+
+void CoreState::Record(Seat& seat, std::span<const uint8_t> message, SharedMessage& copy) {
+    if (config.playerTtl <= 0 || seat.overflowed) return;
+    if (!copy) copy = std::make_shared<const std::vector<uint8_t>>(message.begin(), message.end());
+    seat.log.push_back(Seat::Sent{++seat.sent, now, copy});
+    seat.logBytes += copy->size();
+    if (seat.Held()) {
+        // More than a rejoin could catch up on: the seat goes at the next tick.
+        if (seat.logBytes > config.maxSeatLogBytes) {
+            seat.overflowed = true;
+            seat.heldUntil = now;
+        }
+        return;
+    }
+    while (!seat.log.empty() &&
+           (seat.logBytes > config.maxSeatLogBytes || seat.log.front().at < now - config.seatLogSeconds)) {
+        seat.logBytes -= seat.log.front().message->size();
+        seat.log.pop_front();
+    }
 }
 
 bool CoreState::ErrorReplyAllowed(Peer& peer) {
@@ -580,6 +621,7 @@ void ServerCore::OnDisconnect(PeerId id) {
     if (it == s.peers.end()) return;
     if (!it->second->closing) {
         s.Log(LogLevel::Info, s.Who(*it->second) + " disconnected");
+        if (it->second->room && s.config.playerTtl > 0) s.HoldSeat(*it->second);
         s.Forget(*it->second);
     }
     s.peers.erase(it);
@@ -596,6 +638,7 @@ void ServerCore::Tick(double now) {
                 "no Hello within " + std::to_string(s.config.handshakeTimeout) + " s");
         return true;
     });
+    s.ExpireHeldSeats();
     s.PublishToDirectory();
     if (now >= s.nextExpireAt) {
         s.directory->Expire(now);

@@ -58,6 +58,14 @@ struct ServerConfig {
     double maxRoomRequestsPerSecond = 5;
     // Rooms of this loop made by players of one address (a household or a school shares one).
     size_t maxRoomsPerAddress = 16;
+    // A member whose connection is lost keeps its seat this long (seconds) for a rejoin; 0: it
+    // leaves at once.
+    double playerTtl = 20;
+    // Per seat: what was sent to it in the last seconds (a connection is found lost a few seconds
+    // after the link went), and all of it while held, up to this many bytes; a held seat that
+    // misses more is released.
+    double seatLogSeconds = 8;
+    size_t maxSeatLogBytes = 256 * 1024;
     uint32_t randomSeed = 1;
     // Templates that only the master client may create (match controllers, disasters, the scene's
     // parts); see ReadReservedTemplates.

@@ -180,6 +180,7 @@ TEST_F(ClusterDrainTest, ADrainingNodeLeavesTheDirectoryAndItsNewRoomsGoToAnothe
     // The drain ends when its room's last player leaves.
     EXPECT_EQ(a->Health(), 503) << "the node left before its players";
     keeper.LeaveRoom();
+    ASSERT_TRUE(RunUntil([&] { return !keeper.InRoom(); }));
     const std::optional<int> status = a->Exit(10s);
     ASSERT_TRUE(status) << "the drain never ended";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;

@@ -208,7 +208,7 @@ TEST_F(RoomClientTest, PlayersOfDifferentGameVersionsNeverMeet) {
 
 TEST_F(RoomClientTest, ALeavingPlayersObjectsVanishEverywhereBeforeTheLeaveIsReported) {
     for (bool timeout : {false, true}) {
-        SCOPED_TRACE(timeout ? "timed out" : "left");
+        SCOPED_TRACE(timeout ? "timed out, never back" : "left");
         const std::string room = timeout ? "t" : "l";
         RoomClient& a = InRoom(room);
         RoomClient& b = InRoom(room);
@@ -219,23 +219,68 @@ TEST_F(RoomClientTest, ALeavingPlayersObjectsVanishEverywhereBeforeTheLeaveIsRep
         Settle();
         ClearEvents();
         if (timeout) {
+            // Its seat waits for it the server's time-to-live, then it goes as a leaver does.
             server.Drop(*Of(b).transport);
+            std::erase_if(entries, [&](const auto& e) { return e->client.get() == &b; });
+            Settle();
+            server.Advance(server::ServerConfig{}.playerTtl + 1);
         } else {
             b.LeaveRoom();
         }
         Settle();
         for (RoomClient* x : {&a, &c}) {
             auto& evs = Events(*x);
-            ASSERT_EQ(evs.size(), 3u);
-            EXPECT_EQ(std::get<event::ObjectDestroyed>(evs[0]).viewId, one);
-            EXPECT_EQ(std::get<event::ObjectDestroyed>(evs[1]).viewId, two);
-            EXPECT_EQ(std::get<event::PlayerLeft>(evs[2]).player.actor, 2);
+            ASSERT_EQ(evs.size(), timeout ? 4u : 3u);
+            if (timeout) {
+                EXPECT_EQ(std::get<event::PlayerAway>(evs[0]).player.actor, 2);
+            }
+            const size_t first = timeout ? 1 : 0;
+            EXPECT_EQ(std::get<event::ObjectDestroyed>(evs[first]).viewId, one);
+            EXPECT_EQ(std::get<event::ObjectDestroyed>(evs[first + 1]).viewId, two);
+            EXPECT_EQ(std::get<event::PlayerLeft>(evs[first + 2]).player.actor, 2);
             EXPECT_EQ(x->OwnerOf(one), 0);
             EXPECT_EQ(x->OwnerOf(kept), 1);  // the room's object stays, under the master client
         }
-        EXPECT_FALSE(b.InRoom());
-        EXPECT_EQ(EventsOf<event::RoomLeft>(b).size(), 1u);
+        if (!timeout) {
+            EXPECT_FALSE(b.InRoom());
+            EXPECT_EQ(EventsOf<event::RoomLeft>(b).size(), 1u);
+        }
     }
+}
+
+// The connection of a member drops; it connects again by itself and is the same player, its
+// objects its own, with everything it missed and everything it sent meanwhile delivered once.
+TEST_F(RoomClientTest, AClientWhoseConnectionDropsTakesItsSeatBackAsTheSamePlayer) {
+    RoomClient& a = InRoom("r");
+    RoomClient& b = InRoom("r");
+    double clock = 0;
+    b.SetClock([&] { return clock; });
+    const int box = b.Instantiate("Box", {}, {0, 0, 0, 1}, 0, {});
+    Settle();
+    ClearEvents();
+    server.Drop(*Of(b).transport);
+    // Before b is serviced again: what a sends now, and what b sends meanwhile.
+    a.SendRemoteCall(kSceneView, "missed", Target::All, {});
+    b.SendRemoteCall(box, "sentAway", Target::Others, {});
+    for (int i = 0; i < 3; ++i) {
+        b.Service();
+        server.Step();
+        a.Service();
+    }
+    Settle();
+    EXPECT_TRUE(b.InRoom());
+    EXPECT_EQ(b.LocalActor(), 2);
+    EXPECT_EQ(EventsOf<event::ConnectionInterrupted>(b).size(), 1u);
+    EXPECT_EQ(EventsOf<event::Rejoined>(b).size(), 1u);
+    EXPECT_TRUE(EventsOf<event::RoomJoined>(b).empty());
+    EXPECT_EQ(Calls(b), std::vector<std::string>{"missed"});
+    EXPECT_EQ(Calls(a), std::vector<std::string>{"sentAway"});
+    EXPECT_EQ(EventsOf<event::PlayerAway>(a).size(), 1u);
+    EXPECT_EQ(EventsOf<event::PlayerBack>(a).size(), 1u);
+    EXPECT_TRUE(EventsOf<event::PlayerLeft>(a).empty());
+    EXPECT_EQ(a.OwnerOf(box), 2);
+    EXPECT_FALSE(b.IsRejoining());
+    for (const auto& line : serverLog) EXPECT_EQ(line.find("refused"), std::string::npos) << line;
 }
 
 TEST_F(RoomClientTest, PausedDispatchKeepsEventsAndTheViewWaiting) {

@@ -61,7 +61,7 @@ TEST(Codec, EveryMessageShapeSurvivesARoundTrip) {
     list.playersOnServer = 9;
     list.rooms = {RoomInfo{"r", 2, 4, true, true, {{"KEY_GAME_MODE", Value(0)}}}};
     list.removed = {"gone"};
-    RoomJoined joined{"r", true, 2, 1, options, {{1, std::nullopt}, {2, ""}}};
+    RoomJoined joined{"r", true, 2, 1, options, {{1, std::nullopt}, {2, "", false, true}}, "0123abcd", 20};
 
     const std::vector<std::vector<uint8_t>> messages = {
         Encoded(Hello{kProtocolVersion, "1.0.3", std::nullopt}),
@@ -77,6 +77,9 @@ TEST(Codec, EveryMessageShapeSurvivesARoundTrip) {
         Encoded(ErrorReply{MsgType::DestroyObject, ErrorCode::NotOwner, "no"}),
         Encoded(RequestFailed{MsgType::JoinRoom, FailReason::Full, "full"}),
         Encoded(JoinRandomRoom{}),
+        Encoded(Rejoin{"r", 2, "0123abcd", 300}),
+        Encoded(Rejoined{"4567ef", 12}),
+        Encoded(PlayerAway{2}),
     };
     for (const auto& bytes : messages) {
         SCOPED_TRACE(MessageName(*PeekType(bytes)));

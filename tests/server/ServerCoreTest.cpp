@@ -644,5 +644,115 @@ TEST(ServerCoreHandOver, ARoomOfAnotherLoopIsReachedWithItsTokenOnce) {
     EXPECT_EQ(home.Stats().handOvers + away.Stats().handOvers, 2u);
 }
 
+// Held seats: peers 1-3 in a room of three places; peer 2 (actor 2) owns view 2001 and a buffered
+// call, then its connection is lost. Its secret is in `secret`.
+class HeldSeatTest : public ServerCoreTest {
+protected:
+    std::string secret;
+    void SetUp() override {
+        config.playerTtl = 10;
+        config.maxSeatLogBytes = 16 * 1024;
+        Restart();
+        proto::RoomOptions three;
+        three.maxPlayers = 3;
+        for (PeerId p = 1; p <= 3; ++p) {
+            Greeted(p);
+            Send(p, proto::JoinOrCreateRoom{"r", three});
+        }
+        Send(2, Spawn(2001, "Block"));
+        Send(2, proto::RemoteCall{2001, "Paint", proto::Target::AllBuffered, 0, {}});
+        Drain();
+        secret = Got<proto::RoomJoined>(2).at(0).rejoinSecret;
+        got.clear();
+    }
+    // The messages of the seat peer 2 was queued (what its client counts).
+    uint32_t QueuedFor2() { return static_cast<uint32_t>(got[2].size()); }
+    void Rejoin(PeerId peer, const std::string& withSecret, uint32_t received) {
+        Greeted(peer);
+        Send(peer, proto::Rejoin{"r", 2, withSecret, received});
+        Drain();
+    }
+};
+
+TEST_F(HeldSeatTest, ALostConnectionHoldsTheSeatAndTheSamePlayerComesBackWithWhatItMissed) {
+    EXPECT_EQ(secret.size(), 32u) << "128 bits in hex";
+    for (const std::string& line : log) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    Send(1, proto::RemoteCall{1, "Before", proto::Target::All, 0, {}});
+    Drain();
+    const uint32_t received = QueuedFor2() - 1;  // the link went dark: the last call never arrived
+    core->OnDisconnect(2);
+    Send(1, proto::RemoteCall{1, "While", proto::Target::All, 0, {}});
+    Drain();
+    EXPECT_EQ(Got<proto::PlayerAway>(1).size(), 1u);
+    EXPECT_TRUE(Got<proto::PlayerLeft>(3).empty());
+    Greeted(4);
+    Send(4, proto::JoinRoom{"r"});
+    Drain();
+    ASSERT_EQ(Got<proto::RequestFailed>(4).size(), 1u);
+    EXPECT_EQ(Got<proto::RequestFailed>(4)[0].reason, proto::FailReason::Full) << "a held seat counts";
+
+    got.clear();
+    Rejoin(5, secret, received);
+    ASSERT_EQ(Got<proto::Rejoined>(5).size(), 1u);
+    const auto* back = &Got<proto::Rejoined>(5)[0];
+    EXPECT_NE(back->rejoinSecret, secret) << "a rejoin gets a new secret";
+    EXPECT_EQ(back->received, 2u) << "the creation and the call";
+    std::vector<std::string> calls;
+    for (const auto& c : Got<proto::RemoteCallEvent>(5)) calls.push_back(c.method);
+    EXPECT_EQ(calls, (std::vector<std::string>{"Before", "While"})) << "in order, nothing twice";
+    EXPECT_TRUE(Got<proto::RoomJoined>(5).empty()) << "no replay: its scene is as it left it";
+    EXPECT_EQ(Got<proto::PlayerBack>(1).size(), 1u);
+    EXPECT_EQ(Got<proto::PlayerBack>(1)[0].actor, 2);
+    Send(5, proto::DestroyObject{2001});
+    Drain();
+    EXPECT_TRUE(Got<proto::ErrorReply>(5).empty()) << "its block is still its own";
+    EXPECT_EQ(Got<proto::ObjectDestroyed>(1).size(), 1u);
+}
+
+TEST_F(HeldSeatTest, AWrongUsedOrExpiredSecretIsRefusedWithItsReason) {
+    core->OnDisconnect(2);
+    Drain();
+    Rejoin(4, secret + "0", 0);
+    Rejoin(5, std::string(32, '0'), 0);
+    Rejoin(6, secret, 0);  // taken back
+    core->OnDisconnect(6);
+    Rejoin(7, secret, 0);  // the first secret again
+    now += 11;
+    Drain();
+    Rejoin(8, Got<proto::Rejoined>(6).at(0).rejoinSecret, 0);
+    const std::pair<PeerId, proto::FailReason> cases[] = {{4, proto::FailReason::WrongSecret},
+                                                          {5, proto::FailReason::WrongSecret},
+                                                          {7, proto::FailReason::SecretUsed},
+                                                          {8, proto::FailReason::SeatGone}};
+    for (const auto& [peer, reason] : cases) {
+        SCOPED_TRACE(peer);
+        ASSERT_EQ(Got<proto::RequestFailed>(peer).size(), 1u);
+        EXPECT_EQ(Got<proto::RequestFailed>(peer)[0].request, MsgType::Rejoin);
+        EXPECT_EQ(Got<proto::RequestFailed>(peer)[0].reason, reason);
+    }
+    // After the time-to-live it went as a player who leaves: its objects with it.
+    ASSERT_EQ(Got<proto::PlayerLeft>(1).size(), 1u);
+    EXPECT_EQ(Got<proto::PlayerLeft>(1)[0].actor, 2);
+    EXPECT_EQ(Got<proto::ObjectDestroyed>(1).size(), 1u);
+}
+
+TEST_F(HeldSeatTest, TheMasterRolePassesOnAtOnceAndASeatThatMissesTooMuchIsReleased) {
+    core->OnDisconnect(1);
+    Drain();
+    ASSERT_EQ(Got<proto::MasterChanged>(2).size(), 1u);
+    EXPECT_EQ(Got<proto::MasterChanged>(2)[0].actor, 2);
+    EXPECT_TRUE(Got<proto::PlayerLeft>(2).empty());
+    // Actor 2 keeps calling while 1 is away, past what its seat may keep.
+    const std::string big(4000, 'x');
+    for (size_t i = 0; i * big.size() < config.maxSeatLogBytes + big.size(); ++i) {
+        Send(2, proto::RemoteCall{2001, "Talk", proto::Target::All, 0, {proto::Value(big)}});
+        Drain();
+    }
+    now += 0.5;
+    Drain();
+    ASSERT_EQ(Got<proto::PlayerLeft>(2).size(), 1u);
+    EXPECT_EQ(Got<proto::PlayerLeft>(2)[0].actor, 1);
+}
+
 }  // namespace
 }  // namespace bs::server

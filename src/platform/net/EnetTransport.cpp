@@ -194,8 +194,10 @@ void EnetTransport::Close() {
     if (!peer) return;
     peer->data = nullptr;
     peer_ = nullptr;
-    // Queued after what was sent; flushing now lets the server hear of it even if we quit.
-    enet_peer_disconnect(peer, 0);
+    // What was sent goes first (a leave, say): a plain disconnection would drop it on both sides,
+    // also at the server when it arrives in the same breath. The host's next services finish the
+    // goodbye; flushing now lets the server hear what was sent even if we quit.
+    enet_peer_disconnect_later(peer, 0);
     enet_host_flush(state_->host);
 }
 

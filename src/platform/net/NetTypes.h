@@ -36,6 +36,7 @@ struct PlayerInfo {
     bool isMasterClient = false;
     bool isLocal = false;
     bool isBot = false;  // joined as a bot, by its own word
+    bool isAway = false;  // lost its connection; its seat waits for it
 };
 
 struct RoomInfo {

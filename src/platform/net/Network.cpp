@@ -427,6 +427,7 @@ void Network::Dispatch(const SessionEvent& e) {
         case K::JoinedRoom:
             return Notify([](NetworkCallbacks& c) { c.OnJoinedRoom(); });
         case K::LeftRoom:
+            reconnecting_ = false;
             if (!e.text.empty()) Notify([&](NetworkCallbacks& c) { c.OnPlaceTaken(e.text); });
             return Notify([](NetworkCallbacks& c) { c.OnLeftRoom(); });
         case K::CreateRoomFailed:
@@ -444,7 +445,18 @@ void Network::Dispatch(const SessionEvent& e) {
             return Notify([&](NetworkCallbacks& c) { c.OnMasterClientSwitched(e.player); });
         case K::RoomProperties:
             return Notify([&](NetworkCallbacks& c) { c.OnRoomPropertiesUpdate(e.properties); });
+        case K::PlayerAway:
+            return Notify([&](NetworkCallbacks& c) { c.OnPlayerAway(e.player); });
+        case K::PlayerBack:
+            return Notify([&](NetworkCallbacks& c) { c.OnPlayerBack(e.player); });
+        case K::Reconnecting:
+            reconnecting_ = true;
+            return Notify([](NetworkCallbacks& c) { c.OnReconnecting(); });
+        case K::Reconnected:
+            reconnecting_ = false;
+            return Notify([](NetworkCallbacks& c) { c.OnReconnected(); });
         case K::Disconnected:
+            reconnecting_ = false;
             ReconnectAfterLoss();
             return Notify([&](NetworkCallbacks& c) { c.OnDisconnected(e.text); });
         case K::Error:

@@ -62,6 +62,8 @@ public:
     bool IsConnected() const;
     bool IsConnectedAndReady() const { return IsConnected(); }
     bool IsConnecting() const;
+    // Connection lost inside the room: the seat is being taken back (see OnReconnecting).
+    bool IsReconnecting() const { return reconnecting_; }
 
     // ---- lobby and rooms ----
     void JoinLobby();
@@ -160,7 +162,8 @@ private:
     std::optional<std::string> nickname_;
     bool bot_ = false;
     bool paused_ = false;
-    bool endedHere_ = false;             // the next Disconnected is this client's own doing
+    bool endedHere_ = false;
+    bool reconnecting_ = false;             // the next Disconnected is this client's own doing
     std::optional<double> reconnectAt_;  // real time of the next attempt
     double reconnectWait_ = kReconnectSeconds;
     int reconnectAttempts_ = 0;

@@ -32,6 +32,15 @@ public:
     virtual void OnDisconnected(const std::string& /*cause*/) {}
     // Words from the server for the players of the room (a restart coming).
     virtual void OnServerNotice(const std::string& /*text*/) {}
+    // Another player lost its connection; its seat waits for it a while. OnPlayerBack when it
+    // is back as the same player, OnPlayerLeftRoom when the wait is over.
+    virtual void OnPlayerAway(const PlayerInfo& /*player*/) {}
+    virtual void OnPlayerBack(const PlayerInfo& /*player*/) {}
+    // This client lost its connection inside the room and is taking its seat back: the room and
+    // the scene stay. OnReconnected once back as the same player, or OnLeftRoom and
+    // OnDisconnected when that is given up.
+    virtual void OnReconnecting() {}
+    virtual void OnReconnected() {}
 };
 
 }  // namespace bs::net

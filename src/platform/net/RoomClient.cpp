@@ -140,6 +140,31 @@ struct RoomClientApply {
         c.Log(LogLevel::Info, "the server says: " + m.text);
         Ready(event::ServerNotice{std::move(m.text)});
     }
+    proto::PlayerInfo* Find(int actor) {
+        if (!c.room_) return nullptr;
+        for (auto& p : c.room_->players) {
+            if (p.actor == actor) return &p;
+        }
+        return nullptr;
+    }
+    void operator()(proto::PlayerAway& m) {
+        if (!c.room_) return;
+        // Said by this client of itself when its own connection went.
+        if (m.actor == c.room_->localActor) return Ready(event::ConnectionInterrupted{});
+        proto::PlayerInfo* p = Find(m.actor);
+        if (!p) return;
+        p->away = true;
+        Ready(event::PlayerAway{c.MakePlayer(*p)});
+    }
+    void operator()(proto::PlayerBack& m) {
+        proto::PlayerInfo* p = Find(m.actor);
+        if (!p) return;
+        p->away = false;
+        Ready(event::PlayerBack{c.MakePlayer(*p)});
+    }
+    void operator()(proto::Rejoined&) {
+        if (c.room_) Ready(event::Rejoined{});
+    }
     void operator()(proto::Closed& m) {
         if (c.room_) {
             c.LeaveRoomView();
@@ -183,11 +208,17 @@ void RoomClient::Connect(const std::string& gameVersion, std::optional<std::stri
     out_[1].clear();
     roomRequests_.clear();
     handOver_.reset();
+    seat_.reset();
+    rejoinBy_.reset();
     transport_->Open();
 }
 
 void RoomClient::Disconnect() {
+    if (rejoinBy_) return GiveUpRejoin("disconnected by this client");
     if (!connected_ && !connecting_) return;
+    // A player who quits leaves the room, so its seat is not held for a return that will not come.
+    if (seat_ && connected_) Queue(proto::LeaveRoom{});
+    seat_.reset();
     Flush();
     transport_->Close();
     OnConnectionLost("disconnected by this client");
@@ -200,8 +231,105 @@ void RoomClient::OnConnectionLost(const std::string& cause) {
     out_[1].clear();
     roomRequests_.clear();
     handOver_.reset();
+    if (rejoinBy_) return RejoinAttemptFailed(cause);
+    if (seat_ && seat_->seconds > 0) {
+        rejoinBy_ = Now() + seat_->seconds;
+        rejoinWait_ = kFirstRejoinWait;
+        nextRejoinAt_ = Now();
+        rejoinAttempts_ = 0;
+        Log(LogLevel::Info, "connection lost: " + cause + "; taking the seat in room '" + seat_->room +
+                                "' back for up to " + std::to_string(static_cast<int>(seat_->seconds)) + " s");
+        // To the owner, in turn with what arrived before: this client is away.
+        return Deliver(proto::PlayerAway{seat_->actor});
+    }
+    seat_.reset();
+    sentLog_.clear();
     Log(LogLevel::Info, "disconnected: " + cause);
     Deliver(proto::Closed{cause});
+}
+
+double RoomClient::Now() const {
+    if (clock_) return clock_();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void RoomClient::ServiceRejoin() {
+    if (!rejoinBy_) return;
+    if (Now() >= *rejoinBy_) {
+        return GiveUpRejoin("the seat was not taken back within " +
+                            std::to_string(static_cast<int>(seat_->seconds)) + " s");
+    }
+    if (connected_ || connecting_ || Now() < nextRejoinAt_) return;
+    ++rejoinAttempts_;
+    Log(LogLevel::Info, "rejoin attempt " + std::to_string(rejoinAttempts_));
+    connecting_ = true;
+    transportUp_ = false;
+    transport_->Open();
+}
+
+void RoomClient::RejoinAttemptFailed(const std::string& cause) {
+    nextRejoinAt_ = Now() + rejoinWait_;
+    Log(LogLevel::Info, "rejoin attempt " + std::to_string(rejoinAttempts_) + " failed: " + cause +
+                            "; next in " + std::to_string(rejoinWait_).substr(0, 3) + " s");
+    rejoinWait_ = std::min(rejoinWait_ * 2, kMaxRejoinWait);
+}
+
+void RoomClient::GiveUpRejoin(const std::string& why) {
+    if (connected_ || connecting_) transport_->Close();
+    connected_ = connecting_ = transportUp_ = false;
+    out_[0].clear();
+    out_[1].clear();
+    rejoinBy_.reset();
+    seat_.reset();
+    sentLog_.clear();
+    sentLogBytes_ = 0;
+    Log(LogLevel::Info, "rejoin given up: " + why);
+    Deliver(proto::Closed{why});
+}
+
+void RoomClient::OnRejoined(const proto::Rejoined& m) {
+    rejoinBy_.reset();
+    seat_->secret = m.rejoinSecret;
+    // What the server did not get goes again, in order, ahead of anything new.
+    std::vector<uint8_t> queued = std::move(out_[0]);
+    out_[0].clear();
+    if (m.received < sentCount_ && (sentLog_.empty() || sentLog_.front().seq > m.received + 1))
+        Log(LogLevel::Warn, "some room messages sent before the connection was lost are not kept; lost");
+    for (const SentMessage& e : sentLog_) {
+        if (e.seq > m.received) proto::AppendFrame(out_[0], e.message);
+    }
+    out_[0].insert(out_[0].end(), queued.begin(), queued.end());
+    Log(LogLevel::Info, "back in room '" + seat_->room + "' as player " + std::to_string(seat_->actor));
+}
+
+void RoomClient::RememberSent(const std::vector<uint8_t>& message) {
+    const double now = Now();
+    if (!rejoinBy_) {
+        while (!sentLog_.empty() && (sentLogBytes_ + message.size() > kMaxSentLogBytes ||
+                                     sentLog_.front().at < now - kSentLogSeconds)) {
+            sentLogBytes_ -= sentLog_.front().message.size();
+            sentLog_.pop_front();
+        }
+    } else if (sentLogBytes_ + message.size() > kMaxSentLogBytes) {
+        ++sentCount_;
+        if (!warnedSentLogFull_) Log(LogLevel::Warn, "too much sent while away to keep; the rest is lost");
+        warnedSentLogFull_ = true;
+        return;
+    }
+    sentLog_.push_back(SentMessage{++sentCount_, now, message});
+    sentLogBytes_ += message.size();
+}
+
+void RoomClient::TakeSeat(const proto::RoomJoined& m) {
+    seat_ = SeatHeld{m.name, m.localActor, m.rejoinSecret, m.seatSeconds, 0};
+    sentLog_.clear();
+    sentLogBytes_ = 0;
+    sentCount_ = 0;
+    warnedSentLogFull_ = false;
+}
+
+void RoomClient::CountReceived(std::span<const uint8_t> message) {
+    if (seat_ && proto::PeekType(message) != MsgType::Rejoined) ++seat_->received;
 }
 
 bool RoomClient::SetOfflineMode(bool offline) {
@@ -247,6 +375,11 @@ bool RoomClient::Queue(const M& m) {
         Log(LogLevel::Error,
             std::string(proto::MessageName(M::kType)) + " not sent: over the protocol limits");
         return false;
+    }
+    if (seat_ && proto::IsRoomMessage(M::kType)) {
+        RememberSent(scratch_);
+        // Away, it goes once the seat is taken back.
+        if (rejoinBy_) return true;
     }
     proto::AppendFrame(out_[static_cast<size_t>(proto::ChannelOf(M::kType))], scratch_);
     return true;
@@ -348,7 +481,7 @@ Player RoomClient::MakePlayer(const proto::PlayerInfo& info) const {
     std::optional<std::string> nickname;
     if (info.nickname) nickname = proto::ShowableText(*info.nickname);
     return Player{info.actor, std::move(nickname), info.actor == MasterActor(), info.actor == LocalActor(),
-                  info.bot};
+                  info.bot, info.away};
 }
 
 std::vector<Player> RoomClient::Players() const {
@@ -470,6 +603,7 @@ bool RoomClient::SendState(int viewId, proto::ValueList values) {
             "SendState of view " + std::to_string(viewId) + " refused: not owned by this client");
         return false;
     }
+    if (rejoinBy_) return true;  // nothing to stream to while away
     return offline_ || Queue(proto::StateStream{viewId, std::move(values)});
 }
 
@@ -495,6 +629,7 @@ void RoomClient::Service() {
     transport_->Poll(polled_);
     for (TransportEvent& ev : polled_) OnTransportEvent(ev);
     ServiceHandOver();
+    ServiceRejoin();
     Flush();
 }
 
@@ -506,6 +641,14 @@ void RoomClient::OnTransportEvent(TransportEvent& ev) {
             // Hello goes first, ahead of requests made while the connection was opening.
             std::vector<uint8_t> queued = std::move(out_[0]);
             out_[0].clear();
+            if (rejoinBy_) {
+                // Only the way back into the seat: the rest of what was made meanwhile is stale.
+                out_[1].clear();
+                queued.clear();
+                Queue(proto::Hello{proto::kProtocolVersion, gameVersion_, nickname_});
+                Queue(proto::Rejoin{seat_->room, seat_->actor, seat_->secret, seat_->received});
+                break;
+            }
             if (!Queue(proto::Hello{proto::kProtocolVersion, gameVersion_, nickname_})) {
                 transport_->Close();
                 OnConnectionLost("the game version or nickname is over the protocol limits");
@@ -515,7 +658,7 @@ void RoomClient::OnTransportEvent(TransportEvent& ev) {
             break;
         }
         case TransportEvent::Kind::Received:
-            OnPacket(ev.data);
+            OnPacket(ev.data, ev.channel);
             break;
         case TransportEvent::Kind::Disconnected:
             OnConnectionLost(ev.reason);
@@ -523,9 +666,10 @@ void RoomClient::OnTransportEvent(TransportEvent& ev) {
     }
 }
 
-void RoomClient::OnPacket(std::span<const uint8_t> packet) {
+void RoomClient::OnPacket(std::span<const uint8_t> packet, proto::Channel channel) {
     if (!connected_ && !connecting_) return;
     proto::DecodeStatus frames = proto::ForEachFrame(packet, [&](std::span<const uint8_t> bytes) {
+        if (channel == proto::Channel::Reliable) CountReceived(bytes);
         proto::Message m;
         proto::DecodeStatus status = proto::Decode(bytes, m);
         if (!status.Ok()) {
@@ -542,11 +686,27 @@ void RoomClient::Accept(proto::Message m) {
     if (std::holds_alternative<proto::Welcome>(m)) {
         connected_ = true;
         connecting_ = false;
-    } else if (std::holds_alternative<proto::Closed>(m)) {
+        if (rejoinBy_) return;  // the owner is still in its room, not newly connected
+    } else if (auto* closed = std::get_if<proto::Closed>(&m)) {
+        if (rejoinBy_) return GiveUpRejoin("the server turned the rejoin away: " + closed->reason);
         // The server hangs up after this; the transport's own notice must not count twice.
         connected_ = connecting_ = transportUp_ = false;
         transport_->Close();
         handOver_.reset();
+        seat_.reset();
+    } else if (auto* back = std::get_if<proto::Rejoined>(&m)) {
+        if (!rejoinBy_) return;  // given up meanwhile
+        OnRejoined(*back);
+    } else if (auto* failed = std::get_if<proto::RequestFailed>(&m); failed && failed->request == MsgType::Rejoin) {
+        if (rejoinBy_) GiveUpRejoin("the server refused the seat: " + failed->text);
+        return;
+    } else if (auto* joined = std::get_if<proto::RoomJoined>(&m)) {
+        TakeSeat(*joined);
+        if (!roomRequests_.empty()) roomRequests_.pop_front();
+    } else if (std::holds_alternative<proto::RoomLeft>(m)) {
+        seat_.reset();
+        sentLog_.clear();
+        sentLogBytes_ = 0;
     } else if (auto* h = std::get_if<proto::HandOver>(&m)) {
         return FollowHandOver(*h);
     } else if (std::holds_alternative<proto::RoomJoined>(m) ||
@@ -622,6 +782,8 @@ void RoomClient::ServiceHandOver() {
 
 void RoomClient::OnHandOverPacket(std::span<const uint8_t> packet) {
     proto::ForEachFrame(packet, [&](std::span<const uint8_t> bytes) {
+        // Once the request is answered, the rest is the seat's own reliable traffic.
+        if (!handOver_) CountReceived(bytes);
         proto::Message m;
         if (!proto::Decode(bytes, m).Ok())
             return Log(LogLevel::Error, "message from the room's server dropped");
@@ -635,8 +797,9 @@ void RoomClient::OnHandOverPacket(std::span<const uint8_t> packet) {
             FailHandOver(proto::FailReason::Unreachable, "the room's server sent the request on again");
         } else if (auto* refused = std::get_if<proto::ErrorReply>(&m)) {
             Log(LogLevel::Warn, "the room's server: " + refused->text);
-        } else if (std::holds_alternative<proto::RoomJoined>(m)) {
+        } else if (auto* joined = std::get_if<proto::RoomJoined>(&m)) {
             CompleteHandOver();
+            TakeSeat(*joined);
             inbox_.push_back(std::move(m));
         }
     });

@@ -14,11 +14,18 @@
 // and moves over once it is answered; when that fails it stays where it was and the request
 // fails. The owner sees only a longer wait before RoomJoined or JoinFailed.
 //
+// Held seats: when the connection is lost inside a room of a server that holds seats, the client
+// connects again by itself, with a growing wait between attempts, and presents its rejoin secret
+// for as long as the server holds the seat (real seconds). The owner sees ConnectionInterrupted,
+// then Rejoined and what it missed, as if nothing had happened; or, once the seat is refused or
+// its time is over, RoomLeft and Disconnected. Room messages made meanwhile go out after Rejoined.
+//
 // Offline mode runs one local room without a server: this client is actor 1 and the master,
 // calls that would come back from the server come back through the queue.
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -124,6 +131,16 @@ public:
     // One record of the object's state stream, by its owner; unreliable. False (logged) otherwise.
     bool SendState(int viewId, proto::ValueList values);
 
+    // Real seconds (any origin) for the rejoin's timers; a steady clock unless set.
+    void SetClock(std::function<double()> clock) { clock_ = std::move(clock); }
+    // The connection was lost in a room and the seat is being taken back.
+    bool IsRejoining() const { return rejoinBy_.has_value(); }
+    static constexpr double kFirstRejoinWait = 0.5;
+    static constexpr double kMaxRejoinWait = 4.0;
+    // What the client keeps of the room messages it sent, to send again after a rejoin.
+    static constexpr double kSentLogSeconds = 10.0;
+    static constexpr size_t kMaxSentLogBytes = 256 * 1024;
+
     // ---- pumping ----
     // Sends what was queued and takes in what arrived. Call once per frame (or more often).
     void Service();
@@ -162,7 +179,16 @@ private:
         inbox_.emplace_back(std::move(m));
     }
     void OnTransportEvent(TransportEvent& ev);
-    void OnPacket(std::span<const uint8_t> packet);
+    void OnPacket(std::span<const uint8_t> packet, proto::Channel channel);
+    // A reliable message of the seat taken in (counted for a rejoin).
+    void CountReceived(std::span<const uint8_t> message);
+    double Now() const;
+    void RememberSent(const std::vector<uint8_t>& message);
+    void ServiceRejoin();
+    void RejoinAttemptFailed(const std::string& cause);
+    void GiveUpRejoin(const std::string& why);
+    void OnRejoined(const proto::Rejoined& m);
+    void TakeSeat(const proto::RoomJoined& m);
     // One message from the current connection.
     void Accept(proto::Message m);
     void FollowHandOver(const proto::HandOver& m);
@@ -221,6 +247,30 @@ private:
     };
     std::optional<HandOverLeg> handOver_;
     int handOvers_ = 0;
+
+    // The seat held in the room as of the last message taken in (not dispatched).
+    struct SeatHeld {
+        std::string room;
+        int actor = 0;
+        std::string secret;
+        double seconds = 0;     // how long the server holds it; 0: not at all
+        uint32_t received = 0;  // reliable messages of the seat taken in
+    };
+    std::optional<SeatHeld> seat_;
+    struct SentMessage {
+        uint32_t seq = 0;
+        double at = 0;
+        std::vector<uint8_t> message;
+    };
+    std::deque<SentMessage> sentLog_;
+    uint32_t sentCount_ = 0;
+    size_t sentLogBytes_ = 0;
+    bool warnedSentLogFull_ = false;
+    std::optional<double> rejoinBy_;  // real time the seat is given up, while rejoining
+    double nextRejoinAt_ = 0;
+    double rejoinWait_ = kFirstRejoinWait;
+    int rejoinAttempts_ = 0;
+    std::function<double()> clock_;
 
     std::vector<uint8_t> out_[2];
     std::vector<uint8_t> scratch_;

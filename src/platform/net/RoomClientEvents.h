@@ -18,6 +18,7 @@ struct Player {
     bool isMaster = false;
     bool isLocal = false;
     bool isBot = false;  // joined as a bot (its own word)
+    bool isAway = false;  // lost its connection; its seat waits for it
 };
 
 // Who sent a remote call, as it stood when the call was dispatched.
@@ -92,6 +93,20 @@ struct StateReceived {
 struct ServerNotice {
     std::string text;
 };
+// Another player lost its connection; its seat waits for it.
+struct PlayerAway {
+    Player player;
+};
+struct PlayerBack {
+    Player player;
+};
+// This client lost its connection in a room and is trying to take its seat back: the room view
+// stays as it was until Rejoined, or RoomLeft and Disconnected once that is given up.
+struct ConnectionInterrupted {
+    std::string cause;
+};
+// Back in the seat as the same player; what was missed follows as ordinary events.
+struct Rejoined {};
 // The server refused a request of this client (it has been logged).
 struct RequestRefused {
     proto::MsgType request = proto::MsgType::None;
@@ -106,6 +121,7 @@ using RoomEvent =
                  event::RoomCreated, event::RoomJoined, event::RoomLeft, event::JoinFailed,
                  event::PlayerEntered, event::PlayerLeft, event::MasterClientSwitched, event::NicknameChanged,
                  event::RoomPropertiesChanged, event::RemoteCallReceived, event::ObjectCreated,
-                 event::ObjectDestroyed, event::StateReceived, event::RequestRefused, event::ServerNotice>;
+                 event::ObjectDestroyed, event::StateReceived, event::RequestRefused, event::PlayerAway,
+                 event::PlayerBack, event::ConnectionInterrupted, event::Rejoined, event::ServerNotice>;
 
 }  // namespace bs::net

@@ -61,7 +61,7 @@ proto::Target ToWireTarget(Target t) {
 }
 
 PlayerInfo FromPlayer(const Player& p) {
-    return PlayerInfo{p.actor, p.nickname, p.isMaster, p.isLocal, p.isBot};
+    return PlayerInfo{p.actor, p.nickname, p.isMaster, p.isLocal, p.isBot, p.isAway};
 }
 
 SessionEvent Ev(SessionEvent::Kind k) {
@@ -206,6 +206,16 @@ bool ServerSession::Translate(RoomEvent&& ev, SessionEvent& out) {
                 out.viewId = e.viewId;
                 out.info = CallInfo{e.sender, e.sender == client_->MasterActor(), false};
                 if (!FromWireList(e.values, out.args)) return false;
+            } else if constexpr (std::is_same_v<E, event::PlayerAway>) {
+                out = Ev(K::PlayerAway);
+                out.player = FromPlayer(e.player);
+            } else if constexpr (std::is_same_v<E, event::PlayerBack>) {
+                out = Ev(K::PlayerBack);
+                out.player = FromPlayer(e.player);
+            } else if constexpr (std::is_same_v<E, event::ConnectionInterrupted>) {
+                out = Ev(K::Reconnecting);
+            } else if constexpr (std::is_same_v<E, event::Rejoined>) {
+                out = Ev(K::Reconnected);
             } else if constexpr (std::is_same_v<E, event::RequestRefused>) {
                 out = Ev(K::Error);
                 out.text = e.text;

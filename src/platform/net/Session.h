@@ -35,6 +35,10 @@ struct SessionEvent {
         Stream,       // viewId, args, info
         Error,        // text: the server refused a request
         Notice,       // text: the server's words for the players (a restart coming)
+        PlayerAway,   // player: lost its connection, its seat waits
+        PlayerBack,   // player
+        Reconnecting,  // this client lost its connection in a room and is taking its seat back
+        Reconnected,   // back in its seat as the same player
     };
     Kind kind = Kind::Error;
     std::string text;

@@ -653,7 +653,9 @@ struct Notice {
 // RoomJoined gives the member a rejoin secret (128 random bits, in hex) and the time-to-live. The
 // client that lost its connection connects again, says Hello and sends Rejoin with the secret; the
 // server answers Rejoined, with a new secret, and the member is in its room again as the same
-// actor, its scene as it left it: no RoomJoined, no replay. The others get PlayerBack.
+// actor, its scene as it left it: no RoomJoined, no replay. The others get PlayerBack. A Rejoin
+// with the seat's secret while the server still counts the old connection as up (the link came
+// back before that was found lost) takes the seat over: the old connection gets Closed.
 //
 // Nothing is lost on the way in either direction. Both sides count their reliable messages of the
 // seat: the server every reliable message it queued for the seat after RoomJoined (Rejoined and

@@ -24,6 +24,11 @@ constexpr size_t kMaxWaitingBytesPerPeer = 4 * proto::kMaxPacketBytes;
 // noticed. It pings every 0.5 s, so a silent peer is dropped 3-4 s after it was last heard.
 constexpr enet_uint32 kPeerTimeoutMinimumMs = 3000;
 constexpr enet_uint32 kPeerTimeoutMaximumMs = 3500;
+// ENet itself looks for silence only when a resend falls due, and the waits between resends
+// double from the round trip it measured: on a young connection that came to 6 s and more. A live
+// peer is heard at least every half second (its pings, or its acknowledgements of ours), so its
+// silence is measured directly, this often.
+constexpr enet_uint32 kSilenceCheckMs = 100;
 
 bool InitialiseEnet() {
     static const bool ok = enet_initialize() == 0;
@@ -79,6 +84,10 @@ struct EnetServer::Impl {
     uint64_t handshakesUnreported = 0;  // since the last log line
     double handshakesReportedAt = -1e9;
 
+    enet_uint32 nextSilenceCheck = 0;
+    bool silenceChecked = false;
+    // Peers not heard for kPeerTimeoutMaximumMs are dropped as timed out.
+    void DropSilent();
     void Log(LogLevel level, const std::string& text) const {
         if (log) log(level, text);
     }
@@ -159,6 +168,29 @@ void EnetServer::Impl::TrimHandshakes() {
                                 std::to_string(options.handshakeSeconds) + " s)");
         handshakesUnreported = 0;
         handshakesReportedAt = now;
+    }
+}
+
+void EnetServer::Impl::DropSilent() {
+    const enet_uint32 t = host->serviceTime;
+    // ENet's clock may start anywhere in its 32 bits.
+    if (silenceChecked && static_cast<int32_t>(t - nextSilenceCheck) < 0) return;
+    silenceChecked = true;
+    nextSilenceCheck = t + kSilenceCheckMs;
+    std::vector<PeerId> silent;
+    for (const auto& [id, peer] : peers) {
+        if (peer->state == ENET_PEER_STATE_CONNECTED &&
+            t - peer->lastReceiveTime >= kPeerTimeoutMaximumMs && t - peer->lastReceiveTime < 0x80000000u)
+            silent.push_back(id);
+    }
+    for (PeerId id : silent) {
+        ENetPeer* peer = peers.at(id);
+        Log(LogLevel::Debug, "peer " + std::to_string(id) + " timed out: nothing heard for " +
+                                 std::to_string(kPeerTimeoutMaximumMs) + " ms");
+        core.OnDisconnect(id);
+        peers.erase(id);
+        peer->data = nullptr;
+        enet_peer_reset(peer);
     }
 }
 
@@ -316,6 +348,7 @@ void EnetServer::Service(uint32_t timeoutMs, double now) {
         }
     }
     impl_->TrimHandshakes();
+    impl_->DropSilent();
     impl_->core.Tick(now);
     impl_->SendQueued();
     impl_->UpdateMetrics();

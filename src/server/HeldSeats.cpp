@@ -100,8 +100,17 @@ void CoreState::OnRejoin(Peer& peer, const proto::Rejoin& m) {
         return Fail(peer, m.kType,
                     SameSecret(m.secret, seat.usedSecret) ? FailReason::SecretUsed : FailReason::WrongSecret);
     }
-    if (!seat.Held())
-        return Fail(peer, m.kType, FailReason::SecretUsed, "the seat's player is connected with this secret");
+    if (!seat.Held()) {
+        // The link came back before its old connection was found lost: the secret says this is
+        // the same player, so the old connection goes and the seat waits for this one.
+        Peer& old = *member->peer;
+        Log(LogLevel::Info, Who(old) + " is taken over by " + Who(peer) + ", which holds its rejoin secret");
+        HoldSeat(old);
+        Send(old, proto::Closed{"this seat was taken back by a new connection"});
+        Forget(old);
+        old.closing = true;
+        closed.push_back(old.id);
+    }
     if (m.received > seat.sent) return Fail(peer, m.kType, FailReason::InvalidRequest);
     const bool missedKept =
         m.received == seat.sent || (!seat.log.empty() && seat.log.front().seq <= m.received + 1);

@@ -40,11 +40,11 @@ inline bool WaitFor(const std::function<bool()>& condition, std::chrono::millise
 // Starts the server on a port it picks itself and reads that port back from its
 // log, so no other run on this machine can hold it; 0 when it reported none.
 inline int StartServer(const std::string& bin, const std::filesystem::path& log,
-                       std::unique_ptr<Process>& server) {
-    server =
-        std::make_unique<Process>(std::vector<std::string>{bin + "/brickstorm-server", "--bind", "127.0.0.1",
-                                                           "--port", "0", "--log-level", "info"},
-                                  log);
+                       std::unique_ptr<Process>& server, const std::vector<std::string>& flags = {}) {
+    std::vector<std::string> argv = {bin + "/brickstorm-server", "--bind", "127.0.0.1", "--port", "0",
+                                     "--log-level", "info"};
+    argv.insert(argv.end(), flags.begin(), flags.end());
+    server = std::make_unique<Process>(argv, log);
     const std::regex listening("listening on [0-9.]+:([0-9]+)");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {

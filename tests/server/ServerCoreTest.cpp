@@ -736,6 +736,15 @@ TEST_F(HeldSeatTest, AWrongUsedOrExpiredSecretIsRefusedWithItsReason) {
     EXPECT_EQ(Got<proto::ObjectDestroyed>(1).size(), 1u);
 }
 
+TEST_F(HeldSeatTest, ARejoinBeforeTheOldConnectionIsFoundLostTakesTheSeatOver) {
+    Rejoin(4, secret, QueuedFor2());
+    EXPECT_EQ(Got<proto::Rejoined>(4).size(), 1u);
+    EXPECT_EQ(Got<proto::Closed>(2).size(), 1u) << "the old connection goes";
+    EXPECT_EQ(core->TakeClosed(), std::vector<PeerId>{2});
+    EXPECT_TRUE(Got<proto::PlayerLeft>(1).empty());
+    EXPECT_EQ(Got<proto::PlayerBack>(1).size(), 1u);
+}
+
 TEST_F(HeldSeatTest, TheMasterRolePassesOnAtOnceAndASeatThatMissesTooMuchIsReleased) {
     core->OnDisconnect(1);
     Drain();

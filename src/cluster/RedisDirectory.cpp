@@ -235,6 +235,9 @@ struct RedisDirectory::Impl {
     uint32_t number = 0;
     std::string cursor = "0-0";
     std::string publishSha, heartbeatSha;
+    double beatAt = -1e18;  // the last heartbeat
+    double fullReadAt = -1e18;
+    bool strangerSeen = false;  // a change of a node the view does not know (viewMutex)
 
     // The view of the other nodes (guarded by viewMutex).
     mutable std::mutex viewMutex;
@@ -304,26 +307,31 @@ bool RedisDirectory::Impl::Announce() {
     heartbeatSha = (*loaded)[1].text;
     number = static_cast<uint32_t>((*loaded)[2].integer);
     if (withdrawn) return FullRead();  // it stays out until Resume, and still sees the others
+    std::string announce;
     {
         std::lock_guard lock(stateMutex);
-        const std::string announce = Encode([&](proto::FieldWriter& f, proto::Writer&) {
+        announce = Encode([&](proto::FieldWriter& f, proto::Writer&) {
             f(number), f.Name(config.nodeId), f.Text(config.publicAddress);
         });
-        std::vector<std::vector<std::string>> commands{{"MULTI"}, {"DEL", Key("node", config.nodeId)}, NodeRecord(),
-                                                       {"EXEC"}};
-        commands.push_back({"XADD", Key("changes"), "MAXLEN", "~", std::to_string(config.streamLength), "*", "N",
-                            announce});
-        if (!worker.Pipeline(Views(commands))) return false;
+        const std::vector<std::vector<std::string>> record{
+            {"MULTI"}, {"DEL", Key("node", config.nodeId)}, NodeRecord(), {"EXEC"}};
+        if (!worker.Pipeline(Views(record))) return false;
         republishAll = true;
         loadChanged = false;
     }
+    // Record, alive, then announced: a node that reads everything after the announcement
+    // finds this node among the live ones, and one that reads before it gets the announcement.
     if (!Heartbeat()) return false;
+    if (!worker.Command({"XADD", Key("changes"), "MAXLEN", "~", std::to_string(config.streamLength), "*", "N",
+                         announce}))
+        return false;
     PublishRooms();
     if (!worker.Connected()) return false;
     return FullRead();
 }
 
 bool RedisDirectory::Impl::Heartbeat(bool reapSelf) {
+    beatAt = Now();
     const std::string ttl = reapSelf ? "-1" : Ttl();
     auto reply = worker.Command({"EVALSHA", heartbeatSha, "2", Key("alive"), Key("node", config.nodeId),
                                  config.nodeId, ttl, config.keyPrefix, std::to_string(config.streamLength)});
@@ -493,6 +501,8 @@ bool RedisDirectory::Impl::FullRead() {
         if (!names || names->kind != RedisReply::Kind::Array) return false;
         auto& list = lists[*version];
         for (size_t from = 0; from < names->items.size(); from += kKeysPerMget) {
+            // Reading a large cluster takes a while: the node stays alive meanwhile.
+            if (!withdrawn && Now() - beatAt >= config.renewInterval && !Heartbeat()) return false;
             const size_t to = std::min(names->items.size(), from + kKeysPerMget);
             std::vector<std::string> keys{"MGET"};
             for (size_t i = from; i < to; ++i) keys.push_back(RoomKeyOf(*version, names->items[i].value_or("")));
@@ -514,6 +524,8 @@ bool RedisDirectory::Impl::FullRead() {
     cursor = from;
     ++stats.fullReads;
     currentAt = Now();
+    fullReadAt = Now();
+    strangerSeen = false;
     return true;
 }
 
@@ -548,7 +560,10 @@ std::optional<RoomKey> RedisDirectory::Impl::Apply(std::string_view kind, const 
         return std::nullopt;
     }
     auto id = numbers.find(number);
-    if (id == numbers.end()) return std::nullopt;  // a node announced before the view began
+    if (id == numbers.end()) {
+        strangerSeen = true;  // the view lacks a node: only reading everything can mend it
+        return std::nullopt;
+    }
     const std::string& nodeId = id->second;
     if (kind == "L") {
         int32_t roomCount = 0;
@@ -647,6 +662,16 @@ void RedisDirectory::Impl::Poll() {
         }
         if (notify) {
             for (const auto& [version, name] : touched) notify(version, name);
+        }
+        bool stranger = false;
+        {
+            std::lock_guard lock(viewMutex);
+            stranger = strangerSeen;
+        }
+        if (stranger && Now() - fullReadAt >= config.ttl) {
+            Log(proto::LogLevel::Info, "directory: a change of a node it does not know, reading everything again");
+            FullRead();
+            return;
         }
         if (entries.elements.size() < static_cast<size_t>(kChangesPerRead)) {
             currentAt = Now();

@@ -27,6 +27,7 @@ const std::vector<S::Entry>& PlayerSettings::Entries() {
         {"settings_invert_look", "Invert look", nullptr, &S::invertLook, 0, 1, 1, ""},
         {"settings_shadows", "Shadows", nullptr, &S::shadows, 0, 1, 1, ""},
         {"settings_frame_rate", "Frame rate", &S::frameRate, nullptr, 30, 60, 30, ""},
+        {"settings_captions", "Captions", nullptr, &S::captions, 0, 1, 1, ""},
     };
     return entries;
 }
@@ -50,8 +51,8 @@ void PlayerSettings::Load(bs::Context& ctx) {
         const int fallback = e.flag ? (defaults.*e.flag ? 1 : 0) : defaults.*e.value;
         const int v = Allowed(e, stored) ? stored : fallback;
         if (v != stored)
-            ctx.log().Warn(std::string("settings: \"") + e.label + "\" has no setting " + std::to_string(stored) +
-                           "; it is back at " + std::to_string(fallback));
+            ctx.log().Warn(std::string("settings: \"") + e.label + "\" has no setting " +
+                           std::to_string(stored) + "; it is back at " + std::to_string(fallback));
         if (e.flag)
             s.*e.flag = v == 1;
         else

@@ -1,5 +1,5 @@
 #pragma once
-// The player's own settings: sound, look, graphics. Kept in the profile, read when the profile
+// The player's own settings: sound, look, graphics, captions. Kept in the profile, read when the profile
 // starts, applied at once wherever they act (the mixer, the look, the renderer, the frame rate).
 // A stored value that is damaged or unknown falls back to its default with one log line.
 
@@ -12,12 +12,13 @@ class Context;
 }
 
 struct PlayerSettings {
-    int volume = 100;           // every sound, in percent
-    int effectsVolume = 100;    // the sounds of the world (hazards, shots, blocks), in percent
-    int lookSpeed = 100;        // the view's turn per drag, in percent of the usual
-    bool invertLook = false;    // dragging up looks down
-    bool shadows = true;        // the sun's shadows
-    int frameRate = 60;         // the frame cap: 30 or 60
+    int volume = 100;         // every sound, in percent
+    int effectsVolume = 100;  // the sounds of the world (hazards, shots, blocks), in percent
+    int lookSpeed = 100;      // the view's turn per drag, in percent of the usual
+    bool invertLook = false;  // dragging up looks down
+    bool shadows = true;      // the sun's shadows
+    int frameRate = 60;       // the frame cap: 30 or 60
+    bool captions = false;    // a short line for each hazard heard
 
     // One setting as the panel shows it: its profile key, label, and how it steps.
     struct Entry {

@@ -53,12 +53,15 @@ TEST_F(SettingsMenuTest, TapsChangeSettingsThatActAtOnceAndAreThereAtTheNextStar
     Tap(p, std::string(kRows) + "settings_shadows/More");
     Tap(p, std::string(kRows) + "settings_frame_rate/Less");
     Tap(p, std::string(kRows) + "settings_frame_rate/Less");  // 30 is the lowest
+    EXPECT_EQ(Shown(p, "settings_captions"), "Off");
+    Tap(p, std::string(kRows) + "settings_captions/More");
     EXPECT_EQ(Shown(p, "settings_volume"), "80%");
     EXPECT_EQ(Shown(p, "settings_effects"), "90%");
     EXPECT_EQ(Shown(p, "settings_look_speed"), "125%");
     EXPECT_EQ(Shown(p, "settings_invert_look"), "On");
     EXPECT_EQ(Shown(p, "settings_shadows"), "Off");
     EXPECT_EQ(Shown(p, "settings_frame_rate"), "30");
+    EXPECT_EQ(Shown(p, "settings_captions"), "On");
 
     // At once: a world sound and an interface sound through the mixer, the renderer, the frame cap.
     bs::GameObject* o = p.ctx->CreateObject("Sounds");
@@ -91,6 +94,7 @@ TEST_F(SettingsMenuTest, TapsChangeSettingsThatActAtOnceAndAreThereAtTheNextStar
     EXPECT_TRUE(s.invertLook);
     EXPECT_FALSE(s.shadows);
     EXPECT_EQ(s.frameRate, 30);
+    EXPECT_TRUE(s.captions);
     EXPECT_FLOAT_EQ(Mixer(again).masterVolume, 0.8f);
     Tap(again, "Canvas/GameOptions/SettingsButton");
     EXPECT_EQ(Shown(again, "settings_volume"), "80%");
@@ -98,10 +102,10 @@ TEST_F(SettingsMenuTest, TapsChangeSettingsThatActAtOnceAndAreThereAtTheNextStar
 
 TEST_F(SettingsMenuTest, ADamagedOrUnknownStoredValueFallsBackToItsDefaultWithOneLine) {
     Player& first = WithSound("bea");
-    LocalProfile::SetInt(*first.ctx, "settings_volume", 37);      // not a step of the scale
+    LocalProfile::SetInt(*first.ctx, "settings_volume", 37);       // not a step of the scale
     LocalProfile::SetInt(*first.ctx, "settings_frame_rate", 144);  // not offered
-    LocalProfile::SetInt(*first.ctx, "settings_shadows", 2);      // not a switch's value
-    LocalProfile::SetInt(*first.ctx, "settings_effects", 40);     // fine
+    LocalProfile::SetInt(*first.ctx, "settings_shadows", 2);       // not a switch's value
+    LocalProfile::SetInt(*first.ctx, "settings_effects", 40);      // fine
     LocalProfile::Close(*first.ctx);
     Player& p = WithSound("bea");
     const PlayerSettings& s = PlayerSettings::Of(*p.ctx);

@@ -164,10 +164,12 @@ TEST(HudLayout, OnWideAndSquarishPhonesEveryControlStaysOnScreenAndClearOfTheOth
         int w, h;
     };
     const char* const controls[] = {
-        "PlayerHUD/JumpButton",  "PlayerHUD/FireButton",   "PlayerHUD/HealthBar",   "PlayerHUD/Compass",
-        "PlayerHUD/WeaponSlot0", "PlayerHUD/WeaponSlot1",  "PlayerHUD/WeaponSlot2", "BuildingHUD/BuildButton",
-        "EconomyHUD/Counters",   "Canvas/Stage",           "Canvas/TimeText",       "Canvas/DisasterIcon",
-        "Canvas/MenuButton",     "Canvas/InformationPanel", "Canvas/Hint"};
+        "PlayerHUD/JumpButton",  "PlayerHUD/FireButton",    "PlayerHUD/HealthBar",
+        "PlayerHUD/Compass",     "PlayerHUD/WeaponSlot0",   "PlayerHUD/WeaponSlot1",
+        "PlayerHUD/WeaponSlot2", "BuildingHUD/BuildButton", "EconomyHUD/Counters",
+        "Canvas/Stage",          "Canvas/TimeText",         "Canvas/DisasterIcon",
+        "Canvas/MenuButton",     "Canvas/InformationPanel", "Canvas/Hint",
+        "Canvas/Captions"};
     // 16:9, 19.5:9 and 4:3.
     for (const Size s : {Size{1280, 720}, Size{1170, 540}, Size{720, 540}}) {
         SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
@@ -186,10 +188,10 @@ TEST(HudLayout, OnWideAndSquarishPhonesEveryControlStaysOnScreenAndClearOfTheOth
         // The block panel slides up between the joystick and the Fire button while building.
         OpenBuildPanel(*ctx);
         ctx->RunFor(1.5);
-        const char* const beside[] = {"PlayerHUD/Joystick",     "PlayerHUD/JumpButton",
-                                      "PlayerHUD/FireButton",   "PlayerHUD/WeaponSlot0",
-                                      "PlayerHUD/WeaponSlot1",  "PlayerHUD/WeaponSlot2",
-                                      "BuildingHUD/BuildButton", "Canvas/Hint"};
+        const char* const beside[] = {
+            "PlayerHUD/Joystick",      "PlayerHUD/JumpButton",  "PlayerHUD/FireButton",
+            "PlayerHUD/WeaponSlot0",   "PlayerHUD/WeaponSlot1", "PlayerHUD/WeaponSlot2",
+            "BuildingHUD/BuildButton", "Canvas/Hint",           "Canvas/Captions"};
         const char* const panel[] = {"BuildingHUD/Inventory", "BuildingHUD/Inventory/PlaceButton",
                                      "BuildingHUD/Inventory/Block_prop_box1",
                                      "BuildingHUD/Inventory/Block_prop_steel1"};
@@ -203,17 +205,23 @@ TEST(HudLayout, OnWideAndSquarishPhonesEveryControlStaysOnScreenAndClearOfTheOth
             for (const char* c : beside) EXPECT_FALSE(Touch(r, ScreenRectOf(*ctx, c))) << p << " and " << c;
         }
 
-        // A first match's longest hint, drawn: every control looks the same with it and without it.
+        // A first match's longest hint and two captions, drawn: every control looks the same with
+        // them and without them.
         const std::string name = "hint-" + std::to_string(s.w) + "x" + std::to_string(s.h);
         const bs::Texture without = Drawn(*ctx, name + "-hidden");
-        ctx->Find("Canvas/Hint")->transform().Child(0)->Object().SetActive(true);
-        ctx->Find("Canvas/Hint/Panel/Text")->GetComponent<bs::Text>()->text =
-            FirstMatchHints::Line(FirstMatchHints::Step::Roof);
+        const std::pair<const char*, std::string> shown[] = {
+            {"Canvas/Hint", FirstMatchHints::Line(FirstMatchHints::Step::Roof)},
+            {"Canvas/Captions", "[Blizzard wind howls]\n[Thunder]"}};
+        for (const auto& [path, text] : shown) {
+            ctx->Find(path)->transform().Child(0)->Object().SetActive(true);
+            ctx->Find(std::string(path) + "/Panel/Text")->GetComponent<bs::Text>()->text = text;
+        }
         const bs::Texture with = Drawn(*ctx, name);
-        EXPECT_GT(DifferingIn(with, without, ScreenRectOf(*ctx, "Canvas/Hint")), 0) << "the hint shows";
+        for (const auto& [path, text] : shown)
+            EXPECT_GT(DifferingIn(with, without, ScreenRectOf(*ctx, path)), 0) << path << " shows";
         for (const char* c : controls) {
-            if (std::string(c) == "Canvas/Hint") continue;
-            EXPECT_EQ(DifferingIn(with, without, ScreenRectOf(*ctx, c)), 0) << "the hint draws over " << c;
+            if (std::string(c) == "Canvas/Hint" || std::string(c) == "Canvas/Captions") continue;
+            EXPECT_EQ(DifferingIn(with, without, ScreenRectOf(*ctx, c)), 0) << "drawn over " << c;
         }
         for (const char* c : panel) EXPECT_EQ(DifferingIn(with, without, ScreenRectOf(*ctx, c)), 0) << c;
     }

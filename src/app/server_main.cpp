@@ -255,6 +255,10 @@ int main(int argc, char** argv) {
         };
         spdlog::info("joining the cluster of Redis at {} as {}", redis, publicAddress);
     }
+    // The signals are ours before the first loop says it listens: a SIGTERM sent as soon as the
+    // port is announced drains the server instead of killing it.
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnTerm);
     bs::server::ServiceLoops server(config, log, makeDirectory);
     if (!server.Start(loops, error)) {
         spdlog::error("brickstorm-server: {}", error);
@@ -272,8 +276,6 @@ int main(int argc, char** argv) {
         }
         spdlog::info("metrics on {}:{}", metricsEndpoint->host, endpoint.Port());
     }
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnTerm);
     ServeUntilStopped(server, drainSeconds);
     server.Stop();
     endpoint.Stop();

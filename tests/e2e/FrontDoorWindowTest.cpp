@@ -217,8 +217,10 @@ protected:
         client = std::make_unique<Process>(argv, dir / "client.log",
                                            std::vector<std::string>{"DISPLAY=" + display});
     }
-    // Waits until the log holds `text` for the n-th time (1 = the first).
-    bool WaitFor(const std::string& text, int n = 1, std::chrono::seconds limit = 20s) {
+    // Waits until the log holds `text` for the n-th time (1 = the first). The game's timers run
+    // on frames of game time: on a busy machine that draws a few frames a second, the watch's
+    // four seconds and the loading scenes take many times as long in real seconds.
+    bool WaitFor(const std::string& text, int n = 1, std::chrono::seconds limit = 90s) {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
             const std::string log = Log();
@@ -243,7 +245,7 @@ protected:
     }
     // Grabs the display until it shows what `seen` looks for (a busy machine draws late).
     bool GrabUntil(const std::string& name, const std::function<bool(const Screen&)>& seen,
-                   std::chrono::seconds limit = 10s) {
+                   std::chrono::seconds limit = 30s) {
         const auto end = std::chrono::steady_clock::now() + limit;
         do {
             if (seen(Grab(name))) return true;
@@ -343,7 +345,7 @@ TEST_F(FrontDoorWindow, AServerThatIsDownKeepsTheMenuCoveredAndRetriedUntilItCom
         GrabUntil("0-terms", [&](const Screen& s) { return s.Shows(terms.At("Canvas/AgreeButton", true)); }));
     Click(terms.At("Canvas/AgreeButton"));
     ASSERT_TRUE(WaitFor("scene: MainMenu")) << dir;
-    ASSERT_TRUE(WaitFor("Connecting to version", 3, 20s)) << "the watch keeps trying; " << dir;
+    ASSERT_TRUE(WaitFor("Connecting to version", 3)) << "the watch keeps trying; " << dir;
     Widget cover = menu.At("Canvas/Connecting", true);
     cover.y = 20;
     // The nickname dialog of a new profile is open over the menu and dims it.
@@ -354,7 +356,7 @@ TEST_F(FrontDoorWindow, AServerThatIsDownKeepsTheMenuCoveredAndRetriedUntilItCom
     Process server(
         {std::string(BRICKSTORM_BIN_DIR) + "/brickstorm-server", "--bind", "127.0.0.1", "--port", port},
         dir / "server.log");
-    ASSERT_TRUE(WaitFor("Players: ", 1, 20s)) << "the next try reaches the lobby; " << dir;
+    ASSERT_TRUE(WaitFor("Players: ")) << "the next try reaches the lobby; " << dir;
     EXPECT_TRUE(GrabUntil("2-connected", [&](const Screen& s) { return s.Shows(play); }))
         << "the menu shows once connected";
     client.reset();

@@ -335,6 +335,11 @@ void ConfigureApplication(bs::Context& ctx, const ClientOptions& o, bool windowe
     if (o.storagePermission == "refused") app.permissionPolicy = bs::PermissionPolicy::Refused;
     if (windowed) app.openUrl = OpenInBrowser;
     app.safeArea = o.safeAreaSource;
+    // Every change of the profile is committed to disk as it is made; the system may now stop the
+    // process at any moment without losing one.
+    app.enteringBackground = [&ctx] {
+        if (LocalProfile::Store(ctx)) ctx.log().Info("profile: on disk");
+    };
     if (app.safeArea) ctx.screen().safeArea = app.safeArea();
     ctx.OnSceneLoaded([&ctx](const std::string& scene) { ctx.log().Info("scene: " + scene); });
 }

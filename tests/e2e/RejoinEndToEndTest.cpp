@@ -121,10 +121,11 @@ TEST_F(RejoinEndToEnd, DarkForLongerThanTheSeatsTimeThePlayerGoesAndComesBackAsA
     ASSERT_TRUE(WaitFor([&] { return JoinedAs("Phone") != 0; }, 20s)) << "logs in " << dir;
     const int actor = JoinedAs("Phone");
 
-    relay.GoDark(5s);
+    // The server finds the link lost after 3.5 s and holds the seat 2 s more: 8 s are well past it.
+    relay.GoDark(8s);
     ASSERT_TRUE(WaitFor([&] { return Logged("server.log", Seat(actor) + "left: nobody took it back"); }, 15s))
         << "logs in " << dir;
-    ASSERT_TRUE(WaitFor([&] { return JoinedAs("Phone", 2) != 0; }, 20s)) << "logs in " << dir;
+    ASSERT_TRUE(WaitFor([&] { return JoinedAs("Phone", 2) != 0; }, 25s)) << "logs in " << dir;
     EXPECT_NE(JoinedAs("Phone", 2), actor) << "a new player";
     EXPECT_TRUE(Logged("Phone.log", "the seat was not taken back within 2 s")) << "logs in " << dir;
     EXPECT_TRUE(Logged("Host.log", "banner: Phone lost connection")) << "logs in " << dir;

@@ -283,6 +283,25 @@ TEST_F(RoomClientTest, AClientWhoseConnectionDropsTakesItsSeatBackAsTheSamePlaye
     for (const auto& line : serverLog) EXPECT_EQ(line.find("refused"), std::string::npos) << line;
 }
 
+// Back from the background after longer than a server waits for a silent peer, the client takes
+// its seat back at once; after a moment it goes on as it was.
+TEST_F(RoomClientTest, BackFromTheBackgroundTheClientTakesItsSeatBackAsTheSamePlayer) {
+    RoomClient& a = InRoom("r");
+    RoomClient& b = InRoom("r");
+    b.Resumed(1);
+    Settle();
+    EXPECT_FALSE(b.IsRejoining());
+    b.Resumed(30);
+    EXPECT_TRUE(b.IsRejoining());
+    Settle();
+    EXPECT_FALSE(b.IsRejoining());
+    EXPECT_TRUE(b.InRoom());
+    EXPECT_EQ(b.LocalActor(), 2);
+    EXPECT_EQ(EventsOf<event::Rejoined>(b).size(), 1u);
+    EXPECT_EQ(a.Players().size(), 2u);
+    EXPECT_TRUE(EventsOf<event::PlayerLeft>(a).empty());
+}
+
 TEST_F(RoomClientTest, PausedDispatchKeepsEventsAndTheViewWaiting) {
     RoomClient& a = InRoom("r");
     RoomClient& b = Connect("b");

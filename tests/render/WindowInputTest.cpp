@@ -101,3 +101,28 @@ TEST_F(WindowInputTest, TheSafeAreaIsAskedAgainWhenTheWindowResizesOrThePhoneTur
         EXPECT_EQ(ctx.screen().safeArea.bottom, 24.0f);
     }
 }
+
+TEST_F(WindowInputTest, InTheBackgroundNothingIsDrawnUntilTheAppComesBack) {
+    int saved = 0;
+    bs::Application::Of(ctx).enteringBackground = [&] { ++saved; };
+    auto app = [&](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        Push(e);
+        Frame();
+    };
+    auto drawn = [&](int frames) {
+        const int64_t before = system->FramesDrawn();
+        for (int i = 0; i < frames; ++i) {
+            Frame();
+        }
+        return system->FramesDrawn() - before;
+    };
+    app(SDL_APP_WILLENTERBACKGROUND);
+    EXPECT_TRUE(bs::Application::Of(ctx).inBackground);
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(drawn(5), 0);
+    app(SDL_APP_DIDENTERFOREGROUND);
+    EXPECT_FALSE(bs::Application::Of(ctx).inBackground);
+    EXPECT_GE(drawn(2), 1) << "the first frame back is drawn";
+}

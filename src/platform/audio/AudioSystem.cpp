@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Context.h"
 
 namespace bs::audio {
@@ -50,6 +51,14 @@ void AudioSystem::AddClip(std::string name, std::shared_ptr<const AudioClip> cli
 }
 
 void AudioSystem::EndFrame() {
+    // In the background sound waits where it was, on the device and in game time alike.
+    const bool background = Application::Of(ctx_).inBackground;
+    if (device_ && background != paused_) {
+        paused_ = background;
+        if (paused_) SDL_ClearQueuedAudio(device_);
+        SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
+    }
+    if (background) return;
     if (device_) {
         const size_t queued = SDL_GetQueuedAudioSize(device_) / sizeof(int16_t);
         if (queued >= kQueueAhead) return;

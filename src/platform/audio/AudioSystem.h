@@ -43,6 +43,7 @@ private:
     std::vector<float> mixBuffer_;
     std::vector<int16_t> deviceBuffer_;
     double owed_ = 0;  // samples of elapsed time not mixed yet (headless)
+    bool paused_ = false;  // the device, while the app is in the background
 };
 
 // Adds the sound system to a client; a device that cannot open is logged and left out.

@@ -8,6 +8,21 @@ Application& Application::Of(Context& ctx) {
     return ctx.Global<Application>();
 }
 
+void Application::EnterBackground(Context& ctx) {
+    Application& app = Of(ctx);
+    if (app.inBackground) return;
+    app.inBackground = true;
+    ctx.log().Info("app: in the background");
+    if (app.enteringBackground) app.enteringBackground();
+}
+
+void Application::EnterForeground(Context& ctx) {
+    Application& app = Of(ctx);
+    if (!app.inBackground) return;
+    app.inBackground = false;
+    ctx.log().Info("app: in the foreground");
+}
+
 void Application::SetFullScreen(Context& ctx) {
     if (Of(ctx).fullScreenAllowed) ctx.screen().fullScreen = true;
 }

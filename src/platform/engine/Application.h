@@ -33,6 +33,11 @@ struct Application {
     // asked again whenever the window changes size or the display turns, since the notch moves
     // with the phone. Unset: the insets stay as the program set them (a flag on a desktop).
     std::function<SafeInsets()> safeArea;
+    // A phone's app in the background (the system's will-enter-background until its
+    // did-enter-foreground): drawing and sound pause, and the system may stop the process or its
+    // network at any moment. The program saves what must survive in `enteringBackground`.
+    bool inBackground = false;
+    std::function<void()> enteringBackground;
 
     static Application& Of(Context& ctx);
     // Switches the screen to full screen where the platform allows it.
@@ -41,6 +46,8 @@ struct Application {
     // Asks the player; the answer holds from the next check on.
     static void RequestUserPermission(Context& ctx, const std::string& permission);
     static bool OpenURL(Context& ctx, const std::string& url);
+    static void EnterBackground(Context& ctx);
+    static void EnterForeground(Context& ctx);
 
 private:
     std::set<std::string> granted_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Context.h"
 #include "platform/engine/Resources.h"
 #include "platform/net/NetworkIdentity.h"
@@ -71,6 +72,17 @@ void Network::Disconnect() {
     reconnectAt_.reset();
     endedHere_ = session_->IsConnected() || session_->IsConnecting();
     session_->Disconnect();
+}
+
+void Network::FollowBackground() {
+    const bool background = bs::Application::Of(ctx_).inBackground;
+    if (background == inBackground_) return;
+    inBackground_ = background;
+    if (background) {
+        backgroundAt_ = RealNow();
+    } else {
+        session_->Resumed(RealNow() - backgroundAt_);
+    }
 }
 
 double Network::RealNow() const {
@@ -365,6 +377,7 @@ void Network::BeginFrame() {
         }
         return;
     }
+    FollowBackground();
     if (reconnectAt_ && RealNow() >= *reconnectAt_ && !IsConnected() && !IsConnecting()) {
         ++reconnectAttempts_;
         ctx_.log().Info("connecting to the room server again (attempt " + std::to_string(reconnectAttempts_) +

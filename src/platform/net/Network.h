@@ -148,6 +148,8 @@ private:
     void SpawnFromEvent(const SessionEvent& e);
     void SendStreams();
     void ReconnectAfterLoss();
+    // Tells the session how long the app was away when it comes back to the foreground.
+    void FollowBackground();
     void OfflineQueue(SessionEvent e) { offlineInbox_.push_back(std::move(e)); }
     int NextViewId();
 
@@ -163,7 +165,9 @@ private:
     bool bot_ = false;
     bool paused_ = false;
     bool endedHere_ = false;
-    bool reconnecting_ = false;             // the next Disconnected is this client's own doing
+    bool reconnecting_ = false;
+    bool inBackground_ = false;
+    double backgroundAt_ = 0;  // real time the app went to the background             // the next Disconnected is this client's own doing
     std::optional<double> reconnectAt_;  // real time of the next attempt
     double reconnectWait_ = kReconnectSeconds;
     int reconnectAttempts_ = 0;

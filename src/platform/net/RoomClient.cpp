@@ -248,6 +248,14 @@ void RoomClient::OnConnectionLost(const std::string& cause) {
     Deliver(proto::Closed{cause});
 }
 
+void RoomClient::Resumed(double awaySeconds) {
+    if (awaySeconds < kServerPatienceSeconds || !connected_ || !transport_) return;
+    const std::string cause = "the app was in the background for " +
+                              std::to_string(static_cast<int>(awaySeconds)) + " s";
+    transport_->Close();
+    OnConnectionLost(cause);
+}
+
 double RoomClient::Now() const {
     if (clock_) return clock_();
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();

@@ -131,6 +131,11 @@ public:
     // One record of the object's state stream, by its owner; unreliable. False (logged) otherwise.
     bool SendState(int viewId, proto::ValueList values);
 
+    // The app was in the background this long (real seconds). Longer than a server waits for a
+    // silent peer, the connection is taken as lost at once and a seat in a room taken back,
+    // rather than found dead seconds later.
+    void Resumed(double awaySeconds);
+    static constexpr double kServerPatienceSeconds = 3.0;
     // Real seconds (any origin) for the rejoin's timers; a steady clock unless set.
     void SetClock(std::function<double()> clock) { clock_ = std::move(clock); }
     // The connection was lost in a room and the seat is being taken back.

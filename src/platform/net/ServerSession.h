@@ -46,6 +46,7 @@ public:
     void SendDestroyOwnObjects() override { client_->DestroyOwnObjects(); }
     void SendStream(int viewId, const Args& values) override;
     void Service() override { client_->Service(); }
+    void Resumed(double awaySeconds) override { client_->Resumed(awaySeconds); }
     void Flush() override { client_->Flush(); }
     bool Poll(SessionEvent& out) override;
 

@@ -92,6 +92,9 @@ public:
     // Destroys every object this client created, in the room too.
     virtual void SendDestroyOwnObjects() = 0;
     virtual void SendStream(int viewId, const Args& values) = 0;
+    // The app is back in the foreground after this many real seconds in the background, in which
+    // the system may have stopped its network.
+    virtual void Resumed(double /*awaySeconds*/) {}
     // Moves transport traffic; called once per frame before Poll.
     virtual void Service() = 0;
     // Sends what this frame queued; called at the end of every frame.

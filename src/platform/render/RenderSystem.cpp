@@ -2,6 +2,7 @@
 
 #include <stb_image_write.h>
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Context.h"
 #include "platform/render/FrameRenderer.h"
 #include "platform/render/GlUtil.h"
@@ -75,7 +76,11 @@ void RenderSystem::EndFrame() {
         int w = 0, h = 0;
         device_->DrawableSize(w, h);
         const bool skip = options_.skipUnchangedFrames && !input_->redraw;
-        if (renderer_->Render(ctx_, 0, w, h, skip)) {
+        // In the background nothing is drawn (a phone takes the surface away); the window's
+        // events still come, the one that brings the app back among them.
+        if (Application::Of(ctx_).inBackground) {
+            ++framesSkipped_;
+        } else if (renderer_->Render(ctx_, 0, w, h, skip)) {
             device_->Present();
             ++framesDrawn_;
             input_->redraw = false;

@@ -41,6 +41,13 @@ void WindowInput::Pump(Context& ctx, SDL_Window* window) {
             case SDL_QUIT:
                 ctx.Quit();
                 break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                Application::EnterBackground(ctx);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                Application::EnterForeground(ctx);
+                redraw = true;
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     SDL_GL_GetDrawableSize(window, &ctx.screen().width, &ctx.screen().height);

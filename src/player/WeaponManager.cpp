@@ -37,33 +37,18 @@ glm::vec3 RendererMaxCorner(bs::GameObject& weapon) {
     auto* renderer = weapon.GetComponentInChildren<bs::render::MeshRenderer>(true);
     if (!renderer) return weapon.transform().Position();
     glm::vec3 min(0.0f), max(0.0f);
-    bs::render::PrimitiveBounds(renderer->mesh, min, max);
-    const glm::mat4 toWorld = renderer->transform().LocalToWorld();
-    glm::vec3 top(-std::numeric_limits<float>::infinity());
-    for (int corner = 0; corner < 8; ++corner) {
-        const glm::vec3 local((corner & 1) ? max.x : min.x, (corner & 2) ? max.y : min.y,
-                              (corner & 4) ? max.z : min.z);
-        top = glm::max(top, glm::vec3(toWorld * glm::vec4(local, 1.0f)));
-    }
-    return top;
+    bs::render::TransformedBounds(renderer->mesh, renderer->transform().LocalToWorld(), min, max);
+    return max;
 }
+
 // The middle of the front face of the part that reaches furthest forward (the gun's +z).
 glm::vec3 Muzzle(bs::GameObject& weapon) {
     const glm::mat4 toWeapon = glm::inverse(weapon.transform().LocalToWorld());
     glm::vec3 muzzle(0.0f);
     float front = -std::numeric_limits<float>::infinity();
     for (auto* r : weapon.GetComponentsInChildren<bs::render::MeshRenderer>(true)) {
-        glm::vec3 min(0.0f), max(0.0f);
-        bs::render::PrimitiveBounds(r->mesh, min, max);
-        const glm::mat4 m = toWeapon * r->transform().LocalToWorld();
-        glm::vec3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
-        for (int corner = 0; corner < 8; ++corner) {
-            const glm::vec3 local((corner & 1) ? max.x : min.x, (corner & 2) ? max.y : min.y,
-                                  (corner & 4) ? max.z : min.z);
-            const glm::vec3 p(m * glm::vec4(local, 1.0f));
-            lo = glm::min(lo, p);
-            hi = glm::max(hi, p);
-        }
+        glm::vec3 lo(0.0f), hi(0.0f);
+        bs::render::TransformedBounds(r->mesh, toWeapon * r->transform().LocalToWorld(), lo, hi);
         if (hi.z <= front) continue;
         front = hi.z;
         muzzle = glm::vec3((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, hi.z);

@@ -47,13 +47,9 @@ ViewSetup FrameItems(const std::vector<DrawItem>& items) {
     glm::vec3 lo(1e30f), hi(-1e30f);
     for (const DrawItem& item : items) {
         glm::vec3 bMin, bMax;
-        PrimitiveBounds(item.mesh, bMin, bMax);
-        for (int k = 0; k < 8; ++k) {
-            glm::vec3 corner((k & 1) ? bMax.x : bMin.x, (k & 2) ? bMax.y : bMin.y, (k & 4) ? bMax.z : bMin.z);
-            glm::vec3 p(item.model * glm::vec4(corner, 1.0f));
-            lo = glm::min(lo, p);
-            hi = glm::max(hi, p);
-        }
+        TransformedBounds(item.mesh, item.model, bMin, bMax);
+        lo = glm::min(lo, bMin);
+        hi = glm::max(hi, bMax);
     }
     glm::vec3 center = (lo + hi) * 0.5f;
     float radius = std::max(0.01f, glm::length(hi - lo) * 0.5f);

@@ -1,7 +1,9 @@
 #include "platform/render/Primitives.h"
 
 #include <cmath>
+#include <limits>
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 
@@ -164,6 +166,20 @@ void PrimitiveBounds(PrimitiveMesh mesh, glm::vec3& min, glm::vec3& max) {
             break;
     }
     min = -max;
+}
+
+void TransformedBounds(PrimitiveMesh mesh, const glm::mat4& m, glm::vec3& min, glm::vec3& max) {
+    glm::vec3 lo(0.0f), hi(0.0f);
+    PrimitiveBounds(mesh, lo, hi);
+    min = glm::vec3(std::numeric_limits<float>::infinity());
+    max = glm::vec3(-std::numeric_limits<float>::infinity());
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 local((corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y,
+                              (corner & 4) ? hi.z : lo.z);
+        const glm::vec3 p(m * glm::vec4(local, 1.0f));
+        min = glm::min(min, p);
+        max = glm::max(max, p);
+    }
 }
 
 }  // namespace bs::render

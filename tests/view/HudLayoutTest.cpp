@@ -59,11 +59,6 @@ void OpenBuildPanel(bs::Context& ctx) {
     if (!spawner->buildMode) spawner->SwitchBuildingPanel();
 }
 
-bool Touch(const bs::Rect& a, const bs::Rect& b) {
-    const glm::vec2 amax = a.min + a.size, bmax = b.min + b.size;
-    return a.min.x <= bmax.x && b.min.x <= amax.x && a.min.y <= bmax.y && b.min.y <= amax.y;
-}
-
 // The screen as drawn now; kept as a PNG in BRICKSTORM_VIEW_SHOTS when that names a folder.
 bs::Texture Drawn(bs::Context& ctx, const std::string& name) {
     bs::Texture image;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 #include "ViewFixture.h"
 #include "core/ModeManager.h"
@@ -34,20 +35,26 @@ void Finger(Uint32 type, SDL_FingerID id, float x, float y) {
     SDL_PushEvent(&e);
 }
 
-}  // namespace
-
-TEST(Touch, OneFingerWalksWithTheJoystickWhileAnotherTurnsTheView) {
+// The gameplay scene in a real window of kW x kH, played for a moment. Alone in the room this
+// client is the host, whose waiting panel would take the touches: it is put away.
+void OpenGameplay(std::unique_ptr<bs::Context>& ctx) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    auto ctx = OfflineClient(kW, kH);
+    ctx = OfflineClient(kW, kH);
     bs::render::RenderOptions options;
     options.window.width = kW;
     options.window.height = kH;
     ASSERT_NE(bs::render::CreateRenderSystem(*ctx, options), nullptr);
     ASSERT_TRUE(ctx->LoadSceneNow("Gameplay"));
     ctx->RunFor(0.5);
-    // Alone in the room this client is the host, whose waiting panel would take the touches.
     ctx->FindObjectOfType<ModeManager>()->HideWaitingPanel();
     ctx->RunFor(0.1);
+}
+
+}  // namespace
+
+TEST(Touch, OneFingerWalksWithTheJoystickWhileAnotherTurnsTheView) {
+    std::unique_ptr<bs::Context> ctx;
+    ASSERT_NO_FATAL_FAILURE(OpenGameplay(ctx));
     bs::GameObject* body = PlayerController::GetPlayerController(*ctx)->CharacterObject();
     ASSERT_NE(body, nullptr);
     const float yaw = PlayerMath::EulerAngles(body->transform().Rotation()).y;
@@ -80,16 +87,8 @@ TEST(Touch, OneFingerWalksWithTheJoystickWhileAnotherTurnsTheView) {
 // view, one holds Fire. A fourth finger landing on any of those controls takes none of them over,
 // and a finger sliding off the glass lets go of its control as a lifted one would.
 TEST(Touch, ThreeFingersActAtOnceAFourthTakesNoneOverAndOneSlidingOffTheEdgeLetsGo) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    auto ctx = OfflineClient(kW, kH);
-    bs::render::RenderOptions options;
-    options.window.width = kW;
-    options.window.height = kH;
-    ASSERT_NE(bs::render::CreateRenderSystem(*ctx, options), nullptr);
-    ASSERT_TRUE(ctx->LoadSceneNow("Gameplay"));
-    ctx->RunFor(0.5);
-    ctx->FindObjectOfType<ModeManager>()->HideWaitingPanel();
-    ctx->RunFor(0.1);
+    std::unique_ptr<bs::Context> ctx;
+    ASSERT_NO_FATAL_FAILURE(OpenGameplay(ctx));
     bs::GameObject* body = PlayerController::GetPlayerController(*ctx)->CharacterObject();
     ASSERT_NE(body, nullptr);
     WeaponManager* weapons = WeaponManager::staticWeaponManagerReference(*ctx).Get();

@@ -32,6 +32,10 @@ std::unique_ptr<bs::Context> OfflineClient(int width, int height) {
     return ctx;
 }
 
+bool Touch(const bs::Rect& a, const bs::Rect& b) {
+    return a.min.x <= b.Max().x && b.min.x <= a.Max().x && a.min.y <= b.Max().y && b.min.y <= a.Max().y;
+}
+
 GameplayView::GameplayView() : ctx(OfflineClient(kW, kH)) {
     bs::render::RenderOptions options;
     options.mode = bs::render::RenderMode::Offscreen;

@@ -13,6 +13,7 @@
 
 #include "platform/engine/Context.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/ui/Rect.h"
 #include "platform/ui/Texture.h"
 
 class PlayerStatus;
@@ -25,6 +26,8 @@ class GameObject;
 
 // A client alone in its offline room (the host), with the screen at width x height; no scene yet.
 std::unique_ptr<bs::Context> OfflineClient(int width, int height);
+// Whether two screen rectangles overlap or touch at an edge.
+bool Touch(const bs::Rect& a, const bs::Rect& b);
 
 class GameplayView : public ::testing::TestWithParam<bs::render::GlApi> {
 protected:

@@ -24,10 +24,6 @@ const char* const kControls[] = {
     "EconomyHUD/Counters",   "Canvas/Stage",          "Canvas/TimeText",       "Canvas/DisasterIcon",
     "Canvas/MenuButton",     "Canvas/InformationPanel"};
 
-bool Touch(const bs::Rect& a, const bs::Rect& b) {
-    return a.min.x <= b.Max().x && b.min.x <= a.Max().x && a.min.y <= b.Max().y && b.min.y <= a.Max().y;
-}
-
 // Every control inside the safe area of a w x h screen and clear of the others.
 void ExpectLaidOut(bs::Context& ctx, int w, int h, const bs::SafeInsets& in) {
     EXPECT_EQ(ctx.screen().width, w);

@@ -210,6 +210,10 @@ void EnetTransport::Send(proto::Channel channel, std::span<const uint8_t> packet
     if (enet_peer_send(peer, reliable ? 0 : 1, p) != 0) enet_packet_destroy(p);
 }
 
+void EnetTransport::Flush() {
+    if (pumpsHost_ && state_->host) enet_host_flush(state_->host);
+}
+
 void EnetTransport::Poll(std::vector<TransportEvent>& out) {
     if (lookup_) {
         std::optional<std::optional<uint32_t>> answer;

@@ -61,6 +61,8 @@ public:
     void Close() override;
     void Send(proto::Channel channel, std::span<const uint8_t> packet) override;
     void Poll(std::vector<TransportEvent>& out) override;
+    // A transport over a shared socket leaves that to the socket's owner (EnetClientHost::Flush).
+    void Flush() override;
     // Over the same socket.
     std::unique_ptr<Transport> Redirect(const std::string& host, uint16_t port) override;
 

@@ -617,7 +617,7 @@ bool RoomClient::SendState(int viewId, proto::ValueList values) {
 
 // ---- pumping ----
 
-void RoomClient::Flush() {
+void RoomClient::Pack() {
     if (!transport_ || !transportUp_) return;
     for (size_t ch = 0; ch < 2; ++ch) {
         if (out_[ch].empty()) continue;
@@ -630,15 +630,21 @@ void RoomClient::Flush() {
     }
 }
 
+void RoomClient::Flush() {
+    Pack();
+    if (transport_ && transportUp_) transport_->Flush();
+}
+
 void RoomClient::Service() {
     if (!transport_) return;
-    Flush();
+    // Handed to the transport only: what the frame adds goes with it in one flush at its end.
+    Pack();
     polled_.clear();
     transport_->Poll(polled_);
     for (TransportEvent& ev : polled_) OnTransportEvent(ev);
     ServiceHandOver();
     ServiceRejoin();
-    Flush();
+    Pack();
 }
 
 void RoomClient::OnTransportEvent(TransportEvent& ev) {

@@ -149,7 +149,8 @@ public:
     // ---- pumping ----
     // Sends what was queued and takes in what arrived. Call once per frame (or more often).
     void Service();
-    // Sends what was queued now, without receiving.
+    // Sends what was queued now, without receiving: a frame's state records and calls leave
+    // together, in as few datagrams as they fit. Call once at the end of every frame.
     void Flush();
     // The next event, or none when the queue is empty or dispatch is paused.
     std::optional<RoomEvent> NextEvent();
@@ -177,6 +178,9 @@ private:
     bool InRoomFor(const char* what) const;
     template <class M>
     bool Queue(const M& m);
+    // Packs what was queued into packets and hands them to the transport, which sends them at
+    // its next flush or poll.
+    void Pack();
     template <class M>
     void RequestRoom(const M& request);
     template <class M>

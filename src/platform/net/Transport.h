@@ -33,6 +33,8 @@ public:
     virtual void Send(proto::Channel channel, std::span<const uint8_t> packet) = 0;
     // Sends what was queued and appends what arrived since the last call.
     virtual void Poll(std::vector<TransportEvent>& out) = 0;
+    // Sends what was queued now, in as few datagrams as it fits, without receiving.
+    virtual void Flush() {}
     // A transport of the same kind to another server (a hand-over), not yet opened; an empty
     // host keeps this one's. None when this kind cannot reach another server.
     virtual std::unique_ptr<Transport> Redirect(const std::string& host, uint16_t port);

@@ -127,14 +127,8 @@ float FontAtlas::Kerning(char32_t a, char32_t b, bool bold) const {
 }
 
 float FontAtlas::Measure(std::string_view text, float size, bool bold) {
-    float k = size / kBaseSize, w = 0;
-    char32_t prev = 0;
-    for (char32_t cp : DecodeUtf8(text)) {
-        if (prev) w += Kerning(prev, cp, bold) * k;
-        w += Glyph(cp, bold).advance * k;
-        prev = cp;
-    }
-    return w;
+    const std::vector<char32_t> codepoints = DecodeUtf8(text);
+    return LineWidth({codepoints.data(), codepoints.size()}, size / kBaseSize, bold);
 }
 
 namespace {
@@ -174,7 +168,7 @@ std::vector<std::u32string> BreakLines(FontAtlas& font, const std::vector<char32
 
 }  // namespace
 
-float FontAtlas::LineWidth(const std::u32string& line, float k, bool bold) {
+float FontAtlas::LineWidth(std::u32string_view line, float k, bool bold) {
     float width = 0;
     for (size_t c = 0; c < line.size(); ++c)
         width += Glyph(line[c], bold).advance * k + (c ? Kerning(line[c - 1], line[c], bold) * k : 0);

@@ -79,7 +79,8 @@ public:
 private:
     struct Face;
     GlyphInfo Rasterize(char32_t cp, bool bold);
-    float LineWidth(const std::u32string& line, float k, bool bold);
+    // Width of one line at k times the base size, its kerning included.
+    float LineWidth(std::u32string_view line, float k, bool bold);
     // Shortens the line until it and an ellipsis fit maxWidth, and appends the ellipsis.
     void Ellipsize(std::u32string& line, float k, bool bold, float maxWidth);
     bool Place(int w, int h, int& x, int& y);

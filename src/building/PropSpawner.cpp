@@ -59,12 +59,13 @@ bool HasNoTools(const bs::GameObject& block) {
     return tags && tags->Contains("NoTools");
 }
 
-// Degrees between the aimed object's up direction and the face normal, taken
-// down to a whole number.
+// Whether two screen rectangles share more than an edge.
 bool Overlap(const bs::Rect& a, const bs::Rect& b) {
     return a.min.x < b.Max().x && b.min.x < a.Max().x && a.min.y < b.Max().y && b.min.y < a.Max().y;
 }
 
+// Degrees between the aimed object's up direction and the face normal, taken
+// down to a whole number.
 int WholeAngle(const glm::vec3& up, const glm::vec3& normal) {
     const float lengths = glm::length(up) * glm::length(normal);
     if (lengths <= 0.0f) return 0;

@@ -288,6 +288,21 @@ std::vector<Prop*> BuildShelter(bs::Context& ctx) {
     return blocks;
 }
 
+// Plays the disaster at that stage until the driver prepares the next one; died tells whether
+// the player died on the way (the driver respawns everyone at the end, so it is watched meanwhile).
+void PlayStorm(OfflineWater& w, const bs::Ref<PlayerStatus>& player, const char* disaster, int stage,
+               bool& died) {
+    DisasterBehaviour::stage(w.ctx()) = stage;
+    DisasterRegistry::Find(w.ctx(), disaster)->StartDisaster();
+    ASSERT_TRUE(w.RunUntil(
+        [&] {
+            if (Driver(w.ctx()).clockPrepared) return true;
+            died = died || !player || player->isDead;
+            return false;
+        },
+        210));
+}
+
 // Acid eats into the blocks it lands on; a gust is air and snow and breaks on a
 // wall without wearing it, so a closed hut stands through the blizzard's harder stages.
 TEST(StormTuning, ThePlayerInAClosedShelterSurvivesWhileAcidWearsItsBlocksAndWindLeavesThem) {
@@ -305,16 +320,8 @@ TEST(StormTuning, ThePlayerInAClosedShelterSurvivesWhileAcidWearsItsBlocksAndWin
         std::vector<bs::Ref<Prop>> blocks;
         for (Prop* p : BuildShelter(w.ctx())) blocks.emplace_back(p);
         ASSERT_EQ(blocks.size(), 25u);
-        DisasterBehaviour::stage(w.ctx()) = c.stage;
-        DisasterRegistry::Find(w.ctx(), c.name)->StartDisaster();
-        bool died = false;  // the driver respawns everyone at the end, so watch on the way
-        ASSERT_TRUE(w.RunUntil(
-            [&] {
-                if (Driver(w.ctx()).clockPrepared) return true;
-                died = died || !player || player->isDead;
-                return false;
-            },
-            210));
+        bool died = false;
+        ASSERT_NO_FATAL_FAILURE(PlayStorm(w, player, c.name, c.stage, died));
         EXPECT_FALSE(died);
         const bool worn = std::any_of(blocks.begin(), blocks.end(), [](const bs::Ref<Prop>& b) {
             return !b || b->generalHealth < b->defaultGeneralHealth ||
@@ -370,16 +377,8 @@ TEST(StormTuning, TheBotsClosedHutSavesItsPlayerWhereWallsAloneFailAgainstBoltsA
             w.RunUntil([&] { return PlayerStatus::currentPlayerStatus(w.ctx()).Get() != nullptr; }, 2));
         bs::Ref<PlayerStatus> player(PlayerStatus::currentPlayerStatus(w.ctx()).Get());
         BuildBotHut(w.ctx(), c.cover);
-        DisasterBehaviour::stage(w.ctx()) = c.stage;
-        DisasterRegistry::Find(w.ctx(), c.disaster)->StartDisaster();
-        bool died = false;  // the driver respawns everyone at the end, so watch on the way
-        ASSERT_TRUE(w.RunUntil(
-            [&] {
-                if (Driver(w.ctx()).clockPrepared) return true;
-                died = died || !player || player->isDead;
-                return false;
-            },
-            210));
+        bool died = false;
+        ASSERT_NO_FATAL_FAILURE(PlayStorm(w, player, c.disaster, c.stage, died));
         EXPECT_EQ(!died, c.lives);
     }
 }

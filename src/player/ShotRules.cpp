@@ -71,6 +71,12 @@ glm::vec3 Where(const PlayerStatus& body) {
     return body.transform().Position();
 }
 
+// Why a hit of `damage` counts from nobody: no weapon of the game deals it. Nothing when one does.
+std::optional<std::string> NoWeaponDeals(bs::Context& ctx, int damage) {
+    if (ShotRules::RateOf(ctx, damage) > 0 && damage > 0) return std::nullopt;
+    return "no weapon deals " + std::to_string(damage) + " damage";
+}
+
 }  // namespace
 
 double ShotRules::RateOf(bs::Context& ctx, int damage) {
@@ -124,9 +130,8 @@ std::optional<std::string> ShotRules::ShooterRefusal(bs::Context& ctx, int attac
 }
 
 std::optional<std::string> ShotRules::BudgetRefusal(bs::Context& ctx, int attacker, int damage) {
-    const double rate = RateOf(ctx, damage);
-    if (rate <= 0 || damage <= 0) return "no weapon deals " + std::to_string(damage) + " damage";
-    const double perSecond = rate * damage;
+    if (auto why = NoWeaponDeals(ctx, damage)) return why;
+    const double perSecond = RateOf(ctx, damage) * damage;
     const double now = ctx.time().Now();
     ShotTable::Budget& budget =
         Table(ctx).byAttacker.try_emplace(attacker, ShotTable::Budget{perSecond, now}).first->second;
@@ -142,7 +147,7 @@ std::optional<std::string> ShotRules::BudgetRefusal(bs::Context& ctx, int attack
 
 std::optional<std::string> ShotRules::Refusal(bs::Context& ctx, int attacker, int damage,
                                               const glm::vec3& victimAt) {
-    if (RateOf(ctx, damage) <= 0 || damage <= 0) return "no weapon deals " + std::to_string(damage) + " damage";
+    if (auto why = NoWeaponDeals(ctx, damage)) return why;
     if (auto why = ShooterRefusal(ctx, attacker, damage, victimAt)) return why;
     return BudgetRefusal(ctx, attacker, damage);
 }

@@ -43,10 +43,13 @@ struct Around {
         }
         return false;
     }
+    // Two rows of blocks on the eight cells around the player's.
     bool Ringed(bs::Context& ctx) const {
         for (int dx = -1; dx <= 1; ++dx)
             for (int dz = -1; dz <= 1; ++dz)
-                if ((dx || dz) && !Block(ctx, dx, dz, -kBlock * 0.75f, kBlock * 0.75f)) return false;
+                if ((dx || dz) && (!Block(ctx, dx, dz, -kBlock * 0.75f, kBlock * 0.5f) ||
+                                   !Block(ctx, dx, dz, kBlock * 0.5f, kBlock * 1.5f)))
+                    return false;
         return true;
     }
     bool Roofed(bs::Context& ctx) const { return Block(ctx, 0, 0, kBlock * 0.75f, kBlock * 4); }

@@ -91,6 +91,11 @@ TEST_F(FirstMatchHintsTest, EachHintLeavesOnceItsStepIsDone) {
         for (int dz = -1; dz <= 1; ++dz)
             if (dx || dz) Block(ann, {cell.x + dx * 2.0f, body.y, cell.z + dz * 2.0f});
     Run(0.2);
+    EXPECT_EQ(Line(ann), FirstMatchHints::Line(Hint::Ring)) << "one row is no wall yet";
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dz = -1; dz <= 1; ++dz)
+            if (dx || dz) Block(ann, {cell.x + dx * 2.0f, body.y + 2.0f, cell.z + dz * 2.0f});
+    Run(0.2);
     EXPECT_EQ(Line(ann), FirstMatchHints::Line(Hint::Roof));
     Block(ann, {cell.x, body.y + 4.0f, cell.z});
     Run(0.2);

@@ -29,6 +29,8 @@ constexpr enet_uint32 kPeerTimeoutMaximumMs = 3500;
 // peer is heard at least every half second (its pings, or its acknowledgements of ours), so its
 // silence is measured directly, this often.
 constexpr enet_uint32 kSilenceCheckMs = 100;
+// On stopping, how long peers have to acknowledge what was last sent to them.
+constexpr std::chrono::milliseconds kStopGrace{1000};
 
 bool InitialiseEnet() {
     static const bool ok = enet_initialize() == 0;
@@ -358,10 +360,31 @@ void EnetServer::Service(uint32_t timeoutMs, double now) {
 
 void EnetServer::Stop() {
     if (!impl_->host) return;
+    // Each peer is let go once what was sent to it has arrived. A disconnect at once would also
+    // cost the last replies: a client that gets them in the same datagrams as the disconnect
+    // drops them undelivered, and one told its leave is done would think its link broke instead.
     for (auto& [id, peer] : impl_->peers) {
         impl_->core.OnDisconnect(id);
         peer->data = nullptr;
-        enet_peer_disconnect_now(peer, 0);
+        enet_peer_disconnect_later(peer, 0);
+    }
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point until = Clock::now() + kStopGrace;
+    auto anyLeft = [&] {
+        return std::any_of(impl_->peers.begin(), impl_->peers.end(),
+                           [](const auto& p) { return p.second->state != ENET_PEER_STATE_DISCONNECTED; });
+    };
+    while (anyLeft() && Clock::now() < until) {
+        ENetEvent ev;
+        int r = enet_host_service(impl_->host, &ev, 5);
+        for (; r > 0; r = enet_host_check_events(impl_->host, &ev)) {
+            if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+        }
+        if (r < 0) break;
+    }
+    // A peer that has not answered within the grace (a dark link) goes at once.
+    for (auto& [id, peer] : impl_->peers) {
+        if (peer->state != ENET_PEER_STATE_DISCONNECTED) enet_peer_disconnect_now(peer, 0);
     }
     impl_->peers.clear();
     enet_host_destroy(impl_->host);

@@ -45,7 +45,7 @@ public:
     // Waits up to timeoutMs for traffic, hands everything that arrived to the core, ticks it at
     // now (seconds) and sends its answers, batched per peer and channel.
     void Service(uint32_t timeoutMs, double now);
-    // Disconnects every peer and closes the socket.
+    // Disconnects every peer once it has what was sent to it (or after a second) and closes the socket.
     void Stop();
 
     proto::TrafficCounters Traffic() const;

@@ -354,7 +354,8 @@ TEST_F(FrontDoorWindow, AServerThatIsDownKeepsTheMenuCoveredAndRetriedUntilItCom
         << "the connecting overlay covers the menu";
 
     Process server(
-        {std::string(BRICKSTORM_BIN_DIR) + "/brickstorm-server", "--bind", "127.0.0.1", "--port", port},
+        {std::string(BRICKSTORM_BIN_DIR) + "/brickstorm-server", "--bind", "127.0.0.1", "--port", port,
+         "--threads", "1"},
         dir / "server.log");
     ASSERT_TRUE(WaitFor("Players: ")) << "the next try reaches the lobby; " << dir;
     EXPECT_TRUE(GrabUntil("2-connected", [&](const Screen& s) { return s.Shows(play); }))

@@ -23,7 +23,8 @@ TEST(ServerRestart, HeadlessPlayersRejoinTheirRoomWithinFourSecondsOfTheServersR
     fs::path dir = fs::temp_directory_path() / ("brickstorm-restart-" + std::to_string(getpid()));
     fs::create_directories(dir);
     std::unique_ptr<Process> server;
-    const int port = StartServer(bin, dir / "server1.log", server);
+    // One loop: the server comes back on the port it had, and only that one is sure to be free.
+    const int port = StartServer(bin, dir / "server1.log", server, {"--threads", "1"});
     ASSERT_NE(port, 0) << "logs in " << dir;
 
     std::vector<std::unique_ptr<Process>> clients;
@@ -51,7 +52,7 @@ TEST(ServerRestart, HeadlessPlayersRejoinTheirRoomWithinFourSecondsOfTheServersR
     std::this_thread::sleep_for(std::chrono::seconds(1));
     server = std::make_unique<Process>(
         std::vector<std::string>{bin + "/brickstorm-server", "--bind", "127.0.0.1", "--port",
-                                 std::to_string(port), "--log-level", "info"},
+                                 std::to_string(port), "--threads", "1", "--log-level", "info"},
         dir / "server2.log");
     ASSERT_TRUE(WaitFor([&] { return !Lines(dir / "server2.log", "listening on").empty(); },
                         std::chrono::seconds(10)));

@@ -121,13 +121,16 @@ TEST_F(RejoinEndToEnd, DarkForLongerThanTheSeatsTimeThePlayerGoesAndComesBackAsA
     ASSERT_TRUE(WaitFor([&] { return JoinedAs("Phone") != 0; }, 20s)) << "logs in " << dir;
     const int actor = JoinedAs("Phone");
 
-    // The server finds the link lost after 3.5 s and holds the seat 2 s more: 8 s are well past it.
-    relay.GoDark(8s);
+    // Dark until both ends have given the seat up: how soon each finds the link silent depends on
+    // when it last heard the other, and a fixed dark time near the seat's end races the rejoins.
+    relay.GoDark(60s);
     ASSERT_TRUE(WaitFor([&] { return Logged("server.log", Seat(actor) + "left: nobody took it back"); }, 15s))
         << "logs in " << dir;
+    ASSERT_TRUE(WaitFor([&] { return Logged("Phone.log", "the seat was not taken back within 2 s"); }, 15s))
+        << "logs in " << dir;
+    relay.GoDark(0s);
     ASSERT_TRUE(WaitFor([&] { return JoinedAs("Phone", 2) != 0; }, 25s)) << "logs in " << dir;
     EXPECT_NE(JoinedAs("Phone", 2), actor) << "a new player";
-    EXPECT_TRUE(Logged("Phone.log", "the seat was not taken back within 2 s")) << "logs in " << dir;
     EXPECT_TRUE(Logged("Host.log", "banner: Phone lost connection")) << "logs in " << dir;
 }
 

@@ -26,6 +26,13 @@ bs::Ref<Dialog>& AsideRef(bs::Context& ctx) {
     return ctx.Global<DialogStatics>().setAside;
 }
 
+// The dialog set aside, if any, goes for good.
+void DropSetAside(bs::Context& ctx) {
+    bs::Ref<Dialog>& aside = AsideRef(ctx);
+    if (Dialog* d = aside.Get()) ctx.Destroy(&d->object());
+    aside.Reset();
+}
+
 template <class T>
 T* ChildComponent(const bs::GameObject& parent, int index) {
     bs::Transform* child = parent.transform().Child(index);
@@ -124,9 +131,7 @@ bs::Ref<Dialog> Dialog::Present(Dialog& dialog) {
         }
     }
     if (dialog.field_) {
-        bs::Ref<Dialog>& aside = AsideRef(ctx);
-        if (Dialog* previous = aside.Get()) ctx.Destroy(&previous->object());
-        aside.Reset();
+        DropSetAside(ctx);
         if (newsShowing) dialog.SetAside();
     }
     PutDialogTag(dialog);
@@ -193,8 +198,7 @@ bs::Ref<Dialog> Dialog::ShowFieldAlert(bs::Context& ctx, const std::string& titl
 
 void Dialog::DestroyOpenedDialogs(bs::Context& ctx) {
     MultiTag::DestroyContainingTag(ctx, TAG_DIALOG);
-    if (Dialog* aside = AsideRef(ctx).Get()) ctx.Destroy(&aside->object());
-    AsideRef(ctx).Reset();
+    DropSetAside(ctx);
 }
 
 void Dialog::PutDialogTag(Dialog& dialog) {

@@ -248,13 +248,12 @@ bool FrameRenderer::Render(Context& ctx, GLuint framebuffer, int width, int heig
     ui_.Build(ctx, width, height);
     ui_.AddFingerprint(frame);
 
-    if (skipUnchanged && drawnOnce_ && frame.Value() == lastFrame_) {
+    if (skipUnchanged && lastFrame_ == frame.Value()) {
         ui_.ReleaseUnused();
         stats_ = last;
         return false;
     }
     lastFrame_ = frame.Value();
-    drawnOnce_ = true;
 
     PrepareShadows(ctx, cameras, light);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);

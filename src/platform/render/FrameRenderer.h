@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,8 +70,7 @@ private:
 
     std::vector<CameraView> views_;
     std::map<const RawImage*, MadeImage> images_;
-    uint64_t lastFrame_ = 0;
-    bool drawnOnce_ = false;
+    std::optional<uint64_t> lastFrame_;  // the fingerprint of the last frame drawn, once there is one
     bool shadowsReady_ = false;
 
     SceneRenderer scene_;

@@ -96,7 +96,8 @@ void CoreState::OnRejoin(Peer& peer, const proto::Rejoin& m) {
     if (!member || config.playerTtl <= 0) return Fail(peer, m.kType, FailReason::SeatGone);
     Room& room = *it->second;
     Seat& seat = *member->seat;
-    if (!SameSecret(m.secret, seat.secret)) {
+    const bool answerLost = seat.Held() && !seat.heardSinceRejoin && SameSecret(m.secret, seat.usedSecret);
+    if (!answerLost && !SameSecret(m.secret, seat.secret)) {
         return Fail(peer, m.kType,
                     SameSecret(m.secret, seat.usedSecret) ? FailReason::SecretUsed : FailReason::WrongSecret);
     }
@@ -128,7 +129,8 @@ void CoreState::OnRejoin(Peer& peer, const proto::Rejoin& m) {
     peer.bot = member->bot;
     peer.placeTaken = false;
     peer.nickname = seat.nickname;
-    seat.usedSecret = std::exchange(seat.secret, NewSecret());
+    if (!answerLost) seat.usedSecret = std::exchange(seat.secret, NewSecret());
+    seat.heardSinceRejoin = false;
     // Neither the answer nor what is sent again counts as new for the seat.
     Send(peer, proto::Rejoined{seat.secret, seat.received});
     for (const Seat::Sent& e : seat.log) {

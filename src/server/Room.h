@@ -22,7 +22,10 @@ struct Peer;
 // What a member's seat keeps for a rejoin (see Rejoin in protocol/Messages.h).
 struct Seat {
     std::string secret;
-    std::string usedSecret;  // the one before: presented again, it is refused as used
+    std::string usedSecret;  // the one before: presented again, it is refused as used...
+    // ...once its player was heard on the connection that used it: before that, the answer that
+    // gave it the new one may have been lost with that connection.
+    bool heardSinceRejoin = true;
     std::optional<std::string> nickname;
     double heldUntil = -1;  // below 0: its player is connected
     bool Held() const { return heldUntil >= 0; }

@@ -200,7 +200,10 @@ void CoreState::Dispatch(Peer& peer, std::span<const uint8_t> message) {
                            Who(peer) + ": " + proto::MessageName(*type) + " for the room it gave up dropped");
             if (!peer.room) return Refuse(peer, *type, ErrorCode::WrongState, "not in a room");
             // Counted as the client counts what it sent, for a rejoin (see Rejoin).
-            if (peer.seat && proto::IsRoomMessage(*type)) ++peer.seat->received;
+            if (peer.seat && proto::IsRoomMessage(*type)) {
+                ++peer.seat->received;
+                peer.seat->heardSinceRejoin = true;
+            }
             break;
     }
     if (route->budgeted && !WithinBudget(peer, *type, message.size())) return;

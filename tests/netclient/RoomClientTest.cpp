@@ -291,13 +291,16 @@ TEST_F(RoomClientTest, BackFromTheBackgroundTheClientTakesItsSeatBackAsTheSamePl
     b.Resumed(1);
     Settle();
     EXPECT_FALSE(b.IsRejoining());
-    b.Resumed(30);
-    EXPECT_TRUE(b.IsRejoining());
-    Settle();
-    EXPECT_FALSE(b.IsRejoining());
+    for (int time = 0; time < 2; ++time) {  // the second time counts on what the first left
+        SCOPED_TRACE(time);
+        b.Resumed(30);
+        EXPECT_TRUE(b.IsRejoining());
+        Settle();
+        EXPECT_FALSE(b.IsRejoining());
+    }
     EXPECT_TRUE(b.InRoom());
     EXPECT_EQ(b.LocalActor(), 2);
-    EXPECT_EQ(EventsOf<event::Rejoined>(b).size(), 1u);
+    EXPECT_EQ(EventsOf<event::Rejoined>(b).size(), 2u);
     EXPECT_EQ(a.Players().size(), 2u);
     EXPECT_TRUE(EventsOf<event::PlayerLeft>(a).empty());
 }

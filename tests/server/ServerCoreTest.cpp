@@ -714,7 +714,8 @@ TEST_F(HeldSeatTest, AWrongUsedOrExpiredSecretIsRefusedWithItsReason) {
     Drain();
     Rejoin(4, secret + "0", 0);
     Rejoin(5, std::string(32, '0'), 0);
-    Rejoin(6, secret, 0);  // taken back
+    Rejoin(6, secret, 0);  // taken back, and heard from on the new connection
+    Send(6, proto::RemoteCall{2001, "Paint", proto::Target::All, 0, {}});
     core->OnDisconnect(6);
     Rejoin(7, secret, 0);  // the first secret again
     now += 11;

@@ -267,8 +267,14 @@ void RoomClient::ServiceRejoin() {
         return GiveUpRejoin("the seat was not taken back within " +
                             std::to_string(static_cast<int>(seat_->seconds)) + " s");
     }
+    if (connecting_ && !transportUp_ && Now() - rejoinAttemptAt_ >= kRejoinAttemptSeconds) {
+        transport_->Close();
+        connecting_ = false;
+        RejoinAttemptFailed("no answer within " + std::to_string(kRejoinAttemptSeconds).substr(0, 4) + " s");
+    }
     if (connected_ || connecting_ || Now() < nextRejoinAt_) return;
     ++rejoinAttempts_;
+    rejoinAttemptAt_ = Now();
     Log(LogLevel::Info, "rejoin attempt " + std::to_string(rejoinAttempts_));
     connecting_ = true;
     transportUp_ = false;
@@ -336,8 +342,9 @@ void RoomClient::TakeSeat(const proto::RoomJoined& m) {
     warnedSentLogFull_ = false;
 }
 
-void RoomClient::CountReceived(std::span<const uint8_t> message) {
-    if (seat_ && proto::PeekType(message) != MsgType::Rejoined) ++seat_->received;
+void RoomClient::CountReceived() {
+    // While the seat is being taken back, the new connection's greeting and answer are not the seat's.
+    if (seat_ && !rejoinBy_) ++seat_->received;
 }
 
 bool RoomClient::SetOfflineMode(bool offline) {
@@ -683,7 +690,7 @@ void RoomClient::OnTransportEvent(TransportEvent& ev) {
 void RoomClient::OnPacket(std::span<const uint8_t> packet, proto::Channel channel) {
     if (!connected_ && !connecting_) return;
     proto::DecodeStatus frames = proto::ForEachFrame(packet, [&](std::span<const uint8_t> bytes) {
-        if (channel == proto::Channel::Reliable) CountReceived(bytes);
+        if (channel == proto::Channel::Reliable) CountReceived();
         proto::Message m;
         proto::DecodeStatus status = proto::Decode(bytes, m);
         if (!status.Ok()) {
@@ -797,7 +804,7 @@ void RoomClient::ServiceHandOver() {
 void RoomClient::OnHandOverPacket(std::span<const uint8_t> packet) {
     proto::ForEachFrame(packet, [&](std::span<const uint8_t> bytes) {
         // Once the request is answered, the rest is the seat's own reliable traffic.
-        if (!handOver_) CountReceived(bytes);
+        if (!handOver_) CountReceived();
         proto::Message m;
         if (!proto::Decode(bytes, m).Ok())
             return Log(LogLevel::Error, "message from the room's server dropped");

@@ -140,8 +140,12 @@ public:
     void SetClock(std::function<double()> clock) { clock_ = std::move(clock); }
     // The connection was lost in a room and the seat is being taken back.
     bool IsRejoining() const { return rejoinBy_.has_value(); }
-    static constexpr double kFirstRejoinWait = 0.5;
-    static constexpr double kMaxRejoinWait = 4.0;
+    // An attempt at the seat's server that has no answer by kRejoinAttemptSeconds is begun again
+    // (a dark link drops the connection request, and ENet's own resends of it wait longer each
+    // time), after a wait that grows to kMaxRejoinWait: a link's return is used within moments.
+    static constexpr double kFirstRejoinWait = 0.25;
+    static constexpr double kMaxRejoinWait = 0.5;
+    static constexpr double kRejoinAttemptSeconds = 0.75;
     // What the client keeps of the room messages it sent, to send again after a rejoin.
     static constexpr double kSentLogSeconds = 10.0;
     static constexpr size_t kMaxSentLogBytes = 256 * 1024;
@@ -190,7 +194,7 @@ private:
     void OnTransportEvent(TransportEvent& ev);
     void OnPacket(std::span<const uint8_t> packet, proto::Channel channel);
     // A reliable message of the seat taken in (counted for a rejoin).
-    void CountReceived(std::span<const uint8_t> message);
+    void CountReceived();
     double Now() const;
     void RememberSent(const std::vector<uint8_t>& message);
     void ServiceRejoin();
@@ -277,6 +281,7 @@ private:
     bool warnedSentLogFull_ = false;
     std::optional<double> rejoinBy_;  // real time the seat is given up, while rejoining
     double nextRejoinAt_ = 0;
+    double rejoinAttemptAt_ = 0;
     double rejoinWait_ = kFirstRejoinWait;
     int rejoinAttempts_ = 0;
     std::function<double()> clock_;

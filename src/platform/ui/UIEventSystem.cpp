@@ -112,9 +112,8 @@ void UIEventSystem::Press(int id, glm::vec2 position) {
     // control nor lets go of it when it lifts.
     for (const auto& [other, q] : pointers_) {
         if (other == id) continue;
-        if ((press && (q.press.Get() == press || q.drag.Get() == press)) ||
-            (drag && (q.press.Get() == drag || q.drag.Get() == drag)))
-            return;
+        auto held = [&q](const GameObject* o) { return o && (q.press.Get() == o || q.drag.Get() == o); };
+        if (held(press) || held(drag)) return;
     }
     p.press = Ref<GameObject>(press);
     p.click = Ref<GameObject>(FindHandler<PointerClickHandler>(hit));

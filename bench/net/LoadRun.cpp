@@ -43,12 +43,6 @@ double OwnCpuSeconds() {
 // Each datagram also carries an IPv4 (20 bytes) and a UDP (8 bytes) header.
 constexpr double kUdpIpHeaderBytes = 28;
 
-double Percentile(std::vector<int32_t>& v, double p) {
-    if (v.empty()) return 0;
-    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())));
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(i), v.end());
-    return v[i] / 1000.0;
-}
 
 proto::TrafficCounters Minus(const proto::TrafficCounters& a, const proto::TrafficCounters& b) {
     return {a.bytesSent - b.bytesSent, a.bytesReceived - b.bytesReceived, a.packetsSent - b.packetsSent,
@@ -144,6 +138,13 @@ void RunThread(const LoadOptions& o, uint16_t port, std::unique_ptr<Fleet> fleet
 }
 
 }  // namespace
+
+double Percentile(std::vector<int32_t>& v, double p) {
+    if (v.empty()) return 0;
+    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())));
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(i), v.end());
+    return v[i] / 1000.0;
+}
 
 int32_t StampNow() {
     return static_cast<int32_t>(

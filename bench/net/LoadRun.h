@@ -100,6 +100,8 @@ LoadResult RunLoad(const std::string& name, const LoadOptions& options, uint16_t
 // ports[t % ports.size()]; CPU and memory are summed over every process.
 LoadResult RunLoad(const std::string& name, const LoadOptions& options, const std::vector<uint16_t>& ports,
                    const std::vector<const ServerProcess*>& servers, const FleetFactory& factory);
+// The p-th quantile (0-1) in milliseconds of latencies in microseconds; reorders v.
+double Percentile(std::vector<int32_t>& v, double p);
 void PrintHeader();
 void PrintRow(const LoadOptions& options, const LoadResult& result);
 

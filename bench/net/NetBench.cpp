@@ -9,7 +9,10 @@
 // --nodes N[,N...] (a cluster of N one-loop server processes on a Redis of its own, one run each),
 // --load-threads N (client threads, each one UDP socket; default one per 200 rooms, at least 2),
 // --seconds S, --warmup S, --join-seconds S (how long the players have to join: a run whose
-// players do not all get in says how many did and makes bench_net exit with 1), --rate HZ (state streams), --tick-ms MS (the server's service tick),
+// players do not all get in says how many did and makes bench_net exit with 1), --rate HZ (state streams),
+// --tick-ms MS[,MS...] (the server's service tick, one run each; with more than one, a run at tick 0 goes
+// first in every repetition and each tick's added latency is split into what the tick adds over
+// that run and the rest), --reps N (the whole sweep N times over, interleaved),
 // --bursts (queue each load thread's sends and flush them once per pass, as before, instead of
 // spreading them evenly), --no-raw (our server only), --no-load (micro benchmarks only),
 // --scrape (each run of our server once more while /metrics is scraped every second), plus
@@ -39,6 +42,14 @@ std::string SelfPath() {
     char buf[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string("/proc/self/exe");
+}
+
+std::vector<std::string> Words(const char* text) {
+    std::vector<std::string> out;
+    std::stringstream in(text);
+    for (std::string w; std::getline(in, w, ',');)
+        if (!w.empty()) out.push_back(w);
+    return out;
 }
 
 std::vector<int> List(const char* text) {
@@ -80,7 +91,7 @@ LoadResult RunOurs(LoadOptions o, int loops, const std::string& tickMs, Scrapes*
     ServerProcess server(BRICKSTORM_BIN_DIR "/brickstorm-server", flags);
     std::unique_ptr<Scraper> scraper;
     if (scraped) scraper = std::make_unique<Scraper>(metricsPort, 1.0);
-    LoadResult r = RunLoad("brickstorm-server N=" + std::to_string(loops) + (scraped ? "*" : ""), o, port,
+    LoadResult r = RunLoad("brickstorm N=" + std::to_string(loops) + " t=" + tickMs + (scraped ? "*" : ""), o, port,
                            server, [loops](int first, int rooms) { return MakeRoomFleet(first, rooms, loops); });
     if (scraper) *scrapes = {scraper->Scrapes(), scraper->LastBytes()};
     return r;
@@ -145,7 +156,8 @@ int main(int argc, char** argv) {
     bool load = true, raw = true, allJoined = true, scrape = false;
     int loadThreads = 0;
     std::vector<int> sizes{25}, loops{1}, nodes;
-    std::string tickMs = "1";
+    std::vector<std::string> ticks{"4"};
+    int reps = 1;
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
@@ -169,7 +181,9 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--rate"))
             o.stateHz = value();
         else if (!std::strcmp(argv[i], "--tick-ms") && hasValue)
-            tickMs = argv[++i];
+            ticks = Words(argv[++i]);
+        else if (!std::strcmp(argv[i], "--reps"))
+            reps = std::max(1, static_cast<int>(value()));
         else if (!std::strcmp(argv[i], "--bursts"))
             o.bursts = true;
         else if (!std::strcmp(argv[i], "--no-raw"))
@@ -211,7 +225,7 @@ int main(int argc, char** argv) {
                 rawCpu = relayed > 0 ? r.serverCpuSeconds / relayed : 0;
             }
             for (int n : nodes) {
-                const LoadResult r = RunCluster(o, n, tickMs);
+                const LoadResult r = RunCluster(o, n, ticks.front());
                 PrintRow(o, r);
                 allJoined = allJoined && r.ok;
             }
@@ -221,20 +235,41 @@ int main(int argc, char** argv) {
                                 n);
                     continue;
                 }
-                const LoadResult r = RunOurs(o, n, tickMs);
-                PrintRow(o, r);
-                allJoined = allJoined && r.ok;
-                const double relayed = static_cast<double>(r.statesReceived + r.callsReceived);
-                if (rawCpu > 0 && relayed > 0)
-                    std::printf("%-22s CPU per message, ours / raw relay: %.2f\n", "",
-                                r.serverCpuSeconds / relayed / rawCpu);
-                if (scrape) {
-                    Scrapes scrapes;
-                    const LoadResult s = RunOurs(o, n, tickMs, &scrapes);
-                    PrintRow(o, s);
-                    std::printf("%-22s * /metrics scraped every second: %d scrapes of %zu bytes\n", "",
-                                scrapes.done, scrapes.bytes);
-                    allJoined = allJoined && s.ok;
+                std::vector<std::string> sweep = ticks;
+                const bool split = sweep.size() > 1;
+                if (split && sweep.front() != "0") sweep.insert(sweep.begin(), "0");
+                for (int rep = 0; rep < reps; ++rep) {
+                    double base50 = 0, base99 = 0;
+                    for (const std::string& tickMs : sweep) {
+                        const LoadResult r = RunOurs(o, n, tickMs);
+                        PrintRow(o, r);
+                        allJoined = allJoined && r.ok;
+                        const double relayed = static_cast<double>(r.statesReceived + r.callsReceived);
+                        if (rawCpu > 0 && relayed > 0)
+                            std::printf("%-22s CPU per message, ours / raw relay: %.2f\n", "",
+                                        r.serverCpuSeconds / relayed / rawCpu);
+                        if (split && r.ok) {
+                            std::vector<int32_t> latency = r.latencyUs;
+                            const double p50 = Percentile(latency, 0.50), p99 = Percentile(latency, 0.99);
+                            if (tickMs == "0") {
+                                base50 = p50;
+                                base99 = p99;
+                            } else {
+                                std::printf("%-22s tick %s ms, repetition %d: p50 %.3f ms = %.3f the tick's "
+                                            "share + %.3f the rest; p99 %.3f ms = %.3f + %.3f\n",
+                                            "", tickMs.c_str(), rep + 1, p50, p50 - base50, base50, p99,
+                                            p99 - base99, base99);
+                            }
+                        }
+                        if (scrape) {
+                            Scrapes scrapes;
+                            const LoadResult s = RunOurs(o, n, tickMs, &scrapes);
+                            PrintRow(o, s);
+                            std::printf("%-22s * /metrics scraped every second: %d scrapes of %zu bytes\n", "",
+                                        scrapes.done, scrapes.bytes);
+                            allJoined = allJoined && s.ok;
+                        }
+                    }
                 }
             }
             std::fflush(stdout);

@@ -28,7 +28,7 @@ struct ServiceLoopsOptions {
     EnetServerOptions net;
     size_t loops = 1;
     // Shortest service tick: what arrives within one is answered in one batch (0: none).
-    double tickMs = 1.0;
+    double tickMs = 4.0;
 };
 
 class ServiceLoops {

@@ -91,7 +91,9 @@ void ServiceLoops::Run(Loop& loop, double tickMs) {
         const Clock::time_point tickStart = Clock::now();
         loop.enet->Service(kWaitMs, std::chrono::duration<double>(tickStart - kStart).count());
         if (wasDraining) loop.drained = true;
-        std::this_thread::sleep_until(tickStart + tick);
+        // A handshake takes several passes: during a join storm the rest would hold every one up
+        // by a tick a step, and connection requests time out.
+        if (loop.core->Metrics().connecting.Get() == 0) std::this_thread::sleep_until(tickStart + tick);
     }
 }
 

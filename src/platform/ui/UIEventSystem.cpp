@@ -112,7 +112,8 @@ void UIEventSystem::Press(int id, glm::vec2 position) {
     // control nor lets go of it when it lifts.
     for (const auto& [other, q] : pointers_) {
         if (other == id) continue;
-        auto held = [&q](const GameObject* o) { return o && (q.press.Get() == o || q.drag.Get() == o); };
+        // Named in the capture: clang 14 (the fuzz build) cannot capture a structured binding.
+        auto held = [&q = q](const GameObject* o) { return o && (q.press.Get() == o || q.drag.Get() == o); };
         if (held(press) || held(drag)) return;
     }
     p.press = Ref<GameObject>(press);

@@ -163,16 +163,8 @@ TEST(Touch, ThreeFingersActAtOnceAFourthTakesNoneOverAndOneSlidingOffTheEdgeLets
 
 // The player's look speed and inverted look act on the real look area's drags.
 TEST(Touch, TheLookSpeedScalesTheTurnOfADragAndInvertedLookTurnsTheWayUp) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    auto ctx = OfflineClient(kW, kH);
-    bs::render::RenderOptions options;
-    options.window.width = kW;
-    options.window.height = kH;
-    ASSERT_NE(bs::render::CreateRenderSystem(*ctx, options), nullptr);
-    ASSERT_TRUE(ctx->LoadSceneNow("Gameplay"));
-    ctx->RunFor(0.5);
-    ctx->FindObjectOfType<ModeManager>()->HideWaitingPanel();
-    ctx->RunFor(0.1);
+    std::unique_ptr<bs::Context> ctx;
+    ASSERT_NO_FATAL_FAILURE(OpenGameplay(ctx));
     bs::GameObject* body = PlayerController::GetPlayerController(*ctx)->CharacterObject();
     CameraController& look = *CameraController::staticReference(*ctx).Get();
     // A drag of 60 px to the right and 30 px up; what the yaw and the pitch turned by.

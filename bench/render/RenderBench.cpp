@@ -20,6 +20,7 @@
 #include "platform/render/FrameRenderer.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleEmitter.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Bar.h"
 #include "platform/ui/Canvas.h"
@@ -171,24 +172,40 @@ double ProcessCpuMilliseconds() {
 
 // A whole frame, the GPU's work included, at 1280 x 720, with shadows (argument 1) or without (0).
 // all_threads_cpu_ms adds up the software renderer's threads: the work, whatever the machine's load.
-void BM_FrameTime1280x720(benchmark::State& state) {
-    const bool shadows = state.range(0) != 0;
-    auto ctx = MatchScene(shadows);
-    if (!ctx) return state.SkipWithError("no offscreen GL");
-    auto* system = ctx->GetSystem<bs::render::RenderSystem>();
+void MeasureFrames(benchmark::State& state, bs::Context& ctx) {
+    auto* system = ctx.GetSystem<bs::render::RenderSystem>();
     int frame = 0;
     const double cpuStart = ProcessCpuMilliseconds();
     for (auto _ : state) {
-        Walk(*ctx, ++frame);
-        ctx->Frame(1.0f / 60.0f);
+        Walk(ctx, ++frame);
+        ctx.Frame(1.0f / 60.0f);
         system->WaitForGpu();
     }
     ReportStats(state, system->Stats());
     state.counters["all_threads_cpu_ms"] =
         (ProcessCpuMilliseconds() - cpuStart) / static_cast<double>(state.iterations());
+}
+
+void BM_FrameTime1280x720(benchmark::State& state) {
+    const bool shadows = state.range(0) != 0;
+    auto ctx = MatchScene(shadows);
+    if (!ctx) return state.SkipWithError("no offscreen GL");
+    MeasureFrames(state, *ctx);
     state.SetLabel(shadows ? "shadows; before: 17-23 ms" : "no shadows; before: 11.5 ms");
 }
 BENCHMARK(BM_FrameTime1280x720)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The same frame (shadows on) with the world drawn at a share of the screen's resolution, in
+// percent, and stretched over it; the interface stays at 1280 x 720. On a loaded 15-core machine
+// (LP_NUM_THREADS=2) all threads' work took 26.8 ms a frame at 100%, 24.1 ms at 75% (the smoothed
+// stretch costs the software renderer most of what the smaller picture saves) and 14.6 ms at 50%.
+void BM_FrameTimeAtRenderScale(benchmark::State& state) {
+    auto ctx = MatchScene(true);
+    if (!ctx) return state.SkipWithError("no offscreen GL");
+    bs::render::Settings(*ctx).renderScale = static_cast<float>(state.range(0)) / 100.0f;
+    MeasureFrames(state, *ctx);
+}
+BENCHMARK(BM_FrameTimeAtRenderScale)->Arg(100)->Arg(75)->Arg(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -26,6 +26,7 @@ const std::vector<S::Entry>& PlayerSettings::Entries() {
         {"settings_look_speed", "Look speed", &S::lookSpeed, nullptr, 25, 300, 25, "%"},
         {"settings_invert_look", "Invert look", nullptr, &S::invertLook, 0, 1, 1, ""},
         {"settings_shadows", "Shadows", nullptr, &S::shadows, 0, 1, 1, ""},
+        {"settings_render_scale", "Render scale", &S::renderScale, nullptr, 50, 100, 10, "%"},
         {"settings_frame_rate", "Frame rate", &S::frameRate, nullptr, 30, 60, 30, ""},
         {"settings_captions", "Captions", nullptr, &S::captions, 0, 1, 1, ""},
     };
@@ -83,6 +84,7 @@ void PlayerSettings::Apply(bs::Context& ctx) {
         sound->mixer().effectsVolume = static_cast<float>(s.effectsVolume) / 100.0f;
     }
     bs::render::Settings(ctx).shadows = s.shadows;
+    bs::render::Settings(ctx).renderScale = static_cast<float>(s.renderScale) / 100.0f;
     bs::Application::Of(ctx).targetFrameRate = s.frameRate;
 }
 

@@ -17,6 +17,7 @@ struct PlayerSettings {
     int lookSpeed = 100;      // the view's turn per drag, in percent of the usual
     bool invertLook = false;  // dragging up looks down
     bool shadows = true;      // the sun's shadows
+    int renderScale = 100;    // the world drawn at this share of the screen's resolution, in percent
     int frameRate = 60;       // the frame cap: 30 or 60
     bool captions = false;    // a short line for each hazard heard
 

@@ -51,6 +51,9 @@ TEST_F(SettingsMenuTest, TapsChangeSettingsThatActAtOnceAndAreThereAtTheNextStar
     Tap(p, std::string(kRows) + "settings_look_speed/More");
     Tap(p, std::string(kRows) + "settings_invert_look/More");
     Tap(p, std::string(kRows) + "settings_shadows/More");
+    Tap(p, std::string(kRows) + "settings_render_scale/Less");
+    Tap(p, std::string(kRows) + "settings_render_scale/Less");
+    Tap(p, std::string(kRows) + "settings_render_scale/More");
     Tap(p, std::string(kRows) + "settings_frame_rate/Less");
     Tap(p, std::string(kRows) + "settings_frame_rate/Less");  // 30 is the lowest
     EXPECT_EQ(Shown(p, "settings_captions"), "Off");
@@ -60,6 +63,7 @@ TEST_F(SettingsMenuTest, TapsChangeSettingsThatActAtOnceAndAreThereAtTheNextStar
     EXPECT_EQ(Shown(p, "settings_look_speed"), "125%");
     EXPECT_EQ(Shown(p, "settings_invert_look"), "On");
     EXPECT_EQ(Shown(p, "settings_shadows"), "Off");
+    EXPECT_EQ(Shown(p, "settings_render_scale"), "90%");
     EXPECT_EQ(Shown(p, "settings_frame_rate"), "30");
     EXPECT_EQ(Shown(p, "settings_captions"), "On");
 
@@ -78,6 +82,7 @@ TEST_F(SettingsMenuTest, TapsChangeSettingsThatActAtOnceAndAreThereAtTheNextStar
     EXPECT_NEAR(Mixer(p).Heard(ui->Voice()), 0.8f, 1e-4);
     EXPECT_NEAR(Mixer(p).Heard(world->Voice()), 0.8f * 0.9f, 1e-4);
     EXPECT_FALSE(bs::render::Settings(*p.ctx).shadows);
+    EXPECT_FLOAT_EQ(bs::render::Settings(*p.ctx).renderScale, 0.9f);
     EXPECT_EQ(bs::Application::Of(*p.ctx).targetFrameRate, 30);
 
     PressBack(p);
@@ -93,6 +98,8 @@ TEST_F(SettingsMenuTest, TapsChangeSettingsThatActAtOnceAndAreThereAtTheNextStar
     EXPECT_EQ(s.lookSpeed, 125);
     EXPECT_TRUE(s.invertLook);
     EXPECT_FALSE(s.shadows);
+    EXPECT_EQ(s.renderScale, 90);
+    EXPECT_FLOAT_EQ(bs::render::Settings(*again.ctx).renderScale, 0.9f);
     EXPECT_EQ(s.frameRate, 30);
     EXPECT_TRUE(s.captions);
     EXPECT_FLOAT_EQ(Mixer(again).masterVolume, 0.8f);
@@ -106,6 +113,7 @@ TEST_F(SettingsMenuTest, ADamagedOrUnknownStoredValueFallsBackToItsDefaultWithOn
     LocalProfile::SetInt(*first.ctx, "settings_frame_rate", 144);  // not offered
     LocalProfile::SetInt(*first.ctx, "settings_shadows", 2);       // not a switch's value
     LocalProfile::SetInt(*first.ctx, "settings_effects", 40);      // fine
+    LocalProfile::SetInt(*first.ctx, "settings_render_scale", 40); // below the lowest
     LocalProfile::Close(*first.ctx);
     Player& p = WithSound("bea");
     const PlayerSettings& s = PlayerSettings::Of(*p.ctx);
@@ -113,9 +121,10 @@ TEST_F(SettingsMenuTest, ADamagedOrUnknownStoredValueFallsBackToItsDefaultWithOn
     EXPECT_EQ(s.frameRate, 60);
     EXPECT_TRUE(s.shadows);
     EXPECT_EQ(s.effectsVolume, 40);
+    EXPECT_EQ(s.renderScale, 100);
     int lines = 0;
     for (const std::string& line : p.log) lines += line.rfind("settings: ", 0) == 0;
-    EXPECT_EQ(lines, 3) << "one line for each damaged value";
+    EXPECT_EQ(lines, 4) << "one line for each damaged value";
 }
 
 TEST_F(SettingsMenuTest, ThePauseMenuOpensTheSameSettingsInAMatch) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include <glm/geometric.hpp>
 
@@ -229,9 +230,17 @@ bool FrameRenderer::Render(Context& ctx, GLuint framebuffer, int width, int heig
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     const Lighting light = SceneLight(ctx);
 
+    // The world's own picture: the screen's size, or less at a lower render scale.
+    const float scale = std::clamp(Settings(ctx).renderScale, 0.25f, 1.0f);
+    const int sceneWidth = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
+    const int sceneHeight = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
+    const bool scaled = sceneWidth != width || sceneHeight != height;
+
     FrameHash frame;
     frame.Add(width);
     frame.Add(height);
+    frame.Add(sceneWidth);
+    frame.Add(sceneHeight);
     views_.resize(cameras.size());
     for (size_t i = 0; i < cameras.size(); ++i) {
         CameraView& v = views_[i];
@@ -260,8 +269,26 @@ bool FrameRenderer::Render(Context& ctx, GLuint framebuffer, int width, int heig
     glViewport(0, 0, width, height);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    for (CameraView& v : views_)
-        if (v.camera->targetImage.Missing()) DrawCamera(v, width, height, light);
+    if (scaled && sceneTarget_.Resize(sceneWidth, sceneHeight)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_.fbo);
+        glViewport(0, 0, sceneWidth, sceneHeight);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (CameraView& v : views_)
+            if (v.camera->targetImage.Missing()) DrawCamera(v, sceneWidth, sceneHeight, light);
+        // Stretched over the screen: where each of its pixels covers a whole square of the screen's
+        // (half the size: two by two) as sharp blocks; in between, where a pixel-for-pixel stretch
+        // would double every few rows unevenly, smoothed.
+        const bool whole = width % sceneWidth == 0 && height % sceneHeight == 0;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneTarget_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          whole ? GL_NEAREST : GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    } else {
+        if (!scaled) sceneTarget_.Release();
+        for (CameraView& v : views_)
+            if (v.camera->targetImage.Missing()) DrawCamera(v, width, height, light);
+    }
 
     glViewport(0, 0, width, height);
     ui_.Flush(width, height, stats_);

@@ -78,6 +78,7 @@ private:
     RenderStats stats_;
     std::vector<DrawItem> casters_;
     Framebuffer imageTarget_;
+    Framebuffer sceneTarget_;  // the world's picture below full render scale
 };
 
 // The rendering result in memory: pixels of the bound framebuffer, row 0 on top.

@@ -17,10 +17,10 @@
 #include "disasters/DAcidRain.h"
 #include "economy/LocalProfile.h"
 #include "lobby/PlayerWaiter.h"
-#include "platform/client/LoopbackWorld.h"
 #include "platform/engine/GameObject.h"
 #include "platform/net/LoopbackTransport.h"
 #include "platform/net/Network.h"
+#include "support/LoopbackWorld.h"
 
 namespace {
 

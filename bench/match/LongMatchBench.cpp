@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "economy/LocalProfile.h"
-#include "platform/client/LoopbackWorld.h"
 #include "platform/net/LoopbackTransport.h"
 #include "platform/net/Network.h"
+#include "support/LoopbackWorld.h"
 
 namespace {
 

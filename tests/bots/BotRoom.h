@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/client/LoopbackWorld.h"
+#include "support/LoopbackWorld.h"
 
 class BotBrain;
 

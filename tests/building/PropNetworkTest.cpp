@@ -8,7 +8,6 @@
 #include "building/PropSpawner.h"
 #include "core/ModeManager.h"
 #include "core/RPCs_NorrinBehaviour.h"
-#include "platform/client/LoopbackWorld.h"
 #include "platform/engine/Camera.h"
 #include "platform/net/LoopbackTransport.h"
 #include "platform/net/Network.h"
@@ -16,6 +15,7 @@
 #include "platform/physics/PlaneCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/ParticleEmitter.h"
+#include "support/LoopbackWorld.h"
 
 namespace {
 

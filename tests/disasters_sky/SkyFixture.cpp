@@ -1,7 +1,6 @@
 #include "SkyFixture.h"
 
 #include "platform/client/ClientSystems.h"
-#include "platform/client/LoopbackWorld.h"
 #include "platform/engine/GameObject.h"
 #include "platform/net/Network.h"
 #include "platform/net/NetworkIdentity.h"
@@ -10,6 +9,7 @@
 #include "platform/physics/PlaneCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "player/PlayerStatus.h"
+#include "support/LoopbackWorld.h"
 
 int CountNamed(bs::Context& ctx, const std::string& name) {
     int n = 0;

@@ -6,10 +6,10 @@
 #include "SkyFixture.h"
 #include "core/DisasterBehaviour.h"
 #include "disasters/DThunderbolts.h"
-#include "platform/client/LoopbackWorld.h"
 #include "platform/engine/GameObject.h"
 #include "platform/net/Network.h"
 #include "platform/physics/PlaneCollider.h"
+#include "support/LoopbackWorld.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "SkyFixture.h"
 #include "disasters/FollowVector.h"
 #include "disasters/Turret.h"
-#include "platform/client/LoopbackWorld.h"
 #include "platform/engine/GameObject.h"
+#include "support/LoopbackWorld.h"
 
 namespace {
 

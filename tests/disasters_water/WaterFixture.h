@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/client/LoopbackWorld.h"
 #include "platform/engine/Context.h"
 #include "platform/net/NetworkCallbacks.h"
+#include "support/LoopbackWorld.h"
 
 class DisasterManager;
 class PlayerStatus;

@@ -11,11 +11,11 @@
 #include "core/GameResources.h"
 #include "disasters/BlackHole.h"
 #include "disasters/DBlackhole.h"
-#include "platform/client/LoopbackWorld.h"
 #include "platform/engine/GameObject.h"
 #include "platform/net/Network.h"
 #include "platform/net/NetworkIdentity.h"
 #include "player/PlayerStatus.h"
+#include "support/LoopbackWorld.h"
 
 using Game = GameResources::Game;
 

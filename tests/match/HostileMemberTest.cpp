@@ -13,17 +13,17 @@
 #include "core/DisasterManager.h"
 #include "core/GameResources.h"
 #include "core/RPCs_NorrinBehaviour.h"
-#include "platform/client/LoopbackWorld.h"
+#include "economy/ShopManager.h"
+#include "platform/net/EmbeddedServer.h"
 #include "platform/net/LoopbackTransport.h"
 #include "platform/net/NetworkCallbacks.h"
 #include "platform/net/NetworkIdentity.h"
 #include "platform/net/RoomClient.h"
-#include "economy/ShopManager.h"
-#include "platform/net/EmbeddedServer.h"
 #include "player/PlayerController.h"
 #include "player/PlayerStatus.h"
 #include "player/ShotRules.h"
 #include "server/ServerCore.h"
+#include "support/LoopbackWorld.h"
 
 namespace {
 

@@ -12,13 +12,12 @@
 #include <vector>
 
 #include "MatchFixture.h"
+#include "building/PropSpawner.h"
 #include "core/DisasterRegistry.h"
 #include "core/GameResources.h"
 #include "disasters/DTsunami.h"
 #include "economy/LocalProfile.h"
 #include "economy/SharedPrefsManager.h"
-#include "platform/client/LoopbackWorld.h"
-#include "building/PropSpawner.h"
 #include "platform/engine/GameObject.h"
 #include "platform/net/LoopbackTransport.h"
 #include "platform/net/NetworkCallbacks.h"
@@ -27,6 +26,7 @@
 #include "platform/physics/CharacterController.h"
 #include "player/PlayerController.h"
 #include "player/PlayerStatus.h"
+#include "support/LoopbackWorld.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "MatchFixture.h"
+#include "building/Prop.h"
 #include "core/GameResources.h"
 #include "core/RPCs_NorrinBehaviour.h"
 #include "lobby/PlayerWaiter.h"
-#include "platform/client/LoopbackWorld.h"
 #include "platform/net/NetworkCallbacks.h"
 #include "platform/net/NetworkIdentity.h"
-#include "building/Prop.h"
 #include "player/PlayerLinks.h"
 #include "player/PlayerStatus.h"
+#include "support/LoopbackWorld.h"
 
 using bs::net::Target;
 

@@ -12,8 +12,8 @@
 
 #include "MatchFixture.h"
 #include "core/GameResources.h"
-#include "platform/client/LoopbackWorld.h"
 #include "platform/net/NetworkCallbacks.h"
+#include "support/LoopbackWorld.h"
 
 class ModeRoomTest : public ::testing::Test {
 protected:

@@ -11,8 +11,8 @@
 
 #include "economy/LocalProfile.h"
 #include "economy/SharedPrefsManager.h"
-#include "platform/client/LoopbackWorld.h"
 #include "platform/net/Network.h"
+#include "support/LoopbackWorld.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/client/LoopbackWorld.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/net/Network.h"
 #include "platform/net/NetworkIdentity.h"
+#include "support/LoopbackWorld.h"
 
 using bs::net::Target;
 

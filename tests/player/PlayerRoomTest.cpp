@@ -6,7 +6,6 @@
 #include "core/DisasterManager.h"
 #include "core/GameResources.h"
 #include "core/RPCs_NorrinBehaviour.h"
-#include "platform/client/LoopbackWorld.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
 #include "platform/net/Network.h"
@@ -18,6 +17,7 @@
 #include "player/PlayerLinks.h"
 #include "player/PlayerStatus.h"
 #include "player/WeaponManager.h"
+#include "support/LoopbackWorld.h"
 
 namespace {
 

@@ -16,13 +16,13 @@
 #include "economy/ShopManager.h"
 #include "platform/ads/AdsSettings.h"
 #include "platform/ads/LocalAdService.h"
-#include "platform/client/LoopbackWorld.h"
 #include "platform/net/Network.h"
 #include "platform/net/NetworkCallbacks.h"
 #include "platform/net/NetworkIdentity.h"
 #include "platform/ui/Button.h"
 #include "player/PlayerController.h"
 #include "player/PlayerStatus.h"
+#include "support/LoopbackWorld.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/client/LoopbackWorld.h"
+#include "support/LoopbackWorld.h"
 
 #include <algorithm>
 

@@ -262,6 +262,7 @@ LoadResult RunLoad(const std::string& name, const LoadOptions& o, const std::vec
         std::this_thread::sleep_for(std::chrono::duration<double>(o.seconds));
         r.serverCpuSeconds = cpu() - cpuBefore;
         r.loadCpuSeconds = OwnCpuSeconds() - ownBefore;
+        r.serverRssKbEnd = rss();
         for (auto& t : threads) t.join();
     }
     for (ThreadTally& t : tallies) {
@@ -319,6 +320,11 @@ void PrintRow(const LoadOptions& o, const LoadResult& r) {
                 perPlayer(r.clients.bytesSent, r.clients.packetsSent),
                 perPlayer(r.clients.bytesReceived, r.clients.packetsReceived),
                 r.players ? static_cast<double>(r.serverRssKbLoaded - r.serverRssKbIdle) / r.players : 0);
+    std::printf("%-22s datagrams a player and second: %.1f up, %.1f down; server memory %.2f KB a player "
+                "at the end of the window\n",
+                "", playerSeconds > 0 ? static_cast<double>(r.clients.packetsSent) / playerSeconds : 0,
+                playerSeconds > 0 ? static_cast<double>(r.clients.packetsReceived) / playerSeconds : 0,
+                r.players ? static_cast<double>(r.serverRssKbEnd - r.serverRssKbIdle) / r.players : 0);
     std::printf("%-22s every player joined in %.2f s (the last one, from the first connection); %d of them "
                 "through a hand-over\n",
                 "", r.joinSeconds, r.handedOver);

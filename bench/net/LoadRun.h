@@ -74,7 +74,8 @@ struct LoadResult {
     double serverCpuSeconds = 0;
     double loadCpuSeconds = 0;  // the generator's own, all its threads
     long serverRssKbIdle = 0;
-    long serverRssKbLoaded = 0;
+    long serverRssKbLoaded = 0;  // every player in its room
+    long serverRssKbEnd = 0;     // at the end of the measured window
     std::vector<int32_t> latencyUs;  // state records: send to receive
     proto::TrafficCounters clients;  // all clients together, during the window
     bool ok = false;  // every client joined in time, and the window was measured

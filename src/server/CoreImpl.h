@@ -46,8 +46,6 @@ struct Peer {
     Seat* seat = nullptr;  // its member's, while in a room
     bool bot = false;             // what its latest create or join request said of it
     bool placeTaken = false;      // a person took its place; it has not asked for a room since
-    std::vector<uint8_t> out[2];  // frames per channel since the last drain
-    bool queued = false;
     double errorWindowStart = 0;
     int errorsInWindow = 0;
     SendBudget calls;
@@ -109,7 +107,17 @@ struct CoreState {
         int32_t actor = 0;
     };
     std::vector<HeldSeat> heldSeats;
-    std::vector<PeerId> queuedPeers;
+    // Every frame queued for a peer since the last drain, in queueing order, in one buffer: a
+    // member keeps no send buffer of its own between ticks.
+    struct Outgoing {
+        PeerId peer = 0;
+        proto::Channel channel = proto::Channel::Reliable;
+        uint32_t begin = 0;
+        uint32_t end = 0;
+    };
+    std::vector<Outgoing> outgoing;
+    std::vector<uint8_t> outgoingBytes;
+    std::vector<uint8_t> packet;  // one peer's frames of one channel, gathered for the transport
     std::vector<PeerId> closed;
     std::vector<uint8_t> scratch;
     std::mt19937 rng;
@@ -121,7 +129,7 @@ struct CoreState {
     void Log(LogLevel level, const std::string& text) const;
     void Dispatch(Peer& peer, std::span<const uint8_t> message);
     void QueueEncoded(Peer& peer, proto::Channel channel, std::span<const uint8_t> message);
-    using SharedMessage = std::shared_ptr<const std::vector<uint8_t>>;
+    using SharedMessage = SentMessage;
     // `copy` holds the message once for every seat that keeps it (made on first use).
     void QueueEncoded(Peer& peer, proto::Channel channel, std::span<const uint8_t> message,
                       SharedMessage& copy);

@@ -114,7 +114,7 @@ void CoreState::OnRejoin(Peer& peer, const proto::Rejoin& m) {
     }
     if (m.received > seat.sent) return Fail(peer, m.kType, FailReason::InvalidRequest);
     const bool missedKept =
-        m.received == seat.sent || (!seat.log.empty() && seat.log.front().seq <= m.received + 1);
+        m.received == seat.sent || (!seat.log.empty() && seat.FirstLogged() <= m.received + 1);
     if (seat.overflowed || !missedKept) {
         ReleaseHeld(*peer.space, room, m.actor, "what it missed was no longer kept");
         return Fail(peer, m.kType, FailReason::SeatGone, "it missed more than the server keeps for a player away");
@@ -133,9 +133,8 @@ void CoreState::OnRejoin(Peer& peer, const proto::Rejoin& m) {
     seat.heardSinceRejoin = false;
     // Neither the answer nor what is sent again counts as new for the seat.
     Send(peer, proto::Rejoined{seat.secret, seat.received});
-    for (const Seat::Sent& e : seat.log) {
-        if (e.seq > m.received) QueueEncoded(peer, proto::Channel::Reliable, *e.message);
-    }
+    for (uint32_t seq = std::max(seat.FirstLogged(), m.received + 1); seq <= seat.sent; ++seq)
+        QueueEncoded(peer, proto::Channel::Reliable, seat.log[seq - seat.FirstLogged()].Bytes());
     peer.seat = &seat;
     Log(LogLevel::Info, Who(peer) + " is back with its " + std::to_string(room.ObjectsLeavingWith(m.actor).size()) +
                             " objects");

@@ -9,6 +9,45 @@ Room::Room(std::string name, proto::RoomOptions options)
     if (options_.maxPlayers == 0) options_.maxPlayers = proto::kMaxPlayersPerRoom;
 }
 
+SentMessage::SentMessage(std::span<const uint8_t> bytes, double at)
+    : block_(static_cast<Block*>(::operator new(sizeof(Block) + bytes.size()))) {
+    *block_ = Block{at, 1, static_cast<uint32_t>(bytes.size())};
+    std::copy(bytes.begin(), bytes.end(), reinterpret_cast<uint8_t*>(block_ + 1));
+}
+
+SentMessage::~SentMessage() {
+    if (block_ && --block_->users == 0) ::operator delete(block_);
+}
+
+std::span<const uint8_t> SentMessage::Bytes() const {
+    if (!block_) return {};
+    return {reinterpret_cast<const uint8_t*>(block_ + 1), block_->size};
+}
+
+void SentLog::push_back(Entry entry) {
+    if (count_ == ring_.size()) Resize(std::max<size_t>(8, ring_.size() * 2));
+    ring_[(head_ + count_) & (ring_.size() - 1)] = std::move(entry);
+    ++count_;
+}
+
+void SentLog::pop_front() {
+    ring_[head_] = {};
+    head_ = (head_ + 1) & (ring_.size() - 1);
+    --count_;
+    // A seat that was sent a burst once (a joiner's replay) does not keep its room for good.
+    if (count_ == 0)
+        ring_ = {}, head_ = 0;
+    else if (ring_.size() > 8 && count_ <= ring_.size() / 4)
+        Resize(ring_.size() / 2);
+}
+
+void SentLog::Resize(size_t capacity) {
+    std::vector<Entry> ring(capacity);
+    for (size_t i = 0; i < count_; ++i) ring[i] = std::move(ring_[(head_ + i) & (ring_.size() - 1)]);
+    ring_ = std::move(ring);
+    head_ = 0;
+}
+
 bool Room::IsFull() const {
     return static_cast<int32_t>(members_.size()) >= options_.maxPlayers ||
            nextActor_ > proto::kMaxActorNumber;

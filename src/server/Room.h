@@ -8,9 +8,11 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "protocol/Messages.h"
@@ -18,6 +20,56 @@
 namespace bs::server {
 
 struct Peer;
+
+// A message sent to several seats at once, kept once for all of them: one allocation holding the
+// bytes, when they were sent and how many seats keep them. Only the loop that owns the room
+// touches it.
+class SentMessage {
+public:
+    SentMessage() = default;
+    SentMessage(std::span<const uint8_t> bytes, double at);
+    SentMessage(const SentMessage& other) noexcept : block_(other.block_) {
+        if (block_) ++block_->users;
+    }
+    SentMessage(SentMessage&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+    SentMessage& operator=(SentMessage other) noexcept {
+        std::swap(block_, other.block_);
+        return *this;
+    }
+    ~SentMessage();
+    explicit operator bool() const { return block_ != nullptr; }
+    std::span<const uint8_t> Bytes() const;
+    size_t Size() const { return block_ ? block_->size : 0; }
+    double At() const { return block_ ? block_->at : 0; }
+
+private:
+    struct Block {
+        double at;
+        uint32_t users;
+        uint32_t size;  // the bytes follow
+    };
+    Block* block_ = nullptr;
+};
+
+// What was sent to a seat lately, oldest first. A ring that takes no memory before its first
+// message: every player has a seat, and a deque holds over half a kilobyte from its start.
+class SentLog {
+public:
+    using Entry = SentMessage;
+    bool empty() const { return count_ == 0; }
+    size_t size() const { return count_; }
+    // From the oldest (0) on.
+    const Entry& operator[](size_t i) const { return ring_[(head_ + i) & (ring_.size() - 1)]; }
+    const Entry& front() const { return (*this)[0]; }
+    void push_back(Entry entry);
+    void pop_front();
+
+private:
+    std::vector<Entry> ring_;  // its size a power of two, or empty
+    size_t head_ = 0;
+    size_t count_ = 0;
+    void Resize(size_t capacity);
+};
 
 // What a member's seat keeps for a rejoin (see Rejoin in protocol/Messages.h).
 struct Seat {
@@ -32,13 +84,10 @@ struct Seat {
     // Reliable messages queued for the seat since RoomJoined, and room messages received from it.
     uint32_t sent = 0;
     uint32_t received = 0;
-    struct Sent {
-        uint32_t seq = 0;
-        double at = 0;
-        std::shared_ptr<const std::vector<uint8_t>> message;
-    };
-    std::deque<Sent> log;  // the latest of what was sent, to send again after a rejoin
+    // The latest of what was sent, to send again after a rejoin: numbers FirstLogged() to `sent`.
+    SentLog log;
     size_t logBytes = 0;
+    uint32_t FirstLogged() const { return sent - static_cast<uint32_t>(log.size()) + 1; }
     bool overflowed = false;  // held, it missed more than the log may keep
 };
 

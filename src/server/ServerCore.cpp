@@ -83,9 +83,9 @@ bool AwaitsRoomAnswer(MsgType type) {
 // A lobby page goes in messages of at most this many rooms: with their largest lobby properties
 // they stay under the protocol's message limit.
 constexpr size_t kRoomsPerListMessage = 16;
-// What a peer's send buffer may keep between drains: a joiner's replay is large once, and a
-// player must stay well under 20 KB of server memory.
-constexpr size_t kKeptBufferBytes = 4 * 1024;
+// What the loop's send buffers may keep between drains: a tick's traffic at a full loop is a few
+// tens of kilobytes, and a storm of joiners' replays is large once.
+constexpr size_t kKeptBufferBytes = 256 * 1024;
 
 RefusalReason RefusalOf(ErrorCode code) {
     switch (code) {
@@ -218,12 +218,10 @@ void CoreState::QueueEncoded(Peer& peer, proto::Channel channel, std::span<const
 void CoreState::QueueEncoded(Peer& peer, proto::Channel channel, std::span<const uint8_t> message,
                              SharedMessage& copy) {
     if (peer.seat && channel == proto::Channel::Reliable) Record(*peer.seat, message, copy);
-    proto::AppendFrame(peer.out[static_cast<size_t>(channel)], message);
+    const auto begin = static_cast<uint32_t>(outgoingBytes.size());
+    proto::AppendFrame(outgoingBytes, message);
+    outgoing.push_back({peer.id, channel, begin, static_cast<uint32_t>(outgoingBytes.size())});
     metrics.messagesOut.Add();
-    if (!peer.queued) {
-        peer.queued = true;
-        queuedPeers.push_back(peer.id);
-    }
 }
 
 size_t CoreState::SendEncodedToRoom(Room& room, proto::Channel channel, std::span<const uint8_t> message,
@@ -244,9 +242,10 @@ size_t CoreState::SendEncodedToRoom(Room& room, proto::Channel channel, std::spa
 
 void CoreState::Record(Seat& seat, std::span<const uint8_t> message, SharedMessage& copy) {
     if (config.playerTtl <= 0 || seat.overflowed) return;
-    if (!copy) copy = std::make_shared<const std::vector<uint8_t>>(message.begin(), message.end());
-    seat.log.push_back(Seat::Sent{++seat.sent, now, copy});
-    seat.logBytes += copy->size();
+    if (!copy) copy = SentMessage(message, now);
+    ++seat.sent;
+    seat.log.push_back(copy);
+    seat.logBytes += copy.Size();
     if (seat.Held()) {
         // More than a rejoin could catch up on: the seat goes at the next tick.
         if (seat.logBytes > config.maxSeatLogBytes) {
@@ -256,8 +255,8 @@ void CoreState::Record(Seat& seat, std::span<const uint8_t> message, SharedMessa
         return;
     }
     while (!seat.log.empty() &&
-           (seat.logBytes > config.maxSeatLogBytes || seat.log.front().at < now - config.seatLogSeconds)) {
-        seat.logBytes -= seat.log.front().message->size();
+           (seat.logBytes > config.maxSeatLogBytes || seat.log.front().At() < now - config.seatLogSeconds)) {
+        seat.logBytes -= seat.log.front().Size();
         seat.log.pop_front();
     }
 }
@@ -655,20 +654,27 @@ void ServerCore::Tick(double now) {
 
 void ServerCore::DrainOutgoing(const SendFn& send) {
     CoreState& s = *impl_;
-    for (PeerId id : s.queuedPeers) {
-        auto it = s.peers.find(id);
-        if (it == s.peers.end()) continue;
-        Peer& peer = *it->second;
-        peer.queued = false;
-        for (size_t ch = 0; ch < 2; ++ch) {
-            std::vector<uint8_t>& frames = peer.out[ch];
-            if (frames.empty()) continue;
-            send(id, static_cast<proto::Channel>(ch), frames);
-            frames.clear();
-            if (frames.capacity() > kKeptBufferBytes) frames.shrink_to_fit();
+    // Each peer's frames of a channel together, in the order they were queued.
+    std::stable_sort(s.outgoing.begin(), s.outgoing.end(), [](const auto& a, const auto& b) {
+        return a.peer != b.peer ? a.peer < b.peer : a.channel < b.channel;
+    });
+    for (size_t i = 0; i < s.outgoing.size();) {
+        const CoreState::Outgoing& first = s.outgoing[i];
+        s.packet.clear();
+        for (; i < s.outgoing.size() && s.outgoing[i].peer == first.peer && s.outgoing[i].channel == first.channel;
+             ++i) {
+            s.packet.insert(s.packet.end(), s.outgoingBytes.begin() + s.outgoing[i].begin,
+                            s.outgoingBytes.begin() + s.outgoing[i].end);
         }
+        if (s.peers.contains(first.peer)) send(first.peer, first.channel, s.packet);
     }
-    s.queuedPeers.clear();
+    s.outgoing.clear();
+    s.outgoingBytes.clear();
+    s.packet.clear();
+    for (auto* buffer : {&s.outgoingBytes, &s.packet}) {
+        if (buffer->capacity() > kKeptBufferBytes) buffer->shrink_to_fit();
+    }
+    if (s.outgoing.capacity() > kKeptBufferBytes / sizeof(CoreState::Outgoing)) s.outgoing.shrink_to_fit();
 }
 
 void ServerCore::Drain() {

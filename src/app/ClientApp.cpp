@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "bots/BotInput.h"
 #include "core/DisasterBehaviour.h"
 #include "core/GameResources.h"
 #include "economy/LocalProfile.h"
@@ -34,7 +35,6 @@
 #include "platform/net/ServerSession.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/store/ProfileFiles.h"
-#include "player/BotInput.h"
 #include "player/CameraController.h"
 
 namespace fs = std::filesystem;

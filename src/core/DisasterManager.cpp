@@ -8,7 +8,7 @@
 #include "core/MatchLinks.h"
 #include "core/MultiTag.h"
 #include "core/OwnedInterval.h"
-#include "lobby/PlayerWaiter.h"
+#include "core/PlayerWaiter.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
 #include "platform/net/Network.h"

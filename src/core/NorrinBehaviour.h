@@ -14,7 +14,6 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
-#include "economy/RewardSpawner.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "platform/net/NetTypes.h"
@@ -68,13 +67,6 @@ public:
     void N_SetSpawnGroup(uint8_t group) { netCreationByteGroup = group; }
     void N_SpawnProp(const std::string& resource, const glm::vec3& pos, const glm::quat& rot);
     void N_ObserverPlayer(int playerId);
-
-    // ---- rewards: icons fly to the heads-up counters and credit the profile (local only) ----
-    void N_SpawnCoinsAt(const glm::vec3& pos, int amount) {
-        RewardSpawner::N_SpawnCoinsAt(Ctx(), pos, amount);
-    }
-    void N_SpawnGemsAt(const glm::vec3& pos, int amount) { RewardSpawner::N_SpawnGemsAt(Ctx(), pos, amount); }
-    void N_SpawnXPAt(const glm::vec3& pos, int amount) { RewardSpawner::N_SpawnXPAt(Ctx(), pos, amount); }
 
     // ---- random choices (integer ranges exclude the upper bound) ----
     int N_RandomInteger(int min, int max);

@@ -5,7 +5,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "lobby/HostObserver.h"
+#include "core/HostObserver.h"
 #include "platform/engine/Context.h"
 #include "platform/net/NetworkIdentity.h"
 

@@ -124,9 +124,9 @@ void AdsManager::OnRewardedVideoFinished(double /*amount*/, const std::string& /
     bs::Context& ctx = Ctx();
     const glm::vec3 middle = RewardSpawner::ScreenMiddle(ctx);
     if (rewardCode == REWARD_COIN)
-        N_SpawnCoinsAt(middle, 1);
+        RewardSpawner::N_SpawnCoinsAt(ctx, middle, 1);
     else if (rewardCode == REWARD_GEM)
-        N_SpawnGemsAt(middle, 1);
+        RewardSpawner::N_SpawnGemsAt(ctx, middle, 1);
 }
 
 void AdsManager::OnRewardedVideoClosed(bool /*finished*/) {

@@ -5,7 +5,7 @@
 #include "core/DisasterManager.h"
 #include "core/GameResources.h"
 #include "core/MultiTag.h"
-#include "lobby/PlayerWaiter.h"
+#include "core/PlayerWaiter.h"
 #include "platform/client/ClientSystems.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Resources.h"

@@ -4,9 +4,9 @@
 
 #include "MatchFixture.h"
 #include "core/DisasterBehaviour.h"
-#include "core/DisasterCount.h"
 #include "core/DisasterRegistry.h"
 #include "core/GameResources.h"
+#include "economy/DisasterCount.h"
 #include "economy/N_LocalPlayer.h"
 #include "economy/SharedPrefsManager.h"
 #include "platform/engine/GameObject.h"

@@ -1,4 +1,4 @@
-#include "lobby/PlayerWaiter.h"
+#include "core/PlayerWaiter.h"
 
 #include "core/OwnedInterval.h"
 #include "platform/engine/ComponentRegistry.h"

@@ -1,4 +1,4 @@
-#include "player/BotInput.h"
+#include "bots/BotInput.h"
 
 #include "bots/BotBrain.h"
 #include "platform/net/Network.h"

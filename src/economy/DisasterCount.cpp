@@ -1,4 +1,4 @@
-#include "core/DisasterCount.h"
+#include "economy/DisasterCount.h"
 
 #include "economy/SharedPrefsManager.h"
 #include "platform/engine/ComponentRegistry.h"

@@ -1,4 +1,4 @@
-#include "lobby/HostObserver.h"
+#include "core/HostObserver.h"
 
 #include "core/MatchLinks.h"
 #include "core/OwnedInterval.h"

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/client/ClientSystems.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Log.h"
 #include "platform/net/Network.h"
 #include "platform/net/NetworkIdentity.h"
 #include "support/LoopbackWorld.h"
@@ -105,6 +107,67 @@ TEST_F(NetworkIdentityTest, ArgumentsThatDoNotMatchAreDroppedAndNonOwnersCannotD
     EXPECT_FALSE(bs::net::Network::Of(b)->Destroy(&copy->object()));  // b is neither owner nor master
     world.Run(0.2);
     EXPECT_NE(bs::net::Network::Of(a)->FindIdentity(viewId), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A client given no server plays offline: in a room of a server of its own, whose rules are the
+// ones every room keeps.
+TEST(OfflinePlayTest, AClientWithoutAServerPlaysInARoomOfItsOwnServer) {
+    bs::ClientSetup setup;
+    setup.name = "alone";
+    setup.assetsDir = BRICKSTORM_TEST_DATA;
+    auto owned = bs::MakeClient(std::move(setup));
+    bs::Context& c = *owned;
+    std::vector<std::string> warnings;
+    c.log().AddListener([&](bs::LogLevel level, const std::string& line) {
+        if (level == bs::LogLevel::Warn) warnings.push_back(line);
+    });
+    bs::net::Network& net = *bs::net::Network::Of(c);
+    EXPECT_TRUE(net.OfflineMode());
+    EXPECT_TRUE(net.IsConnected());
+    c.LoadSceneNow("Room");
+
+    // The room's answer is there at once.
+    net.CreateRoom("solo", bs::net::RoomOptions{});
+    ASSERT_TRUE(net.InRoom());
+    EXPECT_EQ(net.RoomName(), "solo");
+    EXPECT_TRUE(net.IsMasterClient());
+    EXPECT_EQ(net.LocalActorNumber(), 1);
+
+    // Calls the server gives back come back on the next frame, with the server's word on the sender.
+    Echo& hub = *c.Find("Hub")->GetComponent<Echo>();
+    auto& hubId = *c.Find("Hub")->GetComponent<bs::net::NetworkIdentity>();
+    hubId.RPC("Say", Target::Others, {std::string("nobody")});
+    hubId.RPC("Say", Target::AllViaServer, {std::string("echo")});
+    hubId.RPC("Say", Target::MasterClient, {std::string("master")});
+    EXPECT_TRUE(hub.heard.empty());
+    c.Frame(1.0f / 60);
+    EXPECT_EQ(hub.heard, (std::vector<std::string>{"echo", "master"}));
+    EXPECT_EQ(hub.senders, (std::vector<int>{1, 1}));
+
+    // Creations take view ids of this player's range, one after the other.
+    bs::GameObject* one = net.Instantiate("netbox", {0, 0, 0}, glm::quat(1, 0, 0, 0));
+    bs::GameObject* two = net.Instantiate("netbox", {1, 0, 0}, glm::quat(1, 0, 0, 0));
+    ASSERT_TRUE(one && two);
+    const int first = one->GetComponent<bs::net::NetworkIdentity>()->viewId;
+    EXPECT_EQ(first, bs::net::kViewIdsPerActor + 1);
+    EXPECT_EQ(two->GetComponent<bs::net::NetworkIdentity>()->viewId, first + 1);
+
+    // Room properties over the room's budget are refused, as a real room refuses them.
+    net.SetRoomProperties(
+        {{"a", std::string(3000, 'x')}, {"b", std::string(3000, 'y')}, {"c", std::string(3000, 'z')}});
+    EXPECT_TRUE(net.RoomProperties().empty());
+    net.SetRoomProperties({{"mode", 2}});
+    EXPECT_EQ(net.RoomProperties().size(), 1u);
+    c.Frame(1.0f / 60);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("room properties over their size limit"), std::string::npos) << warnings[0];
+
+    net.LeaveRoom();
+    EXPECT_FALSE(net.InRoom());
 }
 
 }  // namespace

@@ -387,33 +387,6 @@ TEST_F(RoomClientTest, StateStreamReachesTheOthersInOrderAndTypesFromTheOwnerOnl
     EXPECT_TRUE(EventsOf<event::StateReceived>(b).empty());
 }
 
-TEST_F(RoomClientTest, OfflineModeRunsOneLocalRoom) {
-    RoomClient offline;  // no transport at all
-    ASSERT_TRUE(offline.SetOfflineMode(true));
-    offline.CreateRoom("solo", {});
-    const int box = offline.Instantiate("Box", {}, {0, 0, 0, 1}, 0, {});
-    std::vector<RoomEvent> evs;
-    while (auto e = offline.NextEvent()) evs.push_back(*e);
-    ASSERT_EQ(evs.size(), 3u);
-    EXPECT_TRUE(std::holds_alternative<event::ConnectedToMaster>(evs[0]));
-    EXPECT_TRUE(std::holds_alternative<event::RoomCreated>(evs[1]));
-    EXPECT_TRUE(std::holds_alternative<event::RoomJoined>(evs[2]));
-    EXPECT_EQ(box, 0);  // asked before the room was joined
-    EXPECT_TRUE(offline.IsMasterClient());
-    EXPECT_EQ(offline.LocalActor(), 1);
-    EXPECT_TRUE(offline.IsMine(offline.Instantiate("Box", {}, {0, 0, 0, 1}, 0, {})));
-
-    for (Target t :
-         {Target::All, Target::AllBuffered, Target::Others, Target::AllViaServer, Target::MasterClient}) {
-        EXPECT_TRUE(offline.SendRemoteCall(kSceneView, "t" + std::to_string(int(t)), t, {}));
-    }
-    std::vector<std::string> back;
-    while (auto e = offline.NextEvent()) back.push_back(std::get<event::RemoteCallReceived>(*e).method);
-    // All and AllBuffered the caller runs itself; Others reach nobody.
-    EXPECT_EQ(back, (std::vector<std::string>{"t2", "t3"}));
-    EXPECT_FALSE(offline.SetOfflineMode(false));  // still in the room
-}
-
 }  // namespace
 }  // namespace bs::net::testing
 

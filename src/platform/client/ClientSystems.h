@@ -18,7 +18,7 @@ struct ClientSetup {
     std::string name = "client";
     std::string assetsDir;
     uint64_t seed = 0;
-    // Without a session the client plays offline: one local room.
+    // Without a session the client plays offline, on a room server of its own in this process.
     std::unique_ptr<net::Session> session;
     std::string gameVersion = "1.0";
 };

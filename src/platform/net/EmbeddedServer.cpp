@@ -3,20 +3,8 @@
 #include <algorithm>
 
 #include "server/EnetServer.h"
-#include "server/ServerData.h"
 
 namespace bs::net {
-
-server::ServerConfig GameServerConfig(const std::string& assetsDir) {
-    server::ServerConfig config;
-    std::string error;
-    if (auto reserved = server::ReadReservedTemplates(assetsDir + "/server/reserved-templates.txt", error))
-        config.reservedTemplates = std::move(*reserved);
-    config.memberTemplates = server::ReadMemberTemplates(assetsDir + "/server/member-templates.txt", error);
-    if (auto replacing = server::ReadReplacingCalls(assetsDir + "/server/replacing-calls.txt", error))
-        config.replacingCalls = std::move(*replacing);
-    return config;
-}
 
 EmbeddedServer::EmbeddedServer(server::ServerConfig config, proto::LogSink log)
     : core_(std::move(config), log), enet_(std::make_unique<server::EnetServer>(core_, log)) {}

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/net/GameServerConfig.h"
 #include "server/ServerCore.h"
 
 namespace bs::server {
@@ -14,11 +15,6 @@ class EnetServer;
 }
 
 namespace bs::net {
-
-// The settings of the servers a game client runs itself (embedded, or in-process in tests): the
-// reserved and member templates and the replacing calls listed in the game's assets under server/
-// (none of a list the assets lack).
-server::ServerConfig GameServerConfig(const std::string& assetsDir);
 
 class EmbeddedServer {
 public:

@@ -6,28 +6,12 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Context.h"
 #include "platform/engine/Resources.h"
+#include "platform/net/GameServerConfig.h"
+#include "platform/net/LoopbackTransport.h"
 #include "platform/net/NetworkIdentity.h"
+#include "platform/net/ServerSession.h"
 
 namespace bs::net {
-
-namespace {
-constexpr int kOfflineActor = 1;
-
-SessionEvent Ev(SessionEvent::Kind k) {
-    SessionEvent e;
-    e.kind = k;
-    return e;
-}
-
-SessionEvent RpcEvent(const std::string& method, int viewId, const CallInfo& info, Args args) {
-    SessionEvent e = Ev(SessionEvent::Kind::Rpc);
-    e.text = method;
-    e.viewId = viewId;
-    e.info = info;
-    e.args = std::move(args);
-    return e;
-}
-}  // namespace
 
 const char* ArgTypeName(const Arg& a) {
     static constexpr const char* kNames[] = {"int",    "float", "bool",    "string",
@@ -35,8 +19,13 @@ const char* ArgTypeName(const Arg& a) {
     return kNames[a.index()];
 }
 
-Network::Network(bs::Context& ctx) : ctx_(ctx) {}
-Network::~Network() = default;
+Network::Network(bs::Context& ctx) : ctx_(ctx) {
+    PlayOffline();
+}
+
+Network::~Network() {
+    session_.reset();  // its last words go to the server before the server goes
+}
 
 Network* Network::Of(bs::Context& ctx) {
     return ctx.GetSystem<Network>();
@@ -44,31 +33,49 @@ Network* Network::Of(bs::Context& ctx) {
 
 // ---------------------------------------------------------------- connection
 
-void Network::SetSession(std::unique_ptr<Session> session) {
-    session_ = std::move(session);
-    offline_ = session_ == nullptr;
-    if (session_) session_->SetBot(bot_);
+void Network::PlayOffline() {
+    // The same rules as the game's room servers: what a real room would refuse, this one refuses.
+    ownServer_ = std::make_unique<LoopbackServer>(GameServerConfig(ctx_.resources().AssetsDir()));
+    auto client = std::make_unique<RoomClient>(ownServer_->NewTransport());
+    ownClient_ = client.get();
+    session_ = std::make_unique<ServerSession>(std::move(client));
+    session_->SetBot(bot_);
+    session_->Connect(gameVersion, nickname_);
+    AnswerOffline();
 }
 
-void Network::SetOfflineMode(bool offline) {
-    offline_ = offline || !session_;
-    if (offline_) OfflineQueue(Ev(SessionEvent::Kind::ConnectedToMaster));
+void Network::AnswerOffline() {
+    // A request made while notifications are handed out is answered with the next frame's, as
+    // online: a handler that asks again on each answer cannot keep one frame from ending.
+    if (!ownServer_ || dispatching_) return;
+    const double now = std::max(ctx_.time().Now(), ctx_.time().UnscaledNow());
+    if (now > ownServer_->Now()) ownServer_->Advance(now - ownServer_->Now());
+    // Connecting takes two round trips (the connection, then the greeting); a request one.
+    for (int round = 0; round < 4; ++round) {
+        session_->Service();
+        if (ownServer_->Step() == 0 && round > 0) break;
+    }
+    session_->Service();
+    ownClient_->ApplyArrived();
+}
+
+void Network::SetSession(std::unique_ptr<Session> session) {
+    session_ = std::move(session);
+    ownClient_ = nullptr;
+    ownServer_.reset();
+    if (!session_) return PlayOffline();
+    session_->SetBot(bot_);
 }
 
 void Network::ConnectUsingSettings() {
-    if (offline_) {
-        OfflineQueue(Ev(SessionEvent::Kind::ConnectedToMaster));
-        return;
-    }
+    if (OfflineMode()) return;  // connected to its own server from the start
     reconnectAt_.reset();
     session_->Connect(gameVersion, nickname_);
 }
 
 void Network::Disconnect() {
-    if (offline_) {
-        if (offlineInRoom_) LeaveRoom();
-        return;
-    }
+    // Nothing can part a client from its own server: it only leaves the room.
+    if (OfflineMode()) return LeaveRoom();
     reconnectAt_.reset();
     endedHere_ = session_->IsConnected() || session_->IsConnecting();
     session_->Disconnect();
@@ -91,7 +98,7 @@ double Network::RealNow() const {
 }
 
 void Network::ReconnectAfterLoss() {
-    if (endedHere_ || !keepConnected || offline_) {
+    if (endedHere_ || !keepConnected || OfflineMode()) {
         endedHere_ = false;
         return;
     }
@@ -102,100 +109,87 @@ void Network::ReconnectAfterLoss() {
 }
 
 bool Network::IsConnected() const {
-    return offline_ || session_->IsConnected();
+    return session_->IsConnected();
 }
 bool Network::IsConnecting() const {
-    return !offline_ && session_->IsConnecting();
+    return session_->IsConnecting();
 }
 
 // ---------------------------------------------------------------- lobby and rooms
 
 void Network::JoinLobby() {
-    if (!offline_) session_->JoinLobby();
+    session_->JoinLobby();
 }
 
 bool Network::InLobby() const {
-    return !offline_ && session_->InLobby();
+    return session_->InLobby();
 }
 int Network::CountOfPlayers() const {
-    return offline_ ? (offlineInRoom_ ? 1 : 0) : session_->CountOfPlayers();
+    return session_->CountOfPlayers();
 }
 std::vector<RoomInfo> Network::RoomList() const {
-    return offline_ ? std::vector<RoomInfo>{} : session_->RoomList();
+    return session_->RoomList();
 }
 
 void Network::CreateRoom(const std::string& name, const RoomOptions& options) {
-    if (!offline_) return session_->CreateRoom(name, options);
-    offlineInRoom_ = true;
-    offlineRoomName_ = name;
-    offlineProperties_ = options.customRoomProperties;
-    offlineMaxPlayers_ = options.maxPlayers;
-    OfflineQueue(Ev(SessionEvent::Kind::CreatedRoom));
-    OfflineQueue(Ev(SessionEvent::Kind::JoinedRoom));
+    session_->CreateRoom(name, options);
+    AnswerOffline();
 }
 
 void Network::JoinRoom(const std::string& name) {
-    if (!offline_) return session_->JoinRoom(name);
-    CreateRoom(name, RoomOptions{});
+    // Offline there is no other room to find: the one asked for is made.
+    if (OfflineMode()) return JoinOrCreateRoom(name, RoomOptions{});
+    session_->JoinRoom(name);
 }
 
 void Network::JoinOrCreateRoom(const std::string& name, const RoomOptions& options) {
-    if (!offline_) return session_->JoinOrCreateRoom(name, options);
-    CreateRoom(name, options);
+    session_->JoinOrCreateRoom(name, options);
+    AnswerOffline();
 }
 
 void Network::JoinRandomRoom() {
-    if (!offline_) return session_->JoinRandomRoom();
-    CreateRoom("offline room", RoomOptions{});
+    if (OfflineMode()) return CreateRoom("offline room", RoomOptions{});
+    session_->JoinRandomRoom();
 }
 
 void Network::LeaveRoom() {
-    if (!offline_) return session_->LeaveRoom();
-    if (!offlineInRoom_) return;
-    offlineInRoom_ = false;
-    OfflineQueue(Ev(SessionEvent::Kind::LeftRoom));
+    session_->LeaveRoom();
+    AnswerOffline();
 }
 
 bool Network::InRoom() const {
-    return offline_ ? offlineInRoom_ : session_->InRoom();
+    return session_->InRoom();
 }
 std::string Network::RoomName() const {
-    return offline_ ? offlineRoomName_ : session_->RoomName();
+    return session_->RoomName();
 }
 int Network::RoomMaxPlayers() const {
-    if (offline_) return offlineInRoom_ ? offlineMaxPlayers_ : 0;
     return session_->RoomMaxPlayers();
 }
 Properties Network::RoomProperties() const {
-    return offline_ ? offlineProperties_ : session_->RoomProperties();
+    return session_->RoomProperties();
 }
 
 void Network::SetRoomProperties(const Properties& changed) {
-    if (!offline_) return session_->SetRoomProperties(changed);
-    for (const auto& [k, v] : changed) offlineProperties_[k] = v;
-    SessionEvent e = Ev(SessionEvent::Kind::RoomProperties);
-    e.properties = changed;
-    OfflineQueue(std::move(e));
+    session_->SetRoomProperties(changed);
+    AnswerOffline();
 }
 
 // ---------------------------------------------------------------- players
 
 bool Network::IsMasterClient() const {
-    if (offline_) return offlineInRoom_;
     return session_->InRoom() && session_->MasterActor() == session_->LocalActor();
 }
 
 int Network::LocalActorNumber() const {
-    return offline_ ? kOfflineActor : session_->LocalActor();
+    return session_->LocalActor();
 }
 int Network::MasterActorNumber() const {
-    return offline_ ? kOfflineActor : session_->MasterActor();
+    return session_->MasterActor();
 }
 
 std::vector<PlayerInfo> Network::PlayerList() const {
-    if (!offline_) return session_->Players();
-    if (!offlineInRoom_) return {};
-    return {PlayerInfo{kOfflineActor, nickname_, true, true, bot_}};
+    return session_->Players();
 }
 
 std::optional<PlayerInfo> Network::FindPlayer(int actor) const {
@@ -206,12 +200,12 @@ std::optional<PlayerInfo> Network::FindPlayer(int actor) const {
 
 void Network::SetNickName(const std::string& nickname) {
     nickname_ = nickname;
-    if (!offline_) session_->SetNickName(nickname);
+    session_->SetNickName(nickname);
 }
 
 void Network::SetBot(bool bot) {
     bot_ = bot;
-    if (session_) session_->SetBot(bot);
+    session_->SetBot(bot);
 }
 
 bool Network::CloseConnection(int actor) {
@@ -219,21 +213,11 @@ bool Network::CloseConnection(int actor) {
         ctx_.log().Warn("CloseConnection refused: only the master client may close a connection");
         return false;
     }
-    if (!offline_) session_->CloseConnection(actor);
+    session_->CloseConnection(actor);
     return true;
 }
 
 // ---------------------------------------------------------------- networked objects
-
-int Network::NextViewId() {
-    const int base = LocalActorNumber() * kViewIdsPerActor;
-    for (int tries = 0; tries < kViewIdsPerActor; ++tries) {
-        int id = base + nextViewSeq_;
-        nextViewSeq_ = nextViewSeq_ % (kViewIdsPerActor - 1) + 1;
-        if (!identities_.count(id)) return id;
-    }
-    return 0;
-}
 
 std::optional<Network::Pending> Network::TakePending() {
     auto p = std::move(pending_);
@@ -251,8 +235,7 @@ bs::GameObject* Network::Instantiate(const std::string& templateName, const glm:
         ctx_.log().Error("networked creation: no template named \"" + templateName + "\"");
         return nullptr;
     }
-    int viewId =
-        offline_ ? NextViewId() : session_->SendInstantiate(templateName, position, rotation, group, data);
+    const int viewId = session_->SendInstantiate(templateName, position, rotation, group, data);
     if (viewId == 0) return nullptr;
     pending_ = Pending{viewId, LocalActorNumber(), data};
     bs::GameObject* o = ctx_.Instantiate(templateName, position, rotation);
@@ -277,7 +260,7 @@ bool Network::Destroy(bs::GameObject* object) {
                         " refused: only its owner or the master client may destroy it");
         return false;
     }
-    if (!offline_) session_->SendDestroy(id->viewId);
+    session_->SendDestroy(id->viewId);
     ctx_.Destroy(object);
     return true;
 }
@@ -288,7 +271,7 @@ void Network::DestroyOwnObjects() {
     for (const auto& [viewId, id] : identities_)
         if (!id->IsSceneObject() && id->CreatorActorNr() == me) own.push_back(id);
     // One request for all of them: a long match leaves more blocks than a second's budget of calls.
-    if (!offline_) session_->SendDestroyOwnObjects();
+    session_->SendDestroyOwnObjects();
     for (NetworkIdentity* id : own) ctx_.Destroy(&id->object());
 }
 
@@ -315,20 +298,10 @@ void Network::SendRpc(NetworkIdentity& id, const std::string& method, Target tar
         ctx_.log().Warn("remote call " + method + " on an object without a view id is dropped");
         return;
     }
-    const CallInfo self{LocalActorNumber(), IsMasterClient(), true};
-    if (targetActor > 0) {
-        if (!offline_) return session_->SendRpc(id.viewId, method, target, targetActor, args);
-        if (targetActor == kOfflineActor) {
-            OfflineQueue(RpcEvent(method, id.viewId, self, std::move(args)));
-        }
-        return;
-    }
+    if (targetActor > 0) return session_->SendRpc(id.viewId, method, target, targetActor, args);
     const bool runsHereNow = target == Target::All || target == Target::AllBuffered;
-    if (runsHereNow) id.Receive(method, self, args);
-    if (!offline_) return session_->SendRpc(id.viewId, method, target, 0, args);
-    if (target == Target::AllViaServer || target == Target::MasterClient) {
-        OfflineQueue(RpcEvent(method, id.viewId, self, std::move(args)));
-    }
+    if (runsHereNow) id.Receive(method, CallInfo{LocalActorNumber(), IsMasterClient(), true}, args);
+    session_->SendRpc(id.viewId, method, target, 0, args);
 }
 
 void Network::WarnAbout(int actor, const std::string& line) {
@@ -368,25 +341,22 @@ void Network::Notify(const std::function<void(NetworkCallbacks&)>& fn) {
 }
 
 void Network::BeginFrame() {
-    if (offline_) {
-        size_t n = offlineInbox_.size();  // what arrives while dispatching waits for the next frame
-        while (n-- > 0 && !paused_ && !offlineInbox_.empty()) {
-            SessionEvent e = std::move(offlineInbox_.front());
-            offlineInbox_.pop_front();
-            Dispatch(e);
+    if (OfflineMode()) {
+        AnswerOffline();
+    } else {
+        FollowBackground();
+        if (reconnectAt_ && RealNow() >= *reconnectAt_ && !IsConnected() && !IsConnecting()) {
+            ++reconnectAttempts_;
+            ctx_.log().Info("connecting to the room server again (attempt " +
+                            std::to_string(reconnectAttempts_) + ")");
+            ConnectUsingSettings();
         }
-        return;
+        session_->Service();
     }
-    FollowBackground();
-    if (reconnectAt_ && RealNow() >= *reconnectAt_ && !IsConnected() && !IsConnecting()) {
-        ++reconnectAttempts_;
-        ctx_.log().Info("connecting to the room server again (attempt " + std::to_string(reconnectAttempts_) +
-                        ")");
-        ConnectUsingSettings();
-    }
-    session_->Service();
     SessionEvent e;
+    dispatching_ = true;
     while (!paused_ && session_->Poll(e)) Dispatch(e);
+    dispatching_ = false;
 }
 
 void Network::SpawnFromEvent(const SessionEvent& e) {
@@ -481,12 +451,11 @@ void Network::Dispatch(const SessionEvent& e) {
 }
 
 void Network::LateFrame() {
-    if (offline_ || !session_->InRoom()) return;
-    SendStreams();
+    if (session_->InRoom()) SendStreams();
 }
 
 void Network::EndFrame() {
-    if (!offline_) session_->Flush();
+    session_->Flush();
 }
 
 void Network::SendStreams() {

@@ -4,10 +4,12 @@
 // Messages received are dispatched at the start of a frame, one at a time in
 // arrival order; dispatch pauses while a scene loads.
 //
-// Without a session (offline mode) it runs one local room in which this client
-// is actor 1 and the master client.
+// Until a session is set it plays offline: against a room server of its own, in
+// this process, over the loopback transport. Offline play takes the same path as
+// online play; the server answers at once, so a request's effect on the room is
+// seen at once (its notifications still come at the next dispatch), and this
+// client, alone in its room, is its master client.
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,7 +32,9 @@ class GameObject;
 
 namespace bs::net {
 
+class LoopbackServer;
 class NetworkIdentity;
+class RoomClient;
 
 class Network : public bs::System {
 public:
@@ -43,8 +47,7 @@ public:
     std::string gameVersion = "1.0";
     void SetSession(std::unique_ptr<Session> session);
     Session* GetSession() const { return session_.get(); }
-    bool OfflineMode() const { return offline_; }
-    void SetOfflineMode(bool offline);
+    bool OfflineMode() const { return ownServer_ != nullptr; }
     void ConnectUsingSettings();
     // Ends the connection; it stays ended, also with keepConnected.
     void Disconnect();
@@ -150,17 +153,15 @@ private:
     void ReconnectAfterLoss();
     // Tells the session how long the app was away when it comes back to the foreground.
     void FollowBackground();
-    void OfflineQueue(SessionEvent e) { offlineInbox_.push_back(std::move(e)); }
-    int NextViewId();
+    // Offline: the room server of this client's own, and its answers taken in.
+    void PlayOffline();
+    void AnswerOffline();
 
     bs::Context& ctx_;
+    std::unique_ptr<LoopbackServer> ownServer_;  // offline
+    RoomClient* ownClient_ = nullptr;            // offline: the session's client
     std::unique_ptr<Session> session_;
-    bool offline_ = true;
-    bool offlineInRoom_ = false;
-    std::string offlineRoomName_;
-    Properties offlineProperties_;
-    int offlineMaxPlayers_ = 0;
-    std::deque<SessionEvent> offlineInbox_;
+    bool dispatching_ = false;
     std::optional<std::string> nickname_;
     bool bot_ = false;
     bool paused_ = false;
@@ -171,7 +172,6 @@ private:
     std::optional<double> reconnectAt_;  // real time of the next attempt
     double reconnectWait_ = kReconnectSeconds;
     int reconnectAttempts_ = 0;
-    int nextViewSeq_ = 1;
     std::optional<Pending> pending_;
     std::unordered_map<int, NetworkIdentity*> identities_;  // registered while alive
     std::vector<NetworkCallbacks*> callbacks_;

@@ -12,8 +12,6 @@ using proto::MsgType;
 
 namespace {
 
-constexpr const char* kOfflineRoomName = "Offline";
-
 // View ids are worked out from actor numbers; a number no server of ours gives is refused.
 bool ValidActor(int32_t actor) {
     return actor >= 1 && actor <= proto::kMaxActorNumber;
@@ -197,7 +195,6 @@ void RoomClient::Log(LogLevel level, const std::string& text) const {
 // ---- connection ----
 
 void RoomClient::Connect(const std::string& gameVersion, std::optional<std::string> nickname) {
-    if (offline_) return Log(LogLevel::Warn, "Connect ignored: the client is in offline mode");
     if (!transport_) return Log(LogLevel::Error, "Connect impossible: no transport to a server");
     if (connected_ || connecting_) return Log(LogLevel::Warn, "Connect ignored: already connected");
     gameVersion_ = gameVersion;
@@ -347,21 +344,6 @@ void RoomClient::CountReceived() {
     if (seat_ && !rejoinBy_) ++seat_->received;
 }
 
-bool RoomClient::SetOfflineMode(bool offline) {
-    if (offline == offline_) return true;
-    if (offline && (connected_ || connecting_)) {
-        Log(LogLevel::Warn, "offline mode refused: disconnect first");
-        return false;
-    }
-    if (!offline && InRoom()) {
-        Log(LogLevel::Warn, "leaving offline mode refused: leave the room first");
-        return false;
-    }
-    offline_ = offline;
-    if (offline_) Deliver(proto::Welcome{proto::kProtocolVersion, 1});
-    return true;
-}
-
 void RoomClient::SetNickname(std::optional<std::string> nickname) {
     nickname_ = std::move(nickname);
     if (room_) {
@@ -369,7 +351,7 @@ void RoomClient::SetNickname(std::optional<std::string> nickname) {
             if (p.actor == room_->localActor) p.nickname = nickname_;
         }
     }
-    if (!offline_ && (connected_ || connecting_)) Queue(proto::SetNickname{nickname_});
+    if (connected_ || connecting_) Queue(proto::SetNickname{nickname_});
 }
 
 bool RoomClient::CanRequest(const char* what) const {
@@ -403,12 +385,10 @@ bool RoomClient::Queue(const M& m) {
 // ---- lobby and rooms ----
 
 void RoomClient::JoinLobby() {
-    if (offline_) return Log(LogLevel::Info, "JoinLobby ignored: there is no lobby in offline mode");
     if (CanRequest("JoinLobby")) Queue(proto::JoinLobby{});
 }
 
 void RoomClient::ListRooms(int page) {
-    if (offline_) return Log(LogLevel::Info, "ListRooms ignored: there is no lobby in offline mode");
     if (page < 0) return Log(LogLevel::Warn, "ListRooms: pages count from 0");
     if (CanRequest("ListRooms")) Queue(proto::ListRooms{page});
 }
@@ -418,23 +398,6 @@ std::vector<proto::RoomInfo> RoomClient::RoomList() const {
     list.reserve(rooms_.size());
     for (const auto& [name, info] : rooms_) list.push_back(info);
     return list;
-}
-
-void RoomClient::EnterOfflineRoom(MsgType request, const std::string& name, const proto::RoomOptions& options,
-                                  bool created) {
-    if (room_) {
-        Deliver(proto::RequestFailed{request, proto::FailReason::AlreadyInRoom,
-                                     proto::FailReasonText(proto::FailReason::AlreadyInRoom)});
-        return;
-    }
-    proto::RoomJoined joined;
-    joined.name = name;
-    joined.created = created;
-    joined.localActor = joined.masterActor = 1;
-    joined.options = options;
-    if (joined.options.maxPlayers == 0) joined.options.maxPlayers = proto::kMaxPlayersPerRoom;
-    joined.players.push_back(proto::PlayerInfo{1, nickname_, bot_});
-    Deliver(std::move(joined));
 }
 
 template <class M>
@@ -450,28 +413,23 @@ void RoomClient::RequestRoom(const M& request) {
 }
 
 void RoomClient::CreateRoom(const std::string& name, const proto::RoomOptions& options) {
-    if (offline_) return EnterOfflineRoom(MsgType::CreateRoom, name, options, true);
     RequestRoom(proto::CreateRoom{name, options, bot_});
 }
 
 void RoomClient::JoinRoom(const std::string& name) {
-    if (offline_) return EnterOfflineRoom(MsgType::JoinRoom, name, {}, false);
     RequestRoom(proto::JoinRoom{name, bot_});
 }
 
 void RoomClient::JoinOrCreateRoom(const std::string& name, const proto::RoomOptions& options) {
-    if (offline_) return EnterOfflineRoom(MsgType::JoinOrCreateRoom, name, options, true);
     RequestRoom(proto::JoinOrCreateRoom{name, options, bot_});
 }
 
 void RoomClient::JoinRandomRoom() {
-    if (offline_) return EnterOfflineRoom(MsgType::JoinRandomRoom, kOfflineRoomName, {}, false);
     RequestRoom(proto::JoinRandomRoom{bot_});
 }
 
 void RoomClient::LeaveRoom() {
     if (!InRoomFor("LeaveRoom")) return;
-    if (offline_) return Deliver(proto::RoomLeft{});
     if (CanRequest("LeaveRoom")) Queue(proto::LeaveRoom{});
 }
 
@@ -487,7 +445,6 @@ const proto::RoomOptions& RoomClient::RoomOptions() const {
 
 void RoomClient::SetRoomProperties(const proto::PropertyTable& changes) {
     if (!InRoomFor("SetRoomProperties")) return;
-    if (offline_) return Deliver(proto::RoomPropertiesChanged{LocalActor(), changes});
     Queue(proto::SetRoomProperties{changes});
 }
 
@@ -558,7 +515,7 @@ int RoomClient::Instantiate(const std::string& templateName, const proto::Vec3& 
         return 0;
     }
     proto::ObjectSpawn spawn{viewId, templateName, position, rotation, group, roomObject, std::move(data)};
-    if (!offline_ && !Queue(proto::CreateObject{std::move(spawn)})) return 0;
+    if (!Queue(proto::CreateObject{std::move(spawn)})) return 0;
     objects_[viewId] = NetObject{LocalActor(), roomObject};
     return viewId;
 }
@@ -584,14 +541,14 @@ bool RoomClient::Destroy(int viewId) {
                                 ", and only its owner or the master client may destroy it");
         return false;
     }
-    if (!offline_ && !Queue(proto::DestroyObject{viewId})) return false;
+    if (!Queue(proto::DestroyObject{viewId})) return false;
     objects_.erase(viewId);
     return true;
 }
 
 bool RoomClient::DestroyOwnObjects() {
     if (!InRoomFor("DestroyOwnObjects")) return false;
-    if (!offline_ && !Queue(proto::DestroyOwnObjects{})) return false;
+    if (!Queue(proto::DestroyOwnObjects{})) return false;
     std::erase_if(objects_, [this](const auto& entry) {
         return entry.second.creator == LocalActor() && !entry.second.roomObject;
     });
@@ -601,13 +558,6 @@ bool RoomClient::DestroyOwnObjects() {
 bool RoomClient::SendRemoteCall(int viewId, const std::string& method, proto::Target target,
                                 proto::ValueList args, int targetActor) {
     if (!InRoomFor("SendRemoteCall")) return false;
-    if (offline_) {
-        // What the server would give back to this client, the only one in the room.
-        const bool back = target == proto::Target::AllViaServer || target == proto::Target::MasterClient ||
-                          (target == proto::Target::Player && targetActor == LocalActor());
-        if (back) Deliver(proto::RemoteCallEvent{LocalActor(), viewId, method, std::move(args)});
-        return true;
-    }
     return Queue(proto::RemoteCall{viewId, method, target, targetActor, std::move(args)});
 }
 
@@ -619,7 +569,7 @@ bool RoomClient::SendState(int viewId, proto::ValueList values) {
         return false;
     }
     if (rejoinBy_) return true;  // nothing to stream to while away
-    return offline_ || Queue(proto::StateStream{viewId, std::move(values)});
+    return Queue(proto::StateStream{viewId, std::move(values)});
 }
 
 // ---- pumping ----
@@ -857,6 +807,14 @@ std::optional<RoomEvent> RoomClient::NextEvent() {
         std::visit(RoomClientApply{*this}, m);
     }
     return std::nullopt;
+}
+
+void RoomClient::ApplyArrived() {
+    while (!inbox_.empty()) {
+        proto::Message m = std::move(inbox_.front());
+        inbox_.pop_front();
+        std::visit(RoomClientApply{*this}, m);
+    }
 }
 
 }  // namespace bs::net

@@ -19,9 +19,6 @@
 // for as long as the server holds the seat (real seconds). The owner sees ConnectionInterrupted,
 // then Rejoined and what it missed, as if nothing had happened; or, once the seat is refused or
 // its time is over, RoomLeft and Disconnected. Room messages made meanwhile go out after Rejoined.
-//
-// Offline mode runs one local room without a server: this client is actor 1 and the master,
-// calls that would come back from the server come back through the queue.
 
 #include <chrono>
 #include <deque>
@@ -46,8 +43,7 @@ inline constexpr bool RunsOnSender(proto::Target t) {
 
 class RoomClient {
 public:
-    // Without a transport the client can only run offline.
-    explicit RoomClient(std::unique_ptr<Transport> transport = nullptr, proto::LogSink log = {});
+    explicit RoomClient(std::unique_ptr<Transport> transport, proto::LogSink log = {});
     ~RoomClient();
     RoomClient(const RoomClient&) = delete;
     RoomClient& operator=(const RoomClient&) = delete;
@@ -59,9 +55,6 @@ public:
     void Disconnect();
     bool IsConnected() const { return connected_; }
     bool IsConnecting() const { return connecting_; }
-    // Only while not connected; switching on delivers ConnectedToMaster. False when refused.
-    bool SetOfflineMode(bool offline);
-    bool IsOfflineMode() const { return offline_; }
     // Absent means never set, which the server and the other players keep apart from "".
     void SetNickname(std::optional<std::string> nickname);
     const std::optional<std::string>& Nickname() const { return nickname_; }
@@ -161,6 +154,9 @@ public:
     void PauseDispatch() { paused_ = true; }
     void ResumeDispatch() { paused_ = false; }
     bool DispatchPaused() const { return paused_; }
+    // Brings the view up to everything that has arrived, its events kept for NextEvent() in
+    // order: for a server in the same process, whose answer is there as soon as it is asked.
+    void ApplyArrived();
     // Messages and events waiting for NextEvent().
     size_t PendingEvents() const { return inbox_.size() + ready_.size(); }
 
@@ -211,8 +207,6 @@ private:
     // The connection to the room's server becomes the client's connection.
     void CompleteHandOver();
     void OnConnectionLost(const std::string& cause);
-    void EnterOfflineRoom(proto::MsgType request, const std::string& name, const proto::RoomOptions& options,
-                          bool created);
     int NextViewId();
     Player MakePlayer(const proto::PlayerInfo& info) const;
 
@@ -225,7 +219,6 @@ private:
     std::string gameVersion_;
     std::optional<std::string> nickname_;
     bool bot_ = false;
-    bool offline_ = false;
     bool connecting_ = false;
     bool connected_ = false;
     bool transportUp_ = false;

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "bots/BotInput.h"
+#include "core/Dialog.h"
 #include "core/DisasterBehaviour.h"
 #include "core/GameResources.h"
 #include "economy/LocalProfile.h"
 #include "economy/N_LocalPlayer.h"
 #include "economy/TermsManager.h"
-#include "frontend/Dialog.h"
 #include "lobby/BotSkillChoice.h"
 #include "lobby/CompanionBots.h"
 #include "modes/GMProtection.h"

@@ -4,12 +4,12 @@
 
 #include "building/Prop.h"
 #include "building/PropSpawner.h"
+#include "core/Dialog.h"
 #include "core/ModeHandOver.h"
 #include "core/ModeManager.h"
 #include "core/RandomDisasterIcon.h"
 #include "economy/RewardSpawner.h"
 #include "economy/SharedPrefsManager.h"
-#include "frontend/Dialog.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
 #include "platform/net/NetworkIdentity.h"

@@ -1,7 +1,7 @@
 #include "disasters/BlackHole.h"
 
+#include "core/FollowObject.h"
 #include "core/MultiTag.h"
-#include "disasters/FollowObject.h"
 #include "disasters/UFO.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/FloatVector.h"
+#include "core/FollowObject.h"
 #include "core/GameResources.h"
 #include "core/MultiTag.h"
-#include "disasters/FollowObject.h"
 #include "disasters/LocalSpawn.h"
 #include "disasters/UFO.h"
 #include "platform/engine/ComponentRegistry.h"

@@ -3,7 +3,7 @@
 
 #include <glm/glm.hpp>
 
-#include "disasters/Follower.h"
+#include "core/Follower.h"
 
 class FollowVector : public Follower {
 public:

@@ -1,8 +1,8 @@
 #include "disasters/UFO.h"
 
+#include "core/FollowObject.h"
 #include "core/MatchLinks.h"
 #include "core/MultiTag.h"
-#include "disasters/FollowObject.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
 #include "platform/engine/GameObject.h"

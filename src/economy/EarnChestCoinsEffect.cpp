@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "disasters/FollowObject.h"
+#include "core/FollowObject.h"
+#include "core/TextScaleAnimationEffect.h"
 #include "economy/N_LocalPlayer.h"
-#include "frontend/TextScaleAnimationEffect.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"

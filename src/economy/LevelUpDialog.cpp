@@ -1,6 +1,6 @@
 #include "economy/LevelUpDialog.h"
 
-#include "frontend/UICrossFade.h"
+#include "core/UICrossFade.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
 

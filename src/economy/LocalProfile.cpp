@@ -5,10 +5,10 @@
 #include <climits>
 #include <memory>
 
+#include "core/Dialog.h"
 #include "core/LogText.h"
 #include "economy/N_LocalPlayer.h"
 #include "economy/SharedPrefsManager.h"
-#include "frontend/Dialog.h"
 #include "platform/engine/Context.h"
 #include "platform/store/ProfileStore.h"
 

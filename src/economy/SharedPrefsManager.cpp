@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/Dialog.h"
 #include "economy/LocalProfile.h"
 #include "economy/N_LocalPlayer.h"
-#include "frontend/Dialog.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
 #include "platform/net/Network.h"

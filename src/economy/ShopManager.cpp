@@ -5,11 +5,11 @@
 
 #include "building/ItemDetails.h"
 #include "building/Prop.h"
+#include "core/Dialog.h"
 #include "core/GameResources.h"
 #include "economy/AdsManager.h"
 #include "economy/N_LocalPlayer.h"
 #include "economy/ShopInfoPanel.h"
-#include "frontend/Dialog.h"
 #include "frontend/ObjectShake.h"
 #include "frontend/SMainMenu.h"
 #include "platform/engine/Animator.h"

@@ -1,7 +1,7 @@
 #include "economy/XPObserver.h"
 
+#include "core/Dialog.h"
 #include "economy/N_LocalPlayer.h"
-#include "frontend/Dialog.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
 

@@ -1,8 +1,8 @@
 #include "frontend/SMainMenu.h"
 
+#include "core/Dialog.h"
+#include "core/DialogAnimation.h"
 #include "economy/SharedPrefsManager.h"
-#include "frontend/Dialog.h"
-#include "frontend/DialogAnimation.h"
 #include "frontend/SettingsPanel.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/ComponentRegistry.h"

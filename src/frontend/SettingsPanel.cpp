@@ -1,8 +1,8 @@
 #include "frontend/SettingsPanel.h"
 
+#include "core/BackButtonEvent.h"
+#include "core/Dialog.h"
 #include "economy/PlayerSettings.h"
-#include "frontend/BackButtonEvent.h"
-#include "frontend/Dialog.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
 #include "platform/engine/GameObject.h"

@@ -5,7 +5,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "frontend/DialogAnimation.h"
+#include "core/DialogAnimation.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 

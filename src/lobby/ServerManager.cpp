@@ -1,7 +1,7 @@
 #include "lobby/ServerManager.h"
 
+#include "core/Dialog.h"
 #include "core/GameResources.h"
-#include "frontend/Dialog.h"
 #include "lobby/CompanionBots.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/ComponentRegistry.h"

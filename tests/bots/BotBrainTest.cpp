@@ -7,9 +7,9 @@
 
 #include "BotRoom.h"
 #include "bots/BotBrain.h"
+#include "core/Dialog.h"
 #include "core/DisasterManager.h"
 #include "core/GameResources.h"
-#include "frontend/Dialog.h"
 #include "platform/engine/GameObject.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"

@@ -3,10 +3,10 @@
 #include <glm/geometric.hpp>
 
 #include "SkyFixture.h"
+#include "core/FollowObject.h"
 #include "core/GameResources.h"
 #include "core/MultiTag.h"
 #include "disasters/BlackHole.h"
-#include "disasters/FollowObject.h"
 #include "disasters/UFO.h"
 #include "platform/engine/GameObject.h"
 #include "platform/net/Network.h"

@@ -19,7 +19,7 @@
 #include <sstream>
 
 #include "Process.h"
-#include "frontend/Dialog.h"
+#include "core/Dialog.h"
 #include "platform/client/ClientSystems.h"
 #include "platform/net/Session.h"
 #include "platform/ui/Canvas.h"

@@ -2,10 +2,10 @@
 
 #include "EconomyFixture.h"
 #include "core/MultiTag.h"
+#include "core/UICrossFade.h"
 #include "economy/LevelUpDialog.h"
 #include "economy/N_LocalPlayer.h"
 #include "economy/XPObserver.h"
-#include "frontend/UICrossFade.h"
 #include "platform/ui/Bar.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"

@@ -1,9 +1,9 @@
 #include <fstream>
 
 #include "EconomyFixture.h"
+#include "core/Dialog.h"
 #include "economy/N_LocalPlayer.h"
 #include "economy/SharedPrefsManager.h"
-#include "frontend/Dialog.h"
 #include "platform/ui/Canvas.h"
 
 using LocalProfileTest = EconomyTest;

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "EconomyFixture.h"
+#include "core/FollowObject.h"
 #include "core/MultiTag.h"
-#include "disasters/FollowObject.h"
 #include "economy/EarnChestCoinsEffect.h"
 #include "economy/N_LocalPlayer.h"
 #include "economy/RewardSpawner.h"

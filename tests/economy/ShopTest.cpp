@@ -6,11 +6,11 @@
 
 #include "ShopFixture.h"
 #include "building/Prop.h"
+#include "core/Dialog.h"
 #include "core/GameResources.h"
 #include "economy/LocalProfile.h"
 #include "economy/N_LocalPlayer.h"
 #include "economy/ShopInfoPanel.h"
-#include "frontend/Dialog.h"
 #include "frontend/ObjectShake.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Resources.h"

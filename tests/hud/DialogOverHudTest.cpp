@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "core/Dialog.h"
 #include "core/GameResources.h"
 #include "core/ModeManager.h"
 #include "economy/LocalProfile.h"
-#include "frontend/Dialog.h"
 #include "platform/client/ClientSystems.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "HudFixture.h"
+#include "core/Dialog.h"
+#include "core/DialogAnimation.h"
 #include "core/MultiTag.h"
-#include "frontend/Dialog.h"
-#include "frontend/DialogAnimation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/InputField.h"

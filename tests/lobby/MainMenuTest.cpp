@@ -6,12 +6,12 @@
 #include <map>
 
 #include "MenuFixture.h"
+#include "core/Dialog.h"
+#include "core/DialogAnimation.h"
 #include "core/DisasterManager.h"
 #include "core/GameResources.h"
 #include "core/MultiTag.h"
 #include "economy/SharedPrefsManager.h"
-#include "frontend/Dialog.h"
-#include "frontend/DialogAnimation.h"
 #include "lobby/CompanionBots.h"
 #include "lobby/ServerManager.h"
 #include "platform/engine/Application.h"

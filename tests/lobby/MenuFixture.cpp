@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
+#include "core/Dialog.h"
 #include "core/MultiTag.h"
 #include "economy/LocalProfile.h"
 #include "economy/SharedPrefsManager.h"
-#include "frontend/Dialog.h"
 #include "platform/client/ClientSystems.h"
 #include "platform/net/RoomClient.h"
 #include "platform/net/ServerSession.h"

@@ -5,10 +5,10 @@
 #include <stdexcept>
 
 #include "ContractDisaster.h"
+#include "core/Dialog.h"
 #include "core/GameResources.h"
 #include "core/MultiTag.h"
 #include "economy/LocalProfile.h"
-#include "frontend/Dialog.h"
 #include "platform/client/ClientSystems.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Button.h"

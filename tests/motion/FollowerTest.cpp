@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "disasters/FollowObject.h"
+#include "core/FollowObject.h"
 #include "disasters/FollowVector.h"
 #include "platform/engine/Context.h"
 #include "platform/engine/GameObject.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "building/PropSpawner.h"
+#include "core/Dialog.h"
 #include "core/DisasterManager.h"
 #include "economy/XPObserver.h"
-#include "frontend/Dialog.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/RawImage.h"

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "building/PropSpawner.h"
+#include "core/Dialog.h"
 #include "core/ModeManager.h"
-#include "frontend/Dialog.h"
 #include "frontend/FirstMatchHints.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Context.h"

@@ -1,4 +1,4 @@
-#include "frontend/TextScaleAnimationEffect.h"
+#include "core/TextScaleAnimationEffect.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "frontend/LerpAnimation.h"
+#include "core/LerpAnimation.h"
 
 #include <algorithm>
 

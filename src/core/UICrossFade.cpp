@@ -1,4 +1,4 @@
-#include "frontend/UICrossFade.h"
+#include "core/UICrossFade.h"
 
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"

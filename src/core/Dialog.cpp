@@ -1,9 +1,9 @@
-#include "frontend/Dialog.h"
+#include "core/Dialog.h"
 
+#include "core/BackButtonEvent.h"
+#include "core/DialogAnimation.h"
 #include "core/LogText.h"
 #include "core/MultiTag.h"
-#include "frontend/BackButtonEvent.h"
-#include "frontend/DialogAnimation.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
 #include "platform/ui/Button.h"

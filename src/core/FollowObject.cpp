@@ -1,4 +1,4 @@
-#include "disasters/FollowObject.h"
+#include "core/FollowObject.h"
 
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"

@@ -3,7 +3,7 @@
 // physics step. When the target is gone the component removes itself and
 // leaves the object where it is.
 
-#include "disasters/Follower.h"
+#include "core/Follower.h"
 #include "platform/engine/Handle.h"
 
 namespace bs {

@@ -1,4 +1,4 @@
-#include "disasters/Follower.h"
+#include "core/Follower.h"
 
 #include "platform/engine/Context.h"
 #include "platform/engine/GameObject.h"

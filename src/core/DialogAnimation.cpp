@@ -1,4 +1,4 @@
-#include "frontend/DialogAnimation.h"
+#include "core/DialogAnimation.h"
 
 #include <glm/geometric.hpp>
 

@@ -1,6 +1,6 @@
-#include "frontend/BackButtonEvent.h"
+#include "core/BackButtonEvent.h"
 
-#include "frontend/Dialog.h"
+#include "core/Dialog.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
 

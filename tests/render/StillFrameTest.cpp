@@ -89,8 +89,8 @@ TEST_F(StillWindowTest, AStillScreenIsDrawnOnceAndAgainForEachChange) {
     e.type = SDL_WINDOWEVENT;
     e.window.event = SDL_WINDOWEVENT_EXPOSED;
     SDL_PushEvent(&e);
-    ctx.Frame(1.0f / 60.0f);  // the event is taken at the end of this frame
-    EXPECT_EQ(DrawnOf(3), 1);
+    EXPECT_EQ(DrawnOf(1), 1) << "the frame that reads it draws";
+    EXPECT_EQ(DrawnOf(3), 0);
 }
 
 class StillImageTest : public RenderTest {};

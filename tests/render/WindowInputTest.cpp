@@ -3,13 +3,28 @@
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/engine/Application.h"
+#include "platform/engine/Component.h"
 #include "platform/engine/Context.h"
+#include "platform/engine/GameObject.h"
 #include "platform/render/RenderSystem.h"
 
 namespace {
+
+// What the game's components see of the touches and the typed text during a frame.
+class FrameWatch : public bs::Component {
+public:
+    std::vector<bs::Touch> seen;
+    std::string typed;
+    void OnFrame() override {
+        seen = Ctx().input().Touches();
+        typed = Ctx().input().TypedText();
+    }
+};
 
 // A real SDL window on SDL's display-less video driver, fed synthetic events.
 class WindowInputTest : public ::testing::Test {
@@ -22,6 +37,7 @@ protected:
         system = bs::render::CreateRenderSystem(ctx, options);
         ASSERT_NE(system, nullptr);
         ASSERT_TRUE(system->IsWindow());
+        watch = ctx.CreateObject("watch")->AddComponent<FrameWatch>();
     }
     void Push(SDL_Event e) {
         e.common.timestamp = SDL_GetTicks();
@@ -41,25 +57,30 @@ protected:
         e.key.keysym.sym = key;
         Push(e);
     }
-    // Events are taken at the end of a frame and seen during the next one.
+    // Events are taken at the start of a frame and seen during it.
     void Frame() { ctx.Frame(1.0f / 60.0f); }
 
     bs::Context ctx{bs::ContextOptions{"window", "", 1}};
     bs::render::RenderSystem* system = nullptr;
+    FrameWatch* watch = nullptr;
 };
 
 }  // namespace
 
-TEST_F(WindowInputTest, TheMouseIsTheFirstTouchWithTheOriginBottomLeft) {
+TEST_F(WindowInputTest, TheMouseIsTheFirstTouchWithTheOriginBottomLeftSeenInTheFrameItArrives) {
     EXPECT_EQ(ctx.screen().width, 640);
     MouseButton(SDL_MOUSEBUTTONDOWN, 100, 60);
     Frame();
-    ASSERT_EQ(ctx.input().Touches().size(), 1u);
-    EXPECT_EQ(ctx.input().Touches()[0].id, 0);
-    EXPECT_EQ(ctx.input().Touches()[0].position, glm::vec2(100, 300));
+    ASSERT_EQ(watch->seen.size(), 1u);
+    EXPECT_EQ(watch->seen[0].id, 0);
+    EXPECT_EQ(watch->seen[0].position, glm::vec2(100, 300));
+    EXPECT_EQ(watch->seen[0].phase, bs::TouchPhase::Began);
     MouseButton(SDL_MOUSEBUTTONUP, 100, 60);
     Frame();
-    EXPECT_EQ(ctx.input().Touches()[0].phase, bs::TouchPhase::Ended);
+    ASSERT_EQ(watch->seen.size(), 1u);
+    EXPECT_EQ(watch->seen[0].phase, bs::TouchPhase::Ended);
+    Frame();
+    EXPECT_TRUE(watch->seen.empty());
 }
 
 TEST_F(WindowInputTest, KeysTextAndClosingReachTheClient) {
@@ -72,7 +93,7 @@ TEST_F(WindowInputTest, KeysTextAndClosingReachTheClient) {
     Frame();
     EXPECT_TRUE(ctx.input().GetKey("W"));
     EXPECT_TRUE(ctx.input().GetKey("Space"));
-    EXPECT_EQ(ctx.input().TypedText(), "Bo");
+    EXPECT_EQ(watch->typed, "Bo");
     Key(SDL_KEYUP, SDLK_w);
     SDL_Event quit{};
     quit.type = SDL_QUIT;
@@ -109,7 +130,6 @@ TEST_F(WindowInputTest, InTheBackgroundNothingIsDrawnUntilTheAppComesBack) {
         SDL_Event e{};
         e.type = type;
         Push(e);
-        Frame();
     };
     auto drawn = [&](int frames) {
         const int64_t before = system->FramesDrawn();
@@ -119,10 +139,23 @@ TEST_F(WindowInputTest, InTheBackgroundNothingIsDrawnUntilTheAppComesBack) {
         return system->FramesDrawn() - before;
     };
     app(SDL_APP_WILLENTERBACKGROUND);
+    EXPECT_EQ(drawn(1), 0) << "the frame that reads it draws nothing already";
     EXPECT_TRUE(bs::Application::Of(ctx).inBackground);
     EXPECT_EQ(saved, 1);
     EXPECT_EQ(drawn(5), 0);
     app(SDL_APP_DIDENTERFOREGROUND);
+    EXPECT_EQ(drawn(1), 1) << "the frame that reads the return is drawn";
     EXPECT_FALSE(bs::Application::Of(ctx).inBackground);
-    EXPECT_GE(drawn(2), 1) << "the first frame back is drawn";
+
+    // Away and back in one read, as a phone that holds the process inside it delivers them: the
+    // frame after the departure still runs in the background, the next one is back.
+    app(SDL_APP_WILLENTERBACKGROUND);
+    app(SDL_APP_DIDENTERBACKGROUND);
+    app(SDL_APP_WILLENTERFOREGROUND);
+    app(SDL_APP_DIDENTERFOREGROUND);
+    EXPECT_EQ(drawn(1), 0);
+    EXPECT_TRUE(bs::Application::Of(ctx).inBackground);
+    EXPECT_EQ(saved, 2);
+    EXPECT_EQ(drawn(1), 1);
+    EXPECT_FALSE(bs::Application::Of(ctx).inBackground);
 }

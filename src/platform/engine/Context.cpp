@@ -345,6 +345,9 @@ void Context::Frame(float dt) {
     time_.now_ += time_.delta_;
     time_.frames_++;
 
+    // Every system reads its events before any of them begins: a tap on the window reaches the
+    // interface events, and a return from the background the network, in this very frame.
+    for (auto& s : systems_) s->ReadEvents();
     for (auto& s : systems_) s->BeginFrame();
     RunStarts();
     RunPhysicsSteps();

@@ -10,7 +10,10 @@ class GameObject;
 class System {
 public:
     virtual ~System() = default;
-    // Start of a frame, before any component callback (input, network dispatch, UI events).
+    // The very start of a frame, before any system's BeginFrame: what came from outside the game
+    // since the last frame (a window's touches, keys, size, going to the background) into input.
+    virtual void ReadEvents() {}
+    // Start of a frame, before any component callback (network dispatch, UI events).
     virtual void BeginFrame() {}
     // After the physics-step callbacks of one fixed step: step the world, raise contacts.
     virtual void PhysicsStep(float /*dt*/) {}

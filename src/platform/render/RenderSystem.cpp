@@ -70,14 +70,20 @@ const RenderStats& RenderSystem::Stats() const {
     return renderer_->Stats();
 }
 
+void RenderSystem::ReadEvents() {
+    if (IsWindow()) input_->Pump(ctx_, device_->Window());
+}
+
 void RenderSystem::EndFrame() {
     if (!device_->MakeCurrent()) return;
     if (IsWindow()) {
         int w = 0, h = 0;
         device_->DrawableSize(w, h);
+        // What this frame's events asked for (a window uncovered, resized, back from the
+        // background) is drawn even if the picture did not change.
         const bool skip = options_.skipUnchangedFrames && !input_->redraw;
         // In the background nothing is drawn (a phone takes the surface away); the window's
-        // events still come, the one that brings the app back among them.
+        // events still come at each frame's start, the one that brings the app back among them.
         if (Application::Of(ctx_).inBackground) {
             ++framesSkipped_;
         } else if (renderer_->Render(ctx_, 0, w, h, skip)) {
@@ -87,7 +93,6 @@ void RenderSystem::EndFrame() {
         } else {
             ++framesSkipped_;  // the last picture stays on screen
         }
-        input_->Pump(ctx_, device_->Window());
     } else if (options_.drawEveryFrame) {
         DrawOffscreen(ctx_.screen().width, ctx_.screen().height);
     }

@@ -50,7 +50,9 @@ public:
                  const RenderOptions& options);
     ~RenderSystem() override;
 
-    // Draws the frame; a window also shows it and takes its events for the next frame.
+    // A window's events since the last frame, into input, before the frame begins.
+    void ReadEvents() override;
+    // Draws the frame; a window also shows it.
     void EndFrame() override;
     const RenderStats& Stats() const;
     bool IsWindow() const { return device_->Window() != nullptr; }

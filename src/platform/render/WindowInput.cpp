@@ -36,13 +36,15 @@ void WindowInput::Pump(Context& ctx, SDL_Window* window) {
         SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     }
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    bool leaving = false;
+    while (!leaving && SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT:
                 ctx.Quit();
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
                 Application::EnterBackground(ctx);
+                leaving = true;
                 break;
             case SDL_APP_DIDENTERFOREGROUND:
                 Application::EnterForeground(ctx);

@@ -16,7 +16,10 @@ class Context;
 namespace bs::render {
 
 struct WindowInput {
-    // Takes every pending event of the window.
+    // Takes the window's pending events, at the start of a frame. A move to the background ends the
+    // take there: the frame runs in the background first (the network notes when the app left, the
+    // profile is on disk), since a phone may hold the process inside the next read until the
+    // player comes back, and that read then brings the return.
     void Pump(Context& ctx, SDL_Window* window);
 
     std::map<int64_t, int> fingers;  // SDL finger id -> touch id

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ColourVision.h"
 #include "economy/LocalProfile.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/Application.h"
@@ -29,6 +30,7 @@ const std::vector<S::Entry>& PlayerSettings::Entries() {
         {"settings_render_scale", "Render scale", &S::renderScale, nullptr, 50, 100, 10, "%"},
         {"settings_frame_rate", "Frame rate", &S::frameRate, nullptr, 30, 60, 30, ""},
         {"settings_captions", "Captions", nullptr, &S::captions, 0, 1, 1, ""},
+        {"settings_colour_vision", "Colour-blind mode", nullptr, &S::colourVision, 0, 1, 1, ""},
     };
     return entries;
 }
@@ -86,6 +88,7 @@ void PlayerSettings::Apply(bs::Context& ctx) {
     bs::render::Settings(ctx).shadows = s.shadows;
     bs::render::Settings(ctx).renderScale = static_cast<float>(s.renderScale) / 100.0f;
     bs::Application::Of(ctx).targetFrameRate = s.frameRate;
+    ColourVision::Of(ctx).on = s.colourVision;
 }
 
 std::string PlayerSettings::Shown(bs::Context& ctx, const Entry& e) {

@@ -20,6 +20,7 @@ struct PlayerSettings {
     int renderScale = 100;    // the world drawn at this share of the screen's resolution, in percent
     int frameRate = 60;       // the frame cap: 30 or 60
     bool captions = false;    // a short line for each hazard heard
+    bool colourVision = false;  // hazards, tints and health in colours every eye tells apart
 
     // One setting as the panel shows it: its profile key, label, and how it steps.
     struct Entry {

@@ -21,7 +21,7 @@ BS_COMPONENT(SettingsPanel, [](bs::TypeBuilder<SettingsPanel>& t) {
 
 namespace {
 
-constexpr float kRowHeight = 52;
+constexpr float kRowHeight = 48;
 constexpr glm::vec4 kButtonColor{0.3f, 0.33f, 0.42f, 1.0f};
 constexpr glm::vec4 kOutline{0.0f, 0.0f, 0.0f, 0.8f};
 

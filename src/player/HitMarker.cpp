@@ -1,5 +1,9 @@
 #include "player/HitMarker.h"
 
+#include <glm/gtc/quaternion.hpp>
+
+#include "core/ColourVision.h"
+
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
 #include "platform/ui/Image.h"
@@ -19,14 +23,20 @@ void HitMarker::Show() {
     if (shown_) return;
     shown_ = true;
     colors_.clear();
+    // In the colour-vision mode the hit shows in the palette's colour and as a shape too: the
+    // mark turns into a cross.
+    const bool colourVision = ColourVision::On(Ctx());
     for (bs::Ref<bs::Image>& mark : marks) {
         bs::Image* image = mark.Get();
         colors_.push_back(image ? image->color : glm::vec4(1.0f));
-        if (image) image->color = hitColor;
+        if (image) image->color = colourVision ? ColourVision::kHit : hitColor;
     }
     if (bs::Transform* mark = AimMark()) {
         scale_ = mark->LocalScale();
+        rotation_ = mark->LocalRotation();
         mark->SetLocalScale(scale_ * hitScale);
+        if (colourVision)
+            mark->SetLocalRotation(rotation_ * glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 0, 1)));
     }
 }
 
@@ -40,5 +50,8 @@ void HitMarker::OnFrame() {
     shown_ = false;
     for (size_t i = 0; i < marks.size() && i < colors_.size(); ++i)
         if (bs::Image* image = marks[i].Get()) image->color = colors_[i];
-    if (bs::Transform* mark = AimMark()) mark->SetLocalScale(scale_);
+    if (bs::Transform* mark = AimMark()) {
+        mark->SetLocalScale(scale_);
+        mark->SetLocalRotation(rotation_);
+    }
 }

@@ -1,10 +1,11 @@
 #pragma once
 // Tells the shooter that a shot landed on a body: the aim mark turns red and
-// spreads for a moment. Without it a hunter could not tell a prop player from the map's
+// spreads for a moment (in the colour-vision mode orange, and turned into a cross). Without it a hunter could not tell a prop player from the map's
 // own barrels and crates by shooting at them.
 
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -39,4 +40,5 @@ private:
     double until_ = 0;
     std::vector<glm::vec4> colors_;
     glm::vec3 scale_{1.0f};
+    glm::quat rotation_{1.0f, 0.0f, 0.0f, 0.0f};
 };

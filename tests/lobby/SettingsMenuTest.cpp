@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "MenuFixture.h"
+#include "core/ColourVision.h"
 #include "economy/LocalProfile.h"
 #include "economy/PlayerSettings.h"
 #include "platform/audio/AudioSource.h"
@@ -58,6 +59,7 @@ TEST_F(SettingsMenuTest, TapsChangeSettingsThatActAtOnceAndAreThereAtTheNextStar
     Tap(p, std::string(kRows) + "settings_frame_rate/Less");  // 30 is the lowest
     EXPECT_EQ(Shown(p, "settings_captions"), "Off");
     Tap(p, std::string(kRows) + "settings_captions/More");
+    Tap(p, std::string(kRows) + "settings_colour_vision/More");
     EXPECT_EQ(Shown(p, "settings_volume"), "80%");
     EXPECT_EQ(Shown(p, "settings_effects"), "90%");
     EXPECT_EQ(Shown(p, "settings_look_speed"), "125%");
@@ -66,6 +68,7 @@ TEST_F(SettingsMenuTest, TapsChangeSettingsThatActAtOnceAndAreThereAtTheNextStar
     EXPECT_EQ(Shown(p, "settings_render_scale"), "90%");
     EXPECT_EQ(Shown(p, "settings_frame_rate"), "30");
     EXPECT_EQ(Shown(p, "settings_captions"), "On");
+    EXPECT_EQ(Shown(p, "settings_colour_vision"), "On");
 
     // At once: a world sound and an interface sound through the mixer, the renderer, the frame cap.
     bs::GameObject* o = p.ctx->CreateObject("Sounds");
@@ -84,6 +87,7 @@ TEST_F(SettingsMenuTest, TapsChangeSettingsThatActAtOnceAndAreThereAtTheNextStar
     EXPECT_FALSE(bs::render::Settings(*p.ctx).shadows);
     EXPECT_FLOAT_EQ(bs::render::Settings(*p.ctx).renderScale, 0.9f);
     EXPECT_EQ(bs::Application::Of(*p.ctx).targetFrameRate, 30);
+    EXPECT_TRUE(ColourVision::On(*p.ctx));
 
     PressBack(p);
     EXPECT_FALSE(Active(p, "Canvas/SettingsPanel")) << "the back key closes the panel";
@@ -102,6 +106,8 @@ TEST_F(SettingsMenuTest, TapsChangeSettingsThatActAtOnceAndAreThereAtTheNextStar
     EXPECT_FLOAT_EQ(bs::render::Settings(*again.ctx).renderScale, 0.9f);
     EXPECT_EQ(s.frameRate, 30);
     EXPECT_TRUE(s.captions);
+    EXPECT_TRUE(s.colourVision);
+    EXPECT_TRUE(ColourVision::On(*again.ctx));
     EXPECT_FLOAT_EQ(Mixer(again).masterVolume, 0.8f);
     Tap(again, "Canvas/GameOptions/SettingsButton");
     EXPECT_EQ(Shown(again, "settings_volume"), "80%");

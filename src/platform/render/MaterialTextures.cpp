@@ -135,6 +135,12 @@ Rgb Texel(Material m, float u, float v) {
                         dv = (h(u, v + e) - h(u, v - e)) / (2 * e);
             return {0.5f + du / 24.0f, 0.5f + dv / 24.0f, h(u, v)};
         }
+        case Material::Stripes: {
+            // Eight diagonal bands, light and dark by turns, with soft edges so they do not shimmer.
+            const float t = (u + v) * 4.0f, f = t - std::floor(t);
+            const float light = std::clamp((std::abs(f - 0.5f) - 0.22f) * 12.0f + 0.5f, 0.0f, 1.0f);
+            return Scale({1, 1, 1}, 0.3f + 0.6f * light);
+        }
         case Material::None:
             break;
     }

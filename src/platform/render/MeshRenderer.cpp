@@ -11,7 +11,7 @@ namespace {
 constexpr std::array<std::string_view, kPrimitiveMeshCount> kMeshNames = {
     "Box", "Sphere", "Capsule", "Cylinder", "Plane", "Cone", "Grid"};
 constexpr std::array<std::string_view, kMaterialCount> kMaterialNames = {
-    "None", "Wood", "Brick", "Stone", "Steel", "Grass", "Sand", "Concrete", "Water"};
+    "None", "Wood", "Brick", "Stone", "Steel", "Grass", "Sand", "Concrete", "Water", "Stripes"};
 
 // The index of name in names, as the enum it numbers.
 template <class E, size_t N>

@@ -27,8 +27,9 @@ bool ParsePrimitiveMesh(const std::string& name, PrimitiveMesh& out);
 // the sky's reflection and the sun's glint from above; seen from below it stays see-through, so
 // whoever is under it still sees the sky or a roof through it. A see-through Water mesh is drawn
 // from both sides.
-enum class Material { None, Wood, Brick, Stone, Steel, Grass, Sand, Concrete, Water };
-constexpr int kMaterialCount = 9;
+// Stripes: broad diagonal bands of light and dark, the colour-blind-safe mark of a hazard.
+enum class Material { None, Wood, Brick, Stone, Steel, Grass, Sand, Concrete, Water, Stripes };
+constexpr int kMaterialCount = 10;
 
 // "None", "Wood", ...; false for any other name.
 bool ParseMaterial(const std::string& name, Material& out);

@@ -1,9 +1,8 @@
 #include "building/BuildingLinks.h"
 
-#include "building/ItemDetails.h"
 #include "core/MatchLinks.h"
+#include "economy/ItemDetails.h"
 #include "economy/N_LocalPlayer.h"
-#include "economy/ShopManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Context.h"
@@ -51,7 +50,7 @@ std::string HowToUnlock(bs::Context& ctx, const std::string& resource) {
     std::string error;
     const bs::ObjectDesc* desc = ctx.resources().Template(resource, error);
     ItemDetails item;
-    if (!desc || !ShopManager::ReadItemDetails(*desc, item)) return "This block is locked";
+    if (!desc || !ItemDetails::Read(*desc, item)) return "This block is locked";
     if (N_LocalPlayer::GetLevel(ctx) < item.minimumLevel)
         return "Reach level " + std::to_string(item.minimumLevel) + " to unlock this block";
     return "Buy this block in the shop for " + std::to_string(item.price) + " coins";

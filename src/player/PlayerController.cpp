@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "building/ItemDetails.h"
 #include "core/GameResources.h"
 #include "core/MultiTag.h"
+#include "economy/ItemDetails.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/ComponentRegistry.h"

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "EconomyFixture.h"
-#include "building/ItemDetails.h"
 #include "economy/AdsManager.h"
-#include "economy/ShopManager.h"
+#include "economy/ItemDetails.h"
+#include "frontend/ShopManager.h"
 #include "platform/ads/AdsSettings.h"
 #include "platform/ads/LocalAdService.h"
 #include "platform/engine/GameObject.h"

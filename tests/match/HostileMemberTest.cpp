@@ -13,7 +13,7 @@
 #include "core/DisasterManager.h"
 #include "core/GameResources.h"
 #include "core/RPCs_NorrinBehaviour.h"
-#include "economy/ShopManager.h"
+#include "frontend/ShopManager.h"
 #include "platform/net/EmbeddedServer.h"
 #include "platform/net/LoopbackTransport.h"
 #include "platform/net/NetworkCallbacks.h"

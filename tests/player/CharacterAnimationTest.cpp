@@ -1,7 +1,7 @@
 #include "PlayerFixture.h"
-#include "building/ItemDetails.h"
 #include "core/GameResources.h"
 #include "core/MultiTag.h"
+#include "economy/ItemDetails.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Resources.h"
 #include "platform/net/NetworkIdentity.h"

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "building/ItemDetails.h"
 #include "core/GameResources.h"
+#include "economy/ItemDetails.h"
 #include "economy/LocalProfile.h"
 #include "economy/N_LocalPlayer.h"
 #include "economy/SharedPrefsManager.h"
-#include "economy/ShopManager.h"
+#include "frontend/ShopManager.h"
 #include "platform/ads/AdsSettings.h"
 #include "platform/ads/LocalAdService.h"
 #include "platform/net/Network.h"

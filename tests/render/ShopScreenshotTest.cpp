@@ -4,9 +4,9 @@
 #include <string>
 
 #include "RenderFixture.h"
-#include "building/ItemDetails.h"
-#include "economy/ShopInfoPanel.h"
-#include "economy/ShopManager.h"
+#include "economy/ItemDetails.h"
+#include "frontend/ShopInfoPanel.h"
+#include "frontend/ShopManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/RawImage.h"
 

@@ -16,7 +16,6 @@ namespace bs {
 class Button;
 class Context;
 class GameObject;
-struct ObjectDesc;
 namespace render {
 class DirectionalLight;
 }
@@ -70,9 +69,6 @@ public:
     void CloseShop();
 
     static ShopManager* GetShopManager(bs::Context& ctx);
-
-    // The item data of a template, read without creating it; false when it carries none.
-    static bool ReadItemDetails(const bs::ObjectDesc& desc, ItemDetails& out);
 
 private:
     void LoadItems();

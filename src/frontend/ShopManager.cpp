@@ -1,17 +1,17 @@
-#include "economy/ShopManager.h"
+#include "frontend/ShopManager.h"
 
 #include <algorithm>
 #include <array>
 
-#include "building/ItemDetails.h"
 #include "building/Prop.h"
 #include "core/Dialog.h"
 #include "core/GameResources.h"
 #include "economy/AdsManager.h"
+#include "economy/ItemDetails.h"
 #include "economy/N_LocalPlayer.h"
-#include "economy/ShopInfoPanel.h"
 #include "frontend/ObjectShake.h"
 #include "frontend/SMainMenu.h"
+#include "frontend/ShopInfoPanel.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
@@ -48,12 +48,6 @@ namespace {
 
 constexpr glm::vec4 kPadlockShakeAxis{0.0f, 0.0f, 1.0f, 0.0f};
 
-// Item data refers to no other object; reading it needs none.
-class NoObjects : public bs::RefResolver {
-public:
-    bs::GameObject* Resolve(const std::string&) override { return nullptr; }
-};
-
 // Removal is deferred to the end of the frame: a child already on its way out is not the first one.
 void RemoveFirstChild(bs::GameObject* parent) {
     if (!parent) return;
@@ -75,17 +69,6 @@ ShopManager* ShopManager::GetShopManager(bs::Context& ctx) {
     return ctx.FindObjectOfType<ShopManager>();
 }
 
-bool ShopManager::ReadItemDetails(const bs::ObjectDesc& desc, ItemDetails& out) {
-    for (const bs::ComponentDesc& c : desc.components) {
-        if (!c.type || c.type->type != typeid(ItemDetails)) continue;
-        NoObjects none;
-        std::string error;
-        for (const auto& [_, setter] : c.setters) setter(out, none, error);
-        return true;
-    }
-    return false;
-}
-
 void ShopManager::OnStart() {
     NorrinBehaviour::OnStart();
     slotCount = 0;
@@ -105,7 +88,7 @@ void ShopManager::LoadItems() {
         std::string error;
         const bs::ObjectDesc* desc = ctx.resources().Template(name, error);
         ItemDetails item;
-        if (!desc || !ReadItemDetails(*desc, item)) continue;
+        if (!desc || !ItemDetails::Read(*desc, item)) continue;
         if (item.category == CATEGORY_PLAYER)
             players.push_back(name);
         else if (item.category == CATEGORY_WEAPON)

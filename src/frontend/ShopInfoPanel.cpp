@@ -1,4 +1,4 @@
-#include "economy/ShopInfoPanel.h"
+#include "frontend/ShopInfoPanel.h"
 
 #include <cmath>
 #include <sstream>

@@ -6,6 +6,10 @@
 
 #include "platform/engine/Component.h"
 
+namespace bs {
+struct ObjectDesc;
+}
+
 class ItemDetails : public bs::Component {
 public:
     int price = 100;  // coins; 0 is free
@@ -14,4 +18,7 @@ public:
     std::string itemID = "[ID_HERE]";
     std::string category = "Player";  // "Player", "Weapon" or "Prop"
     int order = 0;                    // position of a block in the block list
+
+    // The item data of a template, read without creating it; false when it carries none.
+    static bool Read(const bs::ObjectDesc& desc, ItemDetails& out);
 };

@@ -1,4 +1,4 @@
-#include "economy/ShopCameraSwitchAnimation.h"
+#include "frontend/ShopCameraSwitchAnimation.h"
 
 #include "platform/engine/ComponentRegistry.h"
 

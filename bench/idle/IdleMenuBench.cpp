@@ -23,8 +23,6 @@
 #include "platform/engine/Context.h"
 #include "platform/net/LoopbackTransport.h"
 #include "platform/net/Network.h"
-#include "platform/net/RoomClient.h"
-#include "platform/net/ServerSession.h"
 #include "platform/render/RenderSystem.h"
 
 namespace {
@@ -48,8 +46,7 @@ Result Measure(bool skipUnchanged, double seconds, const std::filesystem::path& 
     setup.name = "menu";
     setup.assetsDir = BRICKSTORM_ASSETS;
     setup.seed = 1;
-    setup.session = std::make_unique<bs::net::ServerSession>(
-        std::make_unique<bs::net::RoomClient>(server.NewTransport()));
+    setup.transport = server.NewTransport();
     auto ctx = bs::MakeClient(std::move(setup));
     LocalProfile::Start(*ctx, profile);
     SharedPrefsManager::Nickname(*ctx, "Bench");

@@ -8,7 +8,7 @@
 
 #include "platform/engine/Context.h"
 #include "platform/net/NetworkIdentity.h"
-#include "platform/net/ServerSession.h"
+#include "platform/net/NetTypes.h"
 #include "platform/net/StateStream.h"
 #include "player/PlayerSerialization.h"
 #include "protocol/MessageCodec.h"
@@ -36,7 +36,7 @@ struct Record {
         bs::net::StreamWriter w;
         stream->OnStreamWrite(w);
         bs::proto::ValueList wire;
-        for (const bs::net::Arg& a : w.Values()) wire.push_back(bs::net::ServerSession::ToWire(a));
+        for (const bs::net::Arg& a : w.Values()) wire.push_back(bs::net::ToWire(a));
         return wire;
     }
 };

@@ -31,8 +31,6 @@
 #include "platform/net/EnetTransport.h"
 #include "platform/net/Network.h"
 #include "platform/net/NetworkCallbacks.h"
-#include "platform/net/RoomClient.h"
-#include "platform/net/ServerSession.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/store/ProfileFiles.h"
 #include "player/CameraController.h"
@@ -190,10 +188,8 @@ private:
     double nextProfileLook_ = 0;
 };
 
-std::unique_ptr<bs::net::Session> ConnectTo(const std::string& host, uint16_t port) {
-    auto transport = bs::net::EnetTransport::Connect(host, port);
-    return std::make_unique<bs::net::ServerSession>(
-        std::make_unique<bs::net::RoomClient>(std::move(transport)));
+std::unique_ptr<bs::net::Transport> ConnectTo(const std::string& host, uint16_t port) {
+    return bs::net::EnetTransport::Connect(host, port);
 }
 
 // Headless, a faster clock means more frames of the usual length rather than longer
@@ -203,12 +199,12 @@ int FramesPerTick(const ClientOptions& o) {
 }
 
 std::unique_ptr<bs::Context> NewContext(const ClientOptions& o, const std::string& name,
-                                        std::unique_ptr<bs::net::Session> session, uint64_t seed) {
+                                        std::unique_ptr<bs::net::Transport> transport, uint64_t seed) {
     bs::ClientSetup setup;
     setup.name = name;
     setup.assetsDir = o.assets;
     setup.seed = seed;
-    setup.session = std::move(session);
+    setup.transport = std::move(transport);
     setup.gameVersion = kGameVersion;
     auto ctx = bs::MakeClient(std::move(setup));
     ctx->time().SetTimeScale(o.timeScale / static_cast<float>(FramesPerTick(o)));

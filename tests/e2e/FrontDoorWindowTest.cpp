@@ -21,7 +21,6 @@
 #include "Process.h"
 #include "core/Dialog.h"
 #include "platform/client/ClientSystems.h"
-#include "platform/net/Session.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/UIRect.h"

@@ -12,8 +12,6 @@
 #include "platform/engine/Context.h"
 #include "platform/net/LoopbackTransport.h"
 #include "platform/net/Network.h"
-#include "platform/net/RoomClient.h"
-#include "platform/net/ServerSession.h"
 
 class RoomTest : public ::testing::Test {
 protected:
@@ -24,8 +22,7 @@ protected:
         auto ctx = std::make_unique<bs::Context>(
             bs::ContextOptions{"client" + std::to_string(clients.size() + 1), BRICKSTORM_ASSETS, 11});
         auto* net = ctx->AddSystem<bs::net::Network>(*ctx);
-        net->SetSession(std::make_unique<bs::net::ServerSession>(
-            std::make_unique<bs::net::RoomClient>(server.NewTransport())));
+        net->UseServer(server.NewTransport());
         net->ConnectUsingSettings();
         clients.push_back(std::move(ctx));
         PumpUntil([net] { return net->IsConnected(); });

@@ -7,8 +7,6 @@
 #include "economy/LocalProfile.h"
 #include "economy/SharedPrefsManager.h"
 #include "platform/client/ClientSystems.h"
-#include "platform/net/RoomClient.h"
-#include "platform/net/ServerSession.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRect.h"
 
@@ -31,8 +29,7 @@ MenuTest::Player& MenuTest::Client(const std::string& nickname, bool withProfile
     setup.name = "player" + std::to_string(players.size() + 1);
     setup.assetsDir = BRICKSTORM_ASSETS;
     setup.seed = players.size() + 3;
-    setup.session =
-        std::make_unique<bs::net::ServerSession>(std::make_unique<bs::net::RoomClient>(std::move(transport)));
+    setup.transport = std::move(transport);
     p->ctx = bs::MakeClient(std::move(setup));
     Player* raw = p.get();
     p->ctx->log().AddListener([raw](bs::LogLevel, const std::string& line) { raw->log.push_back(line); });

@@ -1,14 +1,15 @@
 #pragma once
-// One client in a room whose other side the test plays: a scripted session
-// records what this client sends and delivers what the test pushes (other
-// players' characters, their shots, their state records). The client has
+// One client in a room whose other side the test plays: the room records what
+// this client sends and delivers what the test pushes (other players'
+// characters, their shots, their state records). The client has
 // real physics, the interface event system, a profile in a temporary folder,
 // the match driver, the player rig and HUD templates and a ground to stand on.
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,8 @@
 #include "platform/engine/Context.h"
 #include "platform/net/Network.h"
 #include "platform/net/NetworkIdentity.h"
-#include "platform/net/Session.h"
+#include "platform/net/LoopbackTransport.h"
+#include "platform/net/RoomClient.h"
 
 class PlayerController;
 class PlayerStatus;
@@ -26,8 +28,10 @@ namespace bs {
 class GameObject;
 }
 
-// The room as this client sees it; the test stands for everyone else.
-class ScriptedRoom : public bs::net::Session {
+// The room of this client on a real room server in this process. The test stands for everyone
+// else, through room clients of their own (actor 2 is there from the start; others join when a
+// test speaks for them), and reads what this client sent off the wire.
+class ScriptedRoom {
 public:
     struct SentRpc {
         int viewId = 0;
@@ -42,9 +46,17 @@ public:
         glm::vec3 position{0.0f};
     };
 
-    int localActor = 1;
-    std::vector<bs::net::PlayerInfo> players{{1, "me", true, true}, {2, "other", false, false}};
-    std::deque<bs::net::SessionEvent> inbox;
+    ScriptedRoom();
+    ~ScriptedRoom();
+    // Puts the client in the room, with actor 2 beside it.
+    void Enter(bs::net::Network& net);
+    // Another player's room client, joining (with those before it) when first asked for.
+    bs::net::RoomClient& Other(int actor);
+    // Moves what the others sent to the server and its answers to the client.
+    void BeforeFrame();
+    // Moves what the client sent this frame to the server and its answers to the others.
+    void AfterFrame();
+
     std::vector<SentRpc> rpcs;
     std::vector<SentCreation> creations;
     std::vector<int> destructions;
@@ -56,45 +68,12 @@ public:
     // Views this client created in the room and has not destroyed through it.
     std::vector<SentCreation> LiveCreations() const;
 
-    void Connect(const std::string&, const std::optional<std::string>&) override {}
-    void Disconnect() override {}
-    bool IsConnected() const override { return true; }
-    bool IsConnecting() const override { return false; }
-    void JoinLobby() override {}
-    bool InLobby() const override { return false; }
-    int CountOfPlayers() const override { return static_cast<int>(players.size()); }
-    std::vector<bs::net::RoomInfo> RoomList() const override { return {}; }
-    void CreateRoom(const std::string&, const bs::net::RoomOptions&) override {}
-    void JoinRoom(const std::string&) override {}
-    void JoinOrCreateRoom(const std::string&, const bs::net::RoomOptions&) override {}
-    void JoinRandomRoom() override {}
-    void LeaveRoom() override {}
-    bool InRoom() const override { return true; }
-    std::string RoomName() const override { return "test room"; }
-    int LocalActor() const override { return localActor; }
-    int MasterActor() const override { return 1; }
-    std::vector<bs::net::PlayerInfo> Players() const override { return players; }
-    bs::net::Properties RoomProperties() const override { return {}; }
-    void SetRoomProperties(const bs::net::Properties&) override {}
-    void SetNickName(const std::string&) override {}
-    void CloseConnection(int) override {}
-    void SendRpc(int viewId, const std::string& method, bs::net::Target target, int targetActor,
-                 const bs::net::Args& args) override {
-        rpcs.push_back({viewId, method, target, targetActor, args});
-    }
-    int SendInstantiate(const std::string& templateName, const glm::vec3& position, const glm::quat&, int,
-                        const bs::net::Args&) override {
-        const int viewId = localActor * bs::net::kViewIdsPerActor + static_cast<int>(creations.size()) + 1;
-        creations.push_back({viewId, templateName, position});
-        return viewId;
-    }
-    void SendDestroy(int viewId) override { destructions.push_back(viewId); }
-    void SendDestroyOwnObjects() override { ++ownDestructions; }
-    void SendStream(int viewId, const bs::net::Args& values) override {
-        streams.emplace_back(viewId, values);
-    }
-    void Service() override {}
-    bool Poll(bs::net::SessionEvent& out) override;
+private:
+    void Read(std::span<const uint8_t> packet);
+
+    std::unique_ptr<bs::net::LoopbackServer> server_;
+    bs::net::LoopbackTransport* mine_ = nullptr;
+    std::vector<std::unique_ptr<bs::net::RoomClient>> others_;  // actors 2, 3, ...
 };
 
 // The player's share of the gameplay scene: ground, the shared-call and match components, the
@@ -130,11 +109,8 @@ protected:
 
     std::filesystem::path profileDir;
     bs::Context ctx;
-    ScriptedRoom* room = nullptr;
+    std::unique_ptr<ScriptedRoom> room;
     bs::net::Network* net = nullptr;
     std::vector<std::string> errors;    // error lines of the engine log
     std::vector<std::string> warnings;  // and its warnings
-
-private:
-    int nextRemoteView_ = 1;
 };

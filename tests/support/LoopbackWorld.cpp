@@ -7,7 +7,6 @@
 #include "platform/net/LoopbackTransport.h"
 #include "platform/net/Network.h"
 #include "platform/net/RoomClient.h"
-#include "platform/net/ServerSession.h"
 
 namespace bs {
 
@@ -32,8 +31,7 @@ Context& LoopbackWorld::AddClient(const std::string& name, uint64_t seed) {
     setup.assetsDir = assetsDir_;
     setup.seed = seed ? seed : clients_.size() + 1;
     setup.gameVersion = gameVersion_;
-    setup.session =
-        std::make_unique<net::ServerSession>(std::make_unique<net::RoomClient>(server_->NewTransport()));
+    setup.transport = server_->NewTransport();
     clients_.push_back(MakeClient(std::move(setup)));
     Context& ctx = *clients_.back();
     Net(ctx).ConnectUsingSettings();
@@ -59,7 +57,7 @@ void LoopbackWorld::RemoveClient(Context& client) {
     auto it = std::find_if(clients_.begin(), clients_.end(), [&](auto& c) { return c.get() == &client; });
     if (it == clients_.end()) return;
     net::Network& n = Net(client);
-    if (auto* s = dynamic_cast<net::ServerSession*>(n.GetSession())) s->Client().Disconnect();
+    n.Client().Disconnect();
     n.EndFrame();
     server_->Step();
     clients_.erase(it);

@@ -1,7 +1,6 @@
 #include "platform/client/ClientSystems.h"
 
 #include "platform/net/Network.h"
-#include "platform/net/Session.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/UIEventSystem.h"
 #include "server/ServerData.h"
@@ -24,7 +23,7 @@ std::unique_ptr<Context> MakeClient(ClientSetup setup) {
             return server::CreationRefusal(name, byMaster, reserved, members);
         };
     }
-    if (setup.session) network->SetSession(std::move(setup.session));
+    if (setup.transport) network->UseServer(std::move(setup.transport));
     ctx->AddSystem<UIEventSystem>(*ctx);
     ctx->AddSystem<PhysicsWorld>(*ctx);
     return ctx;

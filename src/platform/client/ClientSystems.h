@@ -7,10 +7,7 @@
 #include <string>
 
 #include "platform/engine/Context.h"
-
-namespace bs::net {
-class Session;
-}
+#include "platform/net/Transport.h"
 
 namespace bs {
 
@@ -18,8 +15,9 @@ struct ClientSetup {
     std::string name = "client";
     std::string assetsDir;
     uint64_t seed = 0;
-    // Without a session the client plays offline, on a room server of its own in this process.
-    std::unique_ptr<net::Session> session;
+    // The way to the room server; without one the client plays offline, on a room server of its
+    // own in this process.
+    std::unique_ptr<net::Transport> transport;
     std::string gameVersion = "1.0";
 };
 

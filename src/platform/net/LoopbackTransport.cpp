@@ -97,7 +97,9 @@ size_t LoopbackServer::Step() {
         }
         for (; !link->toServer.empty(); link->toServer.pop_front(), ++moved) {
             if (link->state == LoopbackLink::State::Open) {
-                core_.OnReceive(link->peer, link->toServer.front().channel, link->toServer.front().data);
+                const auto& packet = link->toServer.front();
+                if (onReceive) onReceive(link->peer, packet.channel, packet.data);
+                core_.OnReceive(link->peer, packet.channel, packet.data);
             }
         }
         if (link->closedByClient && link->state == LoopbackLink::State::Open) core_.OnDisconnect(link->peer);

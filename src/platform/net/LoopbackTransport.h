@@ -4,6 +4,7 @@
 // core answered back to the clients, so several clients and a server run deterministically on
 // one thread under a virtual clock.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,6 +55,10 @@ public:
     void Drop(const LoopbackTransport& transport);
 
     server::ServerCore& Core() { return core_; }
+
+    // Sees every packet the core takes in, just before it does: a test reads off it what a client
+    // sent.
+    std::function<void(server::PeerId, proto::Channel, std::span<const uint8_t>)> onReceive;
 
 private:
     std::shared_ptr<LoopbackHub> hub_;

@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "protocol/Value.h"
+
 namespace bs::net {
 
 // Who a remote call goes to.
@@ -29,6 +31,9 @@ using Properties = std::map<std::string, Arg>;
 
 // The name of the type an Arg holds ("int", "float", ...), for log lines.
 const char* ArgTypeName(const Arg& a);
+// An Arg as the wire carries it, and back: false for a wire value the game never sends (null, table).
+proto::Value ToWire(const Arg& a);
+bool FromWire(const proto::Value& v, Arg& out);
 
 struct PlayerInfo {
     int actorNumber = 0;

@@ -9,7 +9,7 @@
 #include "platform/net/GameServerConfig.h"
 #include "platform/net/LoopbackTransport.h"
 #include "platform/net/NetworkIdentity.h"
-#include "platform/net/ServerSession.h"
+#include "platform/net/RoomClient.h"
 
 namespace bs::net {
 
@@ -19,12 +19,95 @@ const char* ArgTypeName(const Arg& a) {
     return kNames[a.index()];
 }
 
+proto::Value ToWire(const Arg& a) {
+    return std::visit([](const auto& v) { return proto::Value(v); }, a);
+}
+
+bool FromWire(const proto::Value& v, Arg& out) {
+    using T = proto::ValueType;
+    switch (v.Type()) {
+        case T::Int: out = *v.Get<int32_t>(); return true;
+        case T::Float: out = *v.Get<float>(); return true;
+        case T::Bool: out = *v.Get<bool>(); return true;
+        case T::String: out = *v.Get<std::string>(); return true;
+        case T::Bytes: out = *v.Get<proto::Bytes>(); return true;
+        case T::IntArray: out = *v.Get<std::vector<int32_t>>(); return true;
+        case T::FloatArray: out = *v.Get<std::vector<float>>(); return true;
+        case T::StringArray: out = *v.Get<std::vector<std::string>>(); return true;
+        default: return false;
+    }
+}
+
+namespace {
+
+proto::ValueList ToWireList(const Args& args) {
+    proto::ValueList out;
+    out.reserve(args.size());
+    for (const Arg& a : args) out.push_back(ToWire(a));
+    return out;
+}
+
+// False when a value has a type the game never sends (null, table); the whole list is then refused.
+bool FromWireList(const proto::ValueList& values, Args& out) {
+    out.clear();
+    out.reserve(values.size());
+    for (const proto::Value& v : values) {
+        Arg a;
+        if (!FromWire(v, a)) return false;
+        out.push_back(std::move(a));
+    }
+    return true;
+}
+
+proto::PropertyTable ToWireTable(const Properties& p) {
+    proto::PropertyTable t;
+    for (const auto& [k, v] : p) t.Set(k, ToWire(v));
+    return t;
+}
+
+Properties FromWireTable(const proto::PropertyTable& t) {
+    Properties p;
+    for (const auto& e : t.Entries()) {
+        Arg a;
+        if (FromWire(e.value, a)) p[e.key] = std::move(a);
+    }
+    return p;
+}
+
+proto::RoomOptions ToWireOptions(const RoomOptions& o) {
+    proto::RoomOptions w;
+    w.maxPlayers = o.maxPlayers;
+    w.visible = o.isVisible;
+    w.open = o.isOpen;
+    w.properties = ToWireTable(o.customRoomProperties);
+    w.lobbyKeys = o.customRoomPropertiesForLobby;
+    return w;
+}
+
+proto::Target ToWireTarget(Target t) {
+    switch (t) {
+        case Target::All: return proto::Target::All;
+        case Target::AllBuffered: return proto::Target::AllBuffered;
+        case Target::MasterClient: return proto::Target::MasterClient;
+        case Target::Others: return proto::Target::Others;
+        case Target::OthersBuffered: return proto::Target::OthersBuffered;
+        case Target::AllViaServer: return proto::Target::AllViaServer;
+    }
+    return proto::Target::All;
+}
+
+PlayerInfo FromPlayer(const Player& p) {
+    return PlayerInfo{p.actor, p.nickname, p.isMaster, p.isLocal, p.isBot, p.isAway};
+}
+
+}  // namespace
+
 Network::Network(bs::Context& ctx) : ctx_(ctx) {
-    PlayOffline();
+    UseServer(nullptr);
 }
 
 Network::~Network() {
-    session_.reset();  // its last words go to the server before the server goes
+    client_.reset();  // its last words go to the server before the server goes
 }
 
 Network* Network::Of(bs::Context& ctx) {
@@ -33,14 +116,19 @@ Network* Network::Of(bs::Context& ctx) {
 
 // ---------------------------------------------------------------- connection
 
-void Network::PlayOffline() {
+void Network::UseServer(std::unique_ptr<Transport> transport) {
+    client_.reset();
+    ownServer_.reset();
+    if (transport) {
+        client_ = std::make_unique<RoomClient>(std::move(transport));
+        client_->SetBot(bot_);
+        return;
+    }
     // The same rules as the game's room servers: what a real room would refuse, this one refuses.
     ownServer_ = std::make_unique<LoopbackServer>(GameServerConfig(ctx_.resources().AssetsDir()));
-    auto client = std::make_unique<RoomClient>(ownServer_->NewTransport());
-    ownClient_ = client.get();
-    session_ = std::make_unique<ServerSession>(std::move(client));
-    session_->SetBot(bot_);
-    session_->Connect(gameVersion, nickname_);
+    client_ = std::make_unique<RoomClient>(ownServer_->NewTransport());
+    client_->SetBot(bot_);
+    client_->Connect(gameVersion, nickname_);
     AnswerOffline();
 }
 
@@ -52,33 +140,25 @@ void Network::AnswerOffline() {
     if (now > ownServer_->Now()) ownServer_->Advance(now - ownServer_->Now());
     // Connecting takes two round trips (the connection, then the greeting); a request one.
     for (int round = 0; round < 4; ++round) {
-        session_->Service();
+        client_->Service();
         if (ownServer_->Step() == 0 && round > 0) break;
     }
-    session_->Service();
-    ownClient_->ApplyArrived();
-}
-
-void Network::SetSession(std::unique_ptr<Session> session) {
-    session_ = std::move(session);
-    ownClient_ = nullptr;
-    ownServer_.reset();
-    if (!session_) return PlayOffline();
-    session_->SetBot(bot_);
+    client_->Service();
+    client_->ApplyArrived();
 }
 
 void Network::ConnectUsingSettings() {
     if (OfflineMode()) return;  // connected to its own server from the start
     reconnectAt_.reset();
-    session_->Connect(gameVersion, nickname_);
+    client_->Connect(gameVersion, nickname_);
 }
 
 void Network::Disconnect() {
     // Nothing can part a client from its own server: it only leaves the room.
     if (OfflineMode()) return LeaveRoom();
     reconnectAt_.reset();
-    endedHere_ = session_->IsConnected() || session_->IsConnecting();
-    session_->Disconnect();
+    endedHere_ = client_->IsConnected() || client_->IsConnecting();
+    client_->Disconnect();
 }
 
 void Network::FollowBackground() {
@@ -88,7 +168,7 @@ void Network::FollowBackground() {
     if (background) {
         backgroundAt_ = RealNow();
     } else {
-        session_->Resumed(RealNow() - backgroundAt_);
+        client_->Resumed(RealNow() - backgroundAt_);
     }
 }
 
@@ -109,87 +189,93 @@ void Network::ReconnectAfterLoss() {
 }
 
 bool Network::IsConnected() const {
-    return session_->IsConnected();
+    return client_->IsConnected();
 }
 bool Network::IsConnecting() const {
-    return session_->IsConnecting();
+    return client_->IsConnecting();
 }
 
 // ---------------------------------------------------------------- lobby and rooms
 
 void Network::JoinLobby() {
-    session_->JoinLobby();
+    client_->JoinLobby();
 }
 
 bool Network::InLobby() const {
-    return session_->InLobby();
+    return client_->InLobby();
 }
 int Network::CountOfPlayers() const {
-    return session_->CountOfPlayers();
+    return client_->PlayersOnServer();
 }
 std::vector<RoomInfo> Network::RoomList() const {
-    return session_->RoomList();
+    std::vector<RoomInfo> out;
+    for (const proto::RoomInfo& r : client_->RoomList())
+        out.push_back(
+            RoomInfo{r.name, r.playerCount, r.maxPlayers, r.open, r.visible, FromWireTable(r.lobbyProperties)});
+    return out;
 }
 
 void Network::CreateRoom(const std::string& name, const RoomOptions& options) {
-    session_->CreateRoom(name, options);
+    client_->CreateRoom(name, ToWireOptions(options));
     AnswerOffline();
 }
 
 void Network::JoinRoom(const std::string& name) {
     // Offline there is no other room to find: the one asked for is made.
     if (OfflineMode()) return JoinOrCreateRoom(name, RoomOptions{});
-    session_->JoinRoom(name);
+    client_->JoinRoom(name);
 }
 
 void Network::JoinOrCreateRoom(const std::string& name, const RoomOptions& options) {
-    session_->JoinOrCreateRoom(name, options);
+    client_->JoinOrCreateRoom(name, ToWireOptions(options));
     AnswerOffline();
 }
 
 void Network::JoinRandomRoom() {
     if (OfflineMode()) return CreateRoom("offline room", RoomOptions{});
-    session_->JoinRandomRoom();
+    client_->JoinRandomRoom();
 }
 
 void Network::LeaveRoom() {
-    session_->LeaveRoom();
+    client_->LeaveRoom();
     AnswerOffline();
 }
 
 bool Network::InRoom() const {
-    return session_->InRoom();
+    return client_->InRoom();
 }
 std::string Network::RoomName() const {
-    return session_->RoomName();
+    return client_->RoomName();
 }
 int Network::RoomMaxPlayers() const {
-    return session_->RoomMaxPlayers();
+    return client_->InRoom() ? client_->RoomOptions().maxPlayers : 0;
 }
 Properties Network::RoomProperties() const {
-    return session_->RoomProperties();
+    return FromWireTable(client_->RoomProperties());
 }
 
 void Network::SetRoomProperties(const Properties& changed) {
-    session_->SetRoomProperties(changed);
+    client_->SetRoomProperties(ToWireTable(changed));
     AnswerOffline();
 }
 
 // ---------------------------------------------------------------- players
 
 bool Network::IsMasterClient() const {
-    return session_->InRoom() && session_->MasterActor() == session_->LocalActor();
+    return client_->IsMasterClient();
 }
 
 int Network::LocalActorNumber() const {
-    return session_->LocalActor();
+    return client_->LocalActor();
 }
 int Network::MasterActorNumber() const {
-    return session_->MasterActor();
+    return client_->MasterActor();
 }
 
 std::vector<PlayerInfo> Network::PlayerList() const {
-    return session_->Players();
+    std::vector<PlayerInfo> out;
+    for (const Player& p : client_->Players()) out.push_back(FromPlayer(p));
+    return out;
 }
 
 std::optional<PlayerInfo> Network::FindPlayer(int actor) const {
@@ -200,12 +286,12 @@ std::optional<PlayerInfo> Network::FindPlayer(int actor) const {
 
 void Network::SetNickName(const std::string& nickname) {
     nickname_ = nickname;
-    session_->SetNickName(nickname);
+    client_->SetNickname(nickname);
 }
 
 void Network::SetBot(bool bot) {
     bot_ = bot;
-    session_->SetBot(bot);
+    client_->SetBot(bot);
 }
 
 bool Network::CloseConnection(int actor) {
@@ -213,7 +299,7 @@ bool Network::CloseConnection(int actor) {
         ctx_.log().Warn("CloseConnection refused: only the master client may close a connection");
         return false;
     }
-    session_->CloseConnection(actor);
+    client_->CloseConnection(actor);
     return true;
 }
 
@@ -235,9 +321,11 @@ bs::GameObject* Network::Instantiate(const std::string& templateName, const glm:
         ctx_.log().Error("networked creation: no template named \"" + templateName + "\"");
         return nullptr;
     }
-    const int viewId = session_->SendInstantiate(templateName, position, rotation, group, data);
+    const int viewId = client_->Instantiate(templateName, proto::Vec3{position.x, position.y, position.z},
+                                            proto::Quat{rotation.x, rotation.y, rotation.z, rotation.w},
+                                            static_cast<uint8_t>(group), ToWireList(data));
     if (viewId == 0) return nullptr;
-    pending_ = Pending{viewId, LocalActorNumber(), data};
+    pending_ = Pending{viewId, LocalActorNumber(), std::move(data)};
     bs::GameObject* o = ctx_.Instantiate(templateName, position, rotation);
     pending_.reset();
     if (o && !o->GetComponent<NetworkIdentity>())
@@ -260,7 +348,7 @@ bool Network::Destroy(bs::GameObject* object) {
                         " refused: only its owner or the master client may destroy it");
         return false;
     }
-    session_->SendDestroy(id->viewId);
+    client_->Destroy(id->viewId);
     ctx_.Destroy(object);
     return true;
 }
@@ -271,7 +359,7 @@ void Network::DestroyOwnObjects() {
     for (const auto& [viewId, id] : identities_)
         if (!id->IsSceneObject() && id->CreatorActorNr() == me) own.push_back(id);
     // One request for all of them: a long match leaves more blocks than a second's budget of calls.
-    session_->SendDestroyOwnObjects();
+    client_->DestroyOwnObjects();
     for (NetworkIdentity* id : own) ctx_.Destroy(&id->object());
 }
 
@@ -298,10 +386,13 @@ void Network::SendRpc(NetworkIdentity& id, const std::string& method, Target tar
         ctx_.log().Warn("remote call " + method + " on an object without a view id is dropped");
         return;
     }
-    if (targetActor > 0) return session_->SendRpc(id.viewId, method, target, targetActor, args);
-    const bool runsHereNow = target == Target::All || target == Target::AllBuffered;
-    if (runsHereNow) id.Receive(method, CallInfo{LocalActorNumber(), IsMasterClient(), true}, args);
-    session_->SendRpc(id.viewId, method, target, 0, args);
+    if (targetActor > 0) {
+        client_->SendRemoteCall(id.viewId, method, proto::Target::Player, ToWireList(args), targetActor);
+        return;
+    }
+    const proto::Target wire = ToWireTarget(target);
+    if (RunsOnSender(wire)) id.Receive(method, CallInfo{LocalActorNumber(), IsMasterClient(), true}, args);
+    client_->SendRemoteCall(id.viewId, method, wire, ToWireList(args));
 }
 
 void Network::WarnAbout(int actor, const std::string& line) {
@@ -351,111 +442,162 @@ void Network::BeginFrame() {
                             std::to_string(reconnectAttempts_) + ")");
             ConnectUsingSettings();
         }
-        session_->Service();
+        client_->Service();
     }
-    SessionEvent e;
     dispatching_ = true;
-    while (!paused_ && session_->Poll(e)) Dispatch(e);
+    while (!paused_) {
+        std::optional<RoomEvent> e = client_->NextEvent();
+        if (!e) break;
+        std::visit([this](auto& ev) { On(ev); }, *e);
+    }
     dispatching_ = false;
 }
 
-void Network::SpawnFromEvent(const SessionEvent& e) {
-    if (FindIdentity(e.viewId)) return;  // already here (our own creation, or a repeat)
+void Network::On(event::ObjectCreated& e) {
+    const proto::ObjectSpawn& spawn = e.spawn;
+    if (FindIdentity(spawn.viewId)) return;  // already here (our own creation, or a repeat)
     // A server that let it through (or one that is not ours) builds nothing here that a member
     // may not create: a shop, a second match or a player rig would take over this client.
-    if (auto why = creationRefusal ? creationRefusal(e.text, e.info.senderIsMaster) : std::nullopt) {
-        WarnAbout(e.info.senderActor, "networked creation from actor " + std::to_string(e.info.senderActor) +
-                                          " refused: " + *why);
+    const bool byMaster = e.creator == client_->MasterActor();
+    if (auto why = creationRefusal ? creationRefusal(spawn.templateName, byMaster) : std::nullopt) {
+        WarnAbout(e.creator, "networked creation from actor " + std::to_string(e.creator) + " refused: " + *why);
         return;
     }
-    pending_ = Pending{e.viewId, e.info.senderActor, e.args};
-    bs::GameObject* o = ctx_.Instantiate(e.text, e.position, e.rotation);
+    Args data;
+    if (!FromWireList(spawn.data, data)) data.clear();
+    pending_ = Pending{spawn.viewId, e.creator, std::move(data)};
+    const auto& p = spawn.position;
+    const auto& r = spawn.rotation;
+    bs::GameObject* o =
+        ctx_.Instantiate(spawn.templateName, glm::vec3(p[0], p[1], p[2]), glm::quat(r[3], r[0], r[1], r[2]));
     pending_.reset();
-    if (!o) ctx_.log().Error("networked creation of \"" + e.text + "\" failed here");
+    if (!o) ctx_.log().Error("networked creation of \"" + spawn.templateName + "\" failed here");
 }
 
-void Network::Dispatch(const SessionEvent& e) {
-    using K = SessionEvent::Kind;
-    switch (e.kind) {
-        case K::Rpc: {
-            NetworkIdentity* id = FindIdentity(e.viewId);
-            if (!id) {
-                ctx_.log().Debug("remote call " + e.text + " for missing view " + std::to_string(e.viewId) +
-                                 " dropped");
-                return;
-            }
-            id->Receive(e.text, e.info, e.args);
-            return;
-        }
-        case K::Instantiate:
-            return SpawnFromEvent(e);
-        case K::Destroy:
-            if (NetworkIdentity* id = FindIdentity(e.viewId)) ctx_.Destroy(&id->object());
-            return;
-        case K::Stream:
-            if (NetworkIdentity* id = FindIdentity(e.viewId); id && id->onStreamRead && !id->IsMine()) {
-                StreamReader r(e.args);
-                id->onStreamRead(r, e.info);
-            }
-            return;
-        case K::ConnectedToMaster:
-            reconnectAttempts_ = 0;
-            return Notify([](NetworkCallbacks& c) { c.OnConnectedToMaster(); });
-        case K::JoinedLobby:
-            return Notify([](NetworkCallbacks& c) { c.OnJoinedLobby(); });
-        case K::RoomList:
-            return Notify([&](NetworkCallbacks& c) { c.OnRoomListUpdate(e.rooms); });
-        case K::CreatedRoom:
-            return Notify([](NetworkCallbacks& c) { c.OnCreatedRoom(); });
-        case K::JoinedRoom:
-            return Notify([](NetworkCallbacks& c) { c.OnJoinedRoom(); });
-        case K::LeftRoom:
-            reconnecting_ = false;
-            if (!e.text.empty()) Notify([&](NetworkCallbacks& c) { c.OnPlaceTaken(e.text); });
-            return Notify([](NetworkCallbacks& c) { c.OnLeftRoom(); });
-        case K::CreateRoomFailed:
-            return Notify([&](NetworkCallbacks& c) { c.OnCreateRoomFailed(e.text); });
-        case K::JoinRoomFailed:
-            return Notify([&](NetworkCallbacks& c) { c.OnJoinRoomFailed(e.text); });
-        case K::JoinRandomFailed:
-            return Notify([&](NetworkCallbacks& c) { c.OnJoinRandomFailed(e.text); });
-        case K::PlayerEntered:
-            return Notify([&](NetworkCallbacks& c) { c.OnPlayerEnteredRoom(e.player); });
-        case K::PlayerLeft:
-            warnings_.erase(e.player.actorNumber);
-            return Notify([&](NetworkCallbacks& c) { c.OnPlayerLeftRoom(e.player); });
-        case K::MasterSwitched:
-            return Notify([&](NetworkCallbacks& c) { c.OnMasterClientSwitched(e.player); });
-        case K::RoomProperties:
-            return Notify([&](NetworkCallbacks& c) { c.OnRoomPropertiesUpdate(e.properties); });
-        case K::PlayerAway:
-            return Notify([&](NetworkCallbacks& c) { c.OnPlayerAway(e.player); });
-        case K::PlayerBack:
-            return Notify([&](NetworkCallbacks& c) { c.OnPlayerBack(e.player); });
-        case K::Reconnecting:
-            reconnecting_ = true;
-            return Notify([](NetworkCallbacks& c) { c.OnReconnecting(); });
-        case K::Reconnected:
-            reconnecting_ = false;
-            return Notify([](NetworkCallbacks& c) { c.OnReconnected(); });
-        case K::Disconnected:
-            reconnecting_ = false;
-            ReconnectAfterLoss();
-            return Notify([&](NetworkCallbacks& c) { c.OnDisconnected(e.text); });
-        case K::Error:
-            ctx_.log().Warn("room service: " + e.text);
-            return;
-        case K::Notice:
-            return Notify([&](NetworkCallbacks& c) { c.OnServerNotice(e.text); });
+void Network::On(event::RemoteCallReceived& e) {
+    NetworkIdentity* id = FindIdentity(e.viewId);
+    if (!id) {
+        ctx_.log().Debug("remote call " + e.method + " for missing view " + std::to_string(e.viewId) + " dropped");
+        return;
     }
+    Args args;
+    if (!FromWireList(e.args, args)) return;
+    id->Receive(e.method, CallInfo{e.sender.actor, e.sender.isMaster, e.sender.actor == client_->LocalActor()},
+                args);
+}
+
+void Network::On(event::ObjectDestroyed& e) {
+    if (NetworkIdentity* id = FindIdentity(e.viewId)) ctx_.Destroy(&id->object());
+}
+
+void Network::On(event::StateReceived& e) {
+    NetworkIdentity* id = FindIdentity(e.viewId);
+    if (!id || !id->onStreamRead || id->IsMine()) return;
+    Args values;
+    if (!FromWireList(e.values, values)) return;
+    StreamReader r(values);
+    id->onStreamRead(r, CallInfo{e.sender, e.sender == client_->MasterActor(), false});
+}
+
+void Network::On(event::ConnectedToMaster&) {
+    reconnectAttempts_ = 0;
+    Notify([](NetworkCallbacks& c) { c.OnConnectedToMaster(); });
+}
+
+void Network::On(event::LobbyJoined&) {
+    Notify([](NetworkCallbacks& c) { c.OnJoinedLobby(); });
+}
+
+void Network::On(event::RoomListUpdated&) {
+    const std::vector<RoomInfo> rooms = RoomList();
+    Notify([&](NetworkCallbacks& c) { c.OnRoomListUpdate(rooms); });
+}
+
+void Network::On(event::RoomCreated&) {
+    Notify([](NetworkCallbacks& c) { c.OnCreatedRoom(); });
+}
+
+void Network::On(event::RoomJoined&) {
+    Notify([](NetworkCallbacks& c) { c.OnJoinedRoom(); });
+}
+
+void Network::On(event::RoomLeft& e) {
+    reconnecting_ = false;
+    if (e.reason == proto::LeaveReason::PlaceTaken) Notify([&](NetworkCallbacks& c) { c.OnPlaceTaken(e.text); });
+    Notify([](NetworkCallbacks& c) { c.OnLeftRoom(); });
+}
+
+void Network::On(event::JoinFailed& e) {
+    const std::string why = e.text.empty() ? proto::FailReasonText(e.reason) : e.text;
+    if (e.request == proto::MsgType::CreateRoom) return Notify([&](NetworkCallbacks& c) { c.OnCreateRoomFailed(why); });
+    if (e.request == proto::MsgType::JoinRandomRoom)
+        return Notify([&](NetworkCallbacks& c) { c.OnJoinRandomFailed(why); });
+    Notify([&](NetworkCallbacks& c) { c.OnJoinRoomFailed(why); });
+}
+
+void Network::On(event::PlayerEntered& e) {
+    const PlayerInfo player = FromPlayer(e.player);
+    Notify([&](NetworkCallbacks& c) { c.OnPlayerEnteredRoom(player); });
+}
+
+void Network::On(event::PlayerLeft& e) {
+    warnings_.erase(e.player.actor);
+    const PlayerInfo player = FromPlayer(e.player);
+    Notify([&](NetworkCallbacks& c) { c.OnPlayerLeftRoom(player); });
+}
+
+void Network::On(event::MasterClientSwitched& e) {
+    const PlayerInfo player = FromPlayer(e.newMaster);
+    Notify([&](NetworkCallbacks& c) { c.OnMasterClientSwitched(player); });
+}
+
+void Network::On(event::NicknameChanged&) {}  // the player list already shows it
+
+void Network::On(event::RoomPropertiesChanged& e) {
+    const Properties changed = FromWireTable(e.changed);
+    Notify([&](NetworkCallbacks& c) { c.OnRoomPropertiesUpdate(changed); });
+}
+
+void Network::On(event::PlayerAway& e) {
+    const PlayerInfo player = FromPlayer(e.player);
+    Notify([&](NetworkCallbacks& c) { c.OnPlayerAway(player); });
+}
+
+void Network::On(event::PlayerBack& e) {
+    const PlayerInfo player = FromPlayer(e.player);
+    Notify([&](NetworkCallbacks& c) { c.OnPlayerBack(player); });
+}
+
+void Network::On(event::ConnectionInterrupted&) {
+    reconnecting_ = true;
+    Notify([](NetworkCallbacks& c) { c.OnReconnecting(); });
+}
+
+void Network::On(event::Rejoined&) {
+    reconnecting_ = false;
+    Notify([](NetworkCallbacks& c) { c.OnReconnected(); });
+}
+
+void Network::On(event::Disconnected& e) {
+    reconnecting_ = false;
+    ReconnectAfterLoss();
+    Notify([&](NetworkCallbacks& c) { c.OnDisconnected(e.cause); });
+}
+
+void Network::On(event::RequestRefused& e) {
+    ctx_.log().Warn("room service: " + e.text);
+}
+
+void Network::On(event::ServerNotice& e) {
+    Notify([&](NetworkCallbacks& c) { c.OnServerNotice(e.text); });
 }
 
 void Network::LateFrame() {
-    if (session_->InRoom()) SendStreams();
+    if (client_->InRoom()) SendStreams();
 }
 
 void Network::EndFrame() {
-    session_->Flush();
+    client_->Flush();
 }
 
 void Network::SendStreams() {
@@ -466,7 +608,7 @@ void Network::SendStreams() {
         id->nextSend_ = std::max(id->nextSend_ + 1.0 / id->sendRate, now);
         StreamWriter w;
         id->onStreamWrite(w);
-        if (!w.Values().empty()) session_->SendStream(viewId, w.Take());
+        if (!w.Values().empty()) client_->SendState(viewId, ToWireList(w.Take()));
     }
 }
 

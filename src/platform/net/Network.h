@@ -4,8 +4,9 @@
 // Messages received are dispatched at the start of a frame, one at a time in
 // arrival order; dispatch pauses while a scene loads.
 //
-// Until a session is set it plays offline: against a room server of its own, in
-// this process, over the loopback transport. Offline play takes the same path as
+// It speaks to the room server through its RoomClient. Without a server to reach
+// it plays offline: against a room server of its own, in this process, over the
+// loopback transport. Offline play takes the same path as
 // online play; the server answers at once, so a request's effect on the room is
 // seen at once (its notifications still come at the next dispatch), and this
 // client, alone in its room, is its master client.
@@ -23,7 +24,7 @@
 #include "platform/engine/System.h"
 #include "platform/net/NetTypes.h"
 #include "platform/net/NetworkCallbacks.h"
-#include "platform/net/Session.h"
+#include "platform/net/RoomClientEvents.h"
 
 namespace bs {
 class Context;
@@ -35,6 +36,7 @@ namespace bs::net {
 class LoopbackServer;
 class NetworkIdentity;
 class RoomClient;
+class Transport;
 
 class Network : public bs::System {
 public:
@@ -45,8 +47,10 @@ public:
 
     // ---- connection ----
     std::string gameVersion = "1.0";
-    void SetSession(std::unique_ptr<Session> session);
-    Session* GetSession() const { return session_.get(); }
+    // Plays on the room server this transport reaches; without one (nullptr), offline.
+    void UseServer(std::unique_ptr<Transport> transport);
+    // The room client this network speaks through.
+    RoomClient& Client() const { return *client_; }
     bool OfflineMode() const { return ownServer_ != nullptr; }
     void ConnectUsingSettings();
     // Ends the connection; it stays ended, also with keepConnected.
@@ -146,21 +150,41 @@ public:
     void SceneLoadEnd() override { paused_ = false; }
 
 private:
-    void Dispatch(const SessionEvent& e);
     void Notify(const std::function<void(NetworkCallbacks&)>& fn);
-    void SpawnFromEvent(const SessionEvent& e);
+    // One room event, dispatched.
+    void On(event::ConnectedToMaster& e);
+    void On(event::Disconnected& e);
+    void On(event::LobbyJoined& e);
+    void On(event::RoomListUpdated& e);
+    void On(event::RoomCreated& e);
+    void On(event::RoomJoined& e);
+    void On(event::RoomLeft& e);
+    void On(event::JoinFailed& e);
+    void On(event::PlayerEntered& e);
+    void On(event::PlayerLeft& e);
+    void On(event::MasterClientSwitched& e);
+    void On(event::NicknameChanged& e);
+    void On(event::RoomPropertiesChanged& e);
+    void On(event::RemoteCallReceived& e);
+    void On(event::ObjectCreated& e);
+    void On(event::ObjectDestroyed& e);
+    void On(event::StateReceived& e);
+    void On(event::RequestRefused& e);
+    void On(event::PlayerAway& e);
+    void On(event::PlayerBack& e);
+    void On(event::ConnectionInterrupted& e);
+    void On(event::Rejoined& e);
+    void On(event::ServerNotice& e);
     void SendStreams();
     void ReconnectAfterLoss();
     // Tells the session how long the app was away when it comes back to the foreground.
     void FollowBackground();
-    // Offline: the room server of this client's own, and its answers taken in.
-    void PlayOffline();
+    // Offline: the answers of this client's own room server taken in.
     void AnswerOffline();
 
     bs::Context& ctx_;
     std::unique_ptr<LoopbackServer> ownServer_;  // offline
-    RoomClient* ownClient_ = nullptr;            // offline: the session's client
-    std::unique_ptr<Session> session_;
+    std::unique_ptr<RoomClient> client_;
     bool dispatching_ = false;
     std::optional<std::string> nickname_;
     bool bot_ = false;

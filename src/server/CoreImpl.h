@@ -224,7 +224,8 @@ struct CoreState {
     void OnCreateObject(Peer& peer, const proto::CreateObject& m);
     void OnDestroyObject(Peer& peer, const proto::DestroyObject& m);
     void OnDestroyOwnObjects(Peer& peer, const proto::DestroyOwnObjects& m);
-    void OnStateStream(Peer& peer, const proto::StateStream& m);
+    // `message`: the record as it was received (m decoded from it).
+    void OnStateStream(Peer& peer, const proto::StateStream& m, std::span<const uint8_t> message);
     bool WithinPropertyLimits(const proto::RoomOptions& options) const;
     // A fair part of the room's store for late joiners for each member, and the whole.
     Room::ReplayBudget ReplayBudgetOf(const Room& room) const;

@@ -100,14 +100,20 @@ int32_t Room::PromoteLowestActor() {
 int32_t Room::OwnerOf(int32_t viewId) const {
     if (viewId <= 0) return 0;
     if (viewId < proto::kFirstDynamicViewId) return master_;
-    auto it = objects_.find(viewId);
+    auto it = Find(viewId);
     if (it == objects_.end()) return 0;
-    return it->second.roomObject ? master_ : it->second.creator;
+    return it->roomObject ? master_ : it->creator;
+}
+
+std::vector<Room::NetObject>::const_iterator Room::Find(int32_t viewId) const {
+    auto it = std::lower_bound(objects_.begin(), objects_.end(), viewId,
+                               [](const NetObject& o, int32_t id) { return o.viewId < id; });
+    return it != objects_.end() && it->viewId == viewId ? it : objects_.end();
 }
 
 bool Room::HasObject(int32_t viewId) const {
     if (viewId <= 0) return false;
-    return viewId < proto::kFirstDynamicViewId || objects_.contains(viewId);
+    return viewId < proto::kFirstDynamicViewId || Find(viewId) != objects_.end();
 }
 
 namespace {
@@ -116,27 +122,41 @@ constexpr size_t kRemovedRemembered = 2048;
 }  // namespace
 
 void Room::AddObject(int32_t viewId, int32_t creator, bool roomObject) {
-    objects_[viewId] = NetObject{creator, roomObject};
-    if (removed_.erase(viewId)) std::erase(removedInOrder_, viewId);  // the id is in use again
+    auto it = std::lower_bound(objects_.begin(), objects_.end(), viewId,
+                               [](const NetObject& o, int32_t id) { return o.viewId < id; });
+    if (it != objects_.end() && it->viewId == viewId)
+        *it = NetObject{viewId, creator, roomObject};
+    else
+        objects_.insert(it, NetObject{viewId, creator, roomObject});
+    if (removed_.erase(viewId)) {
+        // The id is in use again.
+        auto old = std::find(removedInOrder_.begin() + static_cast<ptrdiff_t>(removedFrom_), removedInOrder_.end(),
+                             viewId);
+        if (old != removedInOrder_.end()) removedInOrder_.erase(old);
+    }
 }
 
 void Room::RemoveObject(int32_t viewId) {
-    if (!objects_.erase(viewId)) return;
+    auto it = Find(viewId);
+    if (it == objects_.end()) return;
+    objects_.erase(it);
     removed_.insert(viewId);
     removedInOrder_.push_back(viewId);
-    if (removedInOrder_.size() > kRemovedRemembered) {
-        removed_.erase(removedInOrder_.front());
-        removedInOrder_.pop_front();
+    if (removedInOrder_.size() - removedFrom_ > kRemovedRemembered) {
+        removed_.erase(removedInOrder_[removedFrom_++]);
+        if (removedFrom_ * 2 >= removedInOrder_.size()) {
+            removedInOrder_.erase(removedInOrder_.begin(), removedInOrder_.begin() + static_cast<ptrdiff_t>(removedFrom_));
+            removedFrom_ = 0;
+        }
     }
 }
 
 std::vector<int32_t> Room::ObjectsLeavingWith(int32_t actor) const {
     std::vector<int32_t> ids;
-    for (const auto& [id, obj] : objects_) {
-        if (obj.creator == actor && !obj.roomObject) ids.push_back(id);
-    }
     // Creation order is id order within one creator's range; others see them go in that order.
-    std::sort(ids.begin(), ids.end());
+    for (const NetObject& o : objects_) {
+        if (o.creator == actor && !o.roomObject) ids.push_back(o.viewId);
+    }
     return ids;
 }
 

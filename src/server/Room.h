@@ -4,7 +4,6 @@
 // calls). No sockets, no messages sent from here: the core does the talking.
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <set>
@@ -169,18 +168,23 @@ public:
 
 private:
     struct NetObject {
+        int32_t viewId = 0;
         int32_t creator = 0;
         bool roomObject = false;
     };
-
     std::string name_;
     std::string creatorAddress_;
     proto::RoomOptions options_;
     std::vector<Member> members_;
     int32_t nextActor_ = 1;
     int32_t master_ = 0;
-    std::unordered_map<int32_t, NetObject> objects_;
-    std::deque<int32_t> removedInOrder_;  // oldest first, at most kRemovedRemembered
+    // In view id order: a room holds tens of objects, and one is looked up for every state record
+    // relayed, which a contiguous array answers faster than a hash map's scattered nodes.
+    std::vector<NetObject> objects_;
+    std::vector<NetObject>::const_iterator Find(int32_t viewId) const;
+    // Oldest first from removedFrom_, at most kRemovedRemembered.
+    std::vector<int32_t> removedInOrder_;
+    size_t removedFrom_ = 0;
     std::unordered_set<int32_t> removed_;
     template <class Pred>
     void Erase(Pred drop);

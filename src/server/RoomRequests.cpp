@@ -431,7 +431,7 @@ void CoreState::OnDestroyObject(Peer& peer, const proto::DestroyObject& m) {
     SendEncodedToRoom(room, Channel::Reliable, scratch, peer.actor);
 }
 
-void CoreState::OnStateStream(Peer& peer, const proto::StateStream& m) {
+void CoreState::OnStateStream(Peer& peer, const proto::StateStream& m, std::span<const uint8_t> message) {
     Room& room = *peer.room;
     int32_t owner = room.OwnerOf(m.viewId);
     if (owner == 0) {
@@ -443,7 +443,12 @@ void CoreState::OnStateStream(Peer& peer, const proto::StateStream& m) {
         return Refuse(peer, m.kType, ErrorCode::NotOwner,
                       "only the owner streams the state of " + View(m.viewId));
     }
-    proto::Encode(proto::StateStreamEvent{peer.actor, m.viewId, m.values}, scratch);
+    // StateStreamEvent is the sender's actor number followed by the fields of StateStream.
+    scratch.clear();
+    proto::Writer w(scratch);
+    w.U8(static_cast<uint8_t>(proto::MsgType::StateStreamEvent));
+    w.VarI32(peer.actor);
+    scratch.insert(scratch.end(), message.begin() + 1, message.end());
     stats.relayedMessages += SendEncodedToRoom(room, Channel::Unreliable, scratch, peer.actor);
 }
 

@@ -33,6 +33,15 @@ void Decoded(CoreState& core, Peer& peer, std::span<const uint8_t> message) {
     (core.*OnMessage)(peer, m);
 }
 
+// A state record is relayed as it came, behind its sender: it is checked, not copied value by value.
+void DecodedStream(CoreState& core, Peer& peer, std::span<const uint8_t> message) {
+    proto::StateStream m;
+    proto::DecodeStatus status = proto::Decode(message, m);
+    if (!status.Ok())
+        return core.Refuse(peer, m.kType, ErrorCode::BadMessage, proto::DescribeDecodeError(status));
+    core.OnStateStream(peer, m, message);
+}
+
 using C = CoreState;
 namespace p = proto;
 constexpr Route kRoutes[] = {
@@ -50,7 +59,7 @@ constexpr Route kRoutes[] = {
     {MsgType::CreateObject, Need::InRoom, true, &Decoded<p::CreateObject, &C::OnCreateObject>},
     {MsgType::DestroyObject, Need::InRoom, true, &Decoded<p::DestroyObject, &C::OnDestroyObject>},
     {MsgType::DestroyOwnObjects, Need::InRoom, true, &Decoded<p::DestroyOwnObjects, &C::OnDestroyOwnObjects>},
-    {MsgType::StateStream, Need::InRoom, true, &Decoded<p::StateStream, &C::OnStateStream>},
+    {MsgType::StateStream, Need::InRoom, true, &DecodedStream},
     {MsgType::PresentToken, Need::Greeted, true, &Decoded<p::PresentToken, &C::OnPresentToken>},
     {MsgType::ListRooms, Need::Greeted, true, &Decoded<p::ListRooms, &C::OnListRooms>},
     {MsgType::Rejoin, Need::Greeted, true, &Decoded<p::Rejoin, &C::OnRejoin>},
@@ -654,9 +663,11 @@ void ServerCore::Tick(double now) {
 
 void ServerCore::DrainOutgoing(const SendFn& send) {
     CoreState& s = *impl_;
-    // Each peer's frames of a channel together, in the order they were queued.
-    std::stable_sort(s.outgoing.begin(), s.outgoing.end(), [](const auto& a, const auto& b) {
-        return a.peer != b.peer ? a.peer < b.peer : a.channel < b.channel;
+    // Each peer's frames of a channel together, in the order they were queued (their place in
+    // the buffer); a stable sort would take a temporary buffer every tick.
+    std::sort(s.outgoing.begin(), s.outgoing.end(), [](const auto& a, const auto& b) {
+        if (a.peer != b.peer) return a.peer < b.peer;
+        return a.channel != b.channel ? a.channel < b.channel : a.begin < b.begin;
     });
     for (size_t i = 0; i < s.outgoing.size();) {
         const CoreState::Outgoing& first = s.outgoing[i];

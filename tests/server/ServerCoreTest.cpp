@@ -399,15 +399,26 @@ TEST_F(ServerCoreTest, TrafficForOnePeerLeavesInOneBatchPerChannelAndTick) {
     }
     Drain();
     drains.clear();
-    for (int tick = 0; tick < 3; ++tick) {
+    for (int32_t tick = 0; tick < 3; ++tick) {
         for (PeerId p = 2; p <= 4; ++p)
-            Send(p, proto::StateStream{static_cast<int32_t>(p) * 1000 + 1, {1.0f, 2.0f, 3}});
-        Send(2, proto::RemoteCall{7, "ping", proto::Target::Others, 0, {}});
+            Send(p, proto::StateStream{static_cast<int32_t>(p) * 1000 + 1, {1.0f, proto::Bytes{7, 8}, tick}});
+        Send(2, proto::RemoteCall{7, "ping", proto::Target::Others, 0, {tick}});
     }
     Drain();
     EXPECT_EQ(drains[1], 2);  // nine stream records and three calls: one run per channel
-    EXPECT_EQ(Got<proto::StateStreamEvent>(1).size(), 9u);
     EXPECT_EQ(core->Stats().relayedMessages, 9u * 3 + 3u * 3);  // each to the three others
+    // Each record as it was sent, behind its sender, and everything in the order it was sent.
+    const auto records = Got<proto::StateStreamEvent>(1);
+    ASSERT_EQ(records.size(), 9u);
+    for (size_t i = 0; i < records.size(); ++i) {
+        const auto actor = static_cast<int32_t>(i % 3) + 2;
+        EXPECT_EQ(records[i].sender, actor);
+        EXPECT_EQ(records[i].viewId, actor * 1000 + 1);
+        EXPECT_EQ(records[i].values, (proto::ValueList{1.0f, proto::Bytes{7, 8}, static_cast<int32_t>(i / 3)}));
+    }
+    const auto calls = Got<proto::RemoteCallEvent>(3);
+    ASSERT_EQ(calls.size(), 3u);
+    for (size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i].args, (proto::ValueList{static_cast<int32_t>(i)}));
 }
 
 TEST_F(ServerCoreTest, TheLobbyListsRoomsInPagesTheClientAsksForAndUpdatesEachPageItsMembersSee) {

@@ -1,13 +1,16 @@
 // How long a player whose link went dark takes to be seen again: from the moment the link
-// returns to the first state record of the same player that another member receives. A room
-// server of our own on 127.0.0.1, a watching member straight to it, and the phone's member
-// through a fault relay that goes dark for --dark seconds, --rounds times. Figures are printed.
+// returns to the first state record of the same player that another member receives; and how
+// long the others take to hear the player is away, from the moment its link went dark (all a
+// killed phone leaves the server to go by). A room server of our own on 127.0.0.1, a watching
+// member straight to it, and the phone's member through a fault relay that goes dark for --dark
+// seconds, --rounds times. Figures are printed.
 
 #include <algorithm>
 #include <cstdlib>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,6 +65,7 @@ int main(int argc, char** argv) {
 
     int seenFrom = 0;  // the actor of the last state record the watcher received
     Clock::time_point seenAt{};
+    std::optional<Clock::time_point> awayAt;  // when the watcher last heard a player is away
     int body = 0;
     auto nextRecord = Clock::now();
     auto pump = [&] {
@@ -71,6 +75,8 @@ int main(int argc, char** argv) {
             if (auto* s = std::get_if<bs::net::event::StateReceived>(&*ev)) {
                 seenFrom = s->sender;
                 seenAt = Clock::now();
+            } else if (std::holds_alternative<bs::net::event::PlayerAway>(*ev)) {
+                awayAt = Clock::now();
             }
         }
         while (phone.NextEvent()) {
@@ -98,10 +104,17 @@ int main(int argc, char** argv) {
     const int actor = phone.LocalActor();
 
     std::vector<double> back;
+    std::vector<double> noticed;
     for (int round = 0; round < rounds; ++round) {
+        awayAt.reset();
+        const auto darkFrom = Clock::now();
         relay.GoDark(std::chrono::milliseconds(static_cast<int>(dark * 1000)));
         const auto returns = relay.DarkUntil();
         until([&] { return Clock::now() >= returns; }, 120s);
+        if (awayAt) {
+            noticed.push_back(Seconds(*awayAt - darkFrom));
+            std::printf("round %d: seen away %.3f s after the link went dark\n", round + 1, noticed.back());
+        }
         seenFrom = 0;
         if (!until([&] { return seenFrom == actor && phone.LocalActor() == actor; }, 60s)) {
             std::printf("round %d: the same player was not seen again within 60 s\n", round + 1);
@@ -117,5 +130,10 @@ int main(int argc, char** argv) {
     std::sort(back.begin(), back.end());
     std::printf("link dark %.1f s, %zu of %d rounds back as the same player: median %.3f s, worst %.3f s\n",
                 dark, back.size(), rounds, back[back.size() / 2], back.back());
+    if (!noticed.empty()) {
+        std::sort(noticed.begin(), noticed.end());
+        std::printf("seen away by the others in %zu of %d rounds: median %.3f s, worst %.3f s after the link went dark\n",
+                    noticed.size(), rounds, noticed[noticed.size() / 2], noticed.back());
+    }
     return 0;
 }

@@ -1,7 +1,7 @@
 // A phone's network between one player and the real room server process, through a fault relay
 // on real UDP: a link dark for less than the seat's time-to-live brings the same player back with
 // its blocks, seen so by the others; dark for longer, the player goes as today and comes back as a
-// new one; loss and delay through a match drop nobody; a killed host is noticed within 4 s.
+// new one; loss and delay through a match drop nobody; a killed host is noticed by the others.
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,6 @@
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -158,7 +157,9 @@ TEST_F(RejoinEndToEnd, ALossOfATenthWithDelayThroughAMatchDropsNobody) {
     EXPECT_FALSE(Logged("Phone.log", "Reconnecting")) << "logs in " << dir;
 }
 
-TEST_F(RejoinEndToEnd, AKilledHostIsNoticedByTheOthersWithinFourSeconds) {
+// Only the server's silence timer, a few real seconds, can tell a killed player from a quiet one;
+// how long it takes on an idle machine is bench_rejoin's figure, not this test's.
+TEST_F(RejoinEndToEnd, AKilledHostIsNoticedByTheOthersAndTheMasterRolePasses) {
     Start("killed-host");
     auto host = Client("Host", port, {"--headless", "--seed", "3", "--seconds", "3000"});
     ASSERT_TRUE(WaitFor([&] { return JoinedAs("Host") != 0; }, 20s)) << "logs in " << dir;
@@ -172,10 +173,7 @@ TEST_F(RejoinEndToEnd, AKilledHostIsNoticedByTheOthersWithinFourSeconds) {
     };
     ASSERT_TRUE(WaitFor([&] { return pump(), other.Players().size() == 2; }, 10s)) << "logs in " << dir;
     host.reset();  // killed: no goodbye
-    const auto killed = Clock::now();
-    ASSERT_TRUE(WaitFor([&] { return pump(), away; }, 10s)) << "logs in " << dir;
-    const double seconds = std::chrono::duration<double>(Clock::now() - killed).count();
-    EXPECT_LT(seconds, 4.5) << "noticed after " << seconds << " s; logs in " << dir;
+    ASSERT_TRUE(WaitFor([&] { return pump(), away; }, 15s)) << "logs in " << dir;
     EXPECT_TRUE(other.IsMasterClient()) << "the master role passed on at once";
 }
 

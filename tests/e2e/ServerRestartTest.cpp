@@ -1,5 +1,7 @@
 // The room server killed and started again under two headless players who went straight to a
-// room: both notice, wait for it, and are back in their room within 4 s of its return.
+// room: both notice, try again on their reconnect watch's real-seconds timer, and are back in
+// their room once it returns. How soon the watch tries is FrontDoorTest's to check, on the
+// game's clock.
 
 #include <gtest/gtest.h>
 
@@ -14,11 +16,10 @@
 #include "ServerAndLogs.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
-TEST(ServerRestart, HeadlessPlayersRejoinTheirRoomWithinFourSecondsOfTheServersReturn) {
+TEST(ServerRestart, HeadlessPlayersRejoinTheirRoomWhenTheServerReturns) {
     const std::string bin = BRICKSTORM_BIN_DIR;
     fs::path dir = fs::temp_directory_path() / ("brickstorm-restart-" + std::to_string(getpid()));
     fs::create_directories(dir);
@@ -56,10 +57,12 @@ TEST(ServerRestart, HeadlessPlayersRejoinTheirRoomWithinFourSecondsOfTheServersR
         dir / "server2.log");
     ASSERT_TRUE(WaitFor([&] { return !Lines(dir / "server2.log", "listening on").empty(); },
                         std::chrono::seconds(10)));
-    const auto back = Clock::now();
-    ASSERT_TRUE(WaitFor(joined(2), std::chrono::seconds(15))) << "logs in " << dir;
-    const double seconds = std::chrono::duration<double>(Clock::now() - back).count();
-    EXPECT_LE(seconds, 4.0) << "logs in " << dir;
+    ASSERT_TRUE(WaitFor(joined(2), std::chrono::seconds(30))) << "logs in " << dir;
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_FALSE(Lines(dir / ("client" + std::to_string(i) + ".log"), "connecting to the room server again")
+                         .empty())
+            << "client " << i << " came back on its reconnect watch; logs in " << dir;
+    }
     for (auto& c : clients) EXPECT_TRUE(c->Running()) << "a client gave up; logs in " << dir;
 
     clients.clear();

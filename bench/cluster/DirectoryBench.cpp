@@ -11,9 +11,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
-#include <netinet/in.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +29,7 @@
 
 #include "cluster/RedisDirectory.h"
 #include "cluster/RedisLink.h"
+#include "support/FreePort.h"
 
 namespace {
 
@@ -44,18 +43,6 @@ double Seconds() {
 
 void Sleep(double s) {
     std::this_thread::sleep_for(std::chrono::duration<double>(s));
-}
-
-uint16_t FreeTcpPort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
 }
 
 double ProcessCpuSeconds(pid_t pid) {

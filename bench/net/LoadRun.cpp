@@ -1,10 +1,8 @@
 #include "LoadRun.h"
 
-#include <netinet/in.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -190,30 +188,6 @@ long ServerProcess::RssKb() const {
         if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
     }
     return 0;
-}
-
-namespace {
-
-uint16_t FreePort(int type) {
-    const int s = socket(AF_INET, type, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
-}  // namespace
-
-uint16_t FreeUdpPort() {
-    return FreePort(SOCK_DGRAM);
-}
-
-uint16_t FreeTcpPort() {
-    return FreePort(SOCK_STREAM);
 }
 
 LoadResult RunLoad(const std::string& name, const LoadOptions& o, uint16_t port, const ServerProcess& server,

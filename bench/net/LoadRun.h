@@ -93,8 +93,6 @@ private:
     pid_t pid_ = -1;
 };
 
-uint16_t FreeUdpPort();
-uint16_t FreeTcpPort();
 LoadResult RunLoad(const std::string& name, const LoadOptions& options, uint16_t port,
                    const ServerProcess& server, const FleetFactory& factory);
 // The same against several server processes (the nodes of a cluster): load thread t connects to

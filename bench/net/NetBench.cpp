@@ -33,6 +33,7 @@
 
 #include "LoadRun.h"
 #include "Scraper.h"
+#include "support/FreePort.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ LoadResult RunOurs(LoadOptions o, int loops, const std::string& tickMs, Scrapes*
 // A cluster of `nodes` server processes of one loop each on one Redis (started here), the load
 // spread over the nodes: rooms go where the directory places them.
 LoadResult RunCluster(LoadOptions o, int nodes, const std::string& tickMs) {
-    const uint16_t redisPort = FreeUdpPort();
+    const uint16_t redisPort = FreeTcpPort();
     ServerProcess redis("/usr/bin/redis-server",
                         {"--port", std::to_string(redisPort), "--bind", "127.0.0.1", "--save", "",
                          "--appendonly", "no", "--loglevel", "warning"});

@@ -12,20 +12,9 @@
 #include <string>
 #include <thread>
 
-namespace bs::cluster::testing {
+#include "support/FreePort.h"
 
-// A port the kernel has free right now, for a socket of that type (SOCK_STREAM or SOCK_DGRAM).
-inline uint16_t FreePort(int type) {
-    const int fd = socket(AF_INET, type, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
+namespace bs::cluster::testing {
 
 inline bool AcceptsConnections(uint16_t port) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);

@@ -156,8 +156,8 @@ private:
     void Join() {
         bs::net::RoomOptions options;
         options.maxPlayers = 4;
-        options.customRoomProperties[GameResources::Keys::KEY_GAME_MODE] = mode_;
-        options.customRoomPropertiesForLobby = {GameResources::Keys::KEY_GAME_MODE};
+        options.properties.Set(GameResources::Keys::KEY_GAME_MODE, mode_);
+        options.lobbyKeys = {GameResources::Keys::KEY_GAME_MODE};
         Net().JoinOrCreateRoom(room_, options);
     }
     void Failed(const char* what, const std::string& reason) {
@@ -259,7 +259,8 @@ bool BeforeAnyRoom(const std::string& scene) {
 void EnterOfflineRoom(bs::Context& ctx, int mode, const std::string& scene) {
     if (BeforeAnyRoom(scene)) return;
     bs::net::RoomOptions options;
-    options.customRoomProperties[GameResources::Keys::KEY_GAME_MODE] = mode;
+    options.maxPlayers = 4;
+    options.properties.Set(GameResources::Keys::KEY_GAME_MODE, mode);
     bs::net::Network::Of(ctx)->CreateRoom("offline", options);
 }
 

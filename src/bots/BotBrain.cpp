@@ -273,7 +273,7 @@ glm::vec3 BotBrain::ChooseSite() {
         const auto players = net->PlayerList();
         const int me = net->LocalActorNumber();
         for (size_t i = 0; i < players.size(); ++i)
-            if (players[i].actorNumber == me) index = static_cast<int>(i);
+            if (players[i].actor == me) index = static_cast<int>(i);
     }
     const float inner = waitingHalf + kBlock * 2.0f;
     std::vector<glm::vec3> free;

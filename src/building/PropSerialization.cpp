@@ -88,7 +88,7 @@ void PropSerialization::OnStreamWrite(bs::net::StreamWriter& stream) {
     sentRotation_ = rotation;
 }
 
-void PropSerialization::OnPlayerEnteredRoom(const bs::net::PlayerInfo&) {
+void PropSerialization::OnPlayerEnteredRoom(const bs::net::Player&) {
     bs::net::NetworkIdentity* id = identity_.Get();
     // A joiner learns the creation pose from the room; only a moved block must tell where it is now.
     if (id && id->IsMine() && moved_) sendUntil_ = Ctx().time().Now() + settleSeconds;

@@ -33,7 +33,7 @@ public:
 
     void OnStreamWrite(bs::net::StreamWriter& stream);
     void OnStreamRead(bs::net::StreamReader& stream, const bs::net::CallInfo& info);
-    void OnPlayerEnteredRoom(const bs::net::PlayerInfo& player) override;
+    void OnPlayerEnteredRoom(const bs::net::Player& player) override;
 
     void OnCreate() override;
     void OnEnable() override;

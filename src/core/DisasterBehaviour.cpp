@@ -65,9 +65,8 @@ std::string DisasterBehaviour::GetGameMode() const {
     const std::string fallback = GameResources::Game::GAME_MODES[GameResources::Game::Classic];
     auto* net = bs::net::Network::Of(Ctx());
     if (!net || !net->InRoom()) return fallback;
-    const auto properties = net->RoomProperties();
-    auto it = properties.find(GameResources::Keys::KEY_GAME_MODE);
-    const int* index = it == properties.end() ? nullptr : std::get_if<int>(&it->second);
+    const bs::proto::Value* mode = net->RoomProperties().Find(GameResources::Keys::KEY_GAME_MODE);
+    const int32_t* index = mode ? mode->Get<int32_t>() : nullptr;
     const std::string name = index ? GameResources::Game::ModeName(*index) : "";
     return name.empty() ? fallback : name;
 }

@@ -154,7 +154,7 @@ void DisasterManager::RestorePlayerListMethod() {
     // would include the joiner, who would then count itself a survivor of a cycle it never played.
     std::vector<int> actors;
     if (auto* net = Net())
-        for (const auto& p : net->PlayerList()) actors.push_back(p.actorNumber);
+        for (const auto& p : net->PlayerList()) actors.push_back(p.actor);
     SendOwn("RestorePlayerList", Target::AllBuffered, {actors});
 }
 
@@ -245,8 +245,8 @@ std::string DisasterManager::SurvivorsText() const {
     auto* net = Net();
     const int master = net ? net->MasterActorNumber() : 0;
     std::string text;
-    for (const bs::net::PlayerInfo& p : alivePlayers)
-        text += (p.actorNumber == master ? "[HOST] " : "") + p.nickname.value_or("") + "\n";
+    for (const bs::net::Player& p : alivePlayers)
+        text += (p.actor == master ? "[HOST] " : "") + p.nickname.value_or("") + "\n";
     return text;
 }
 
@@ -273,9 +273,9 @@ void DisasterManager::PurgeAlivePlayers() {
     auto* net = Net();
     if (!net) return;
     const auto room = net->PlayerList();
-    std::erase_if(alivePlayers, [&](const bs::net::PlayerInfo& p) {
+    std::erase_if(alivePlayers, [&](const bs::net::Player& p) {
         return std::none_of(room.begin(), room.end(),
-                            [&](const bs::net::PlayerInfo& r) { return r.actorNumber == p.actorNumber; });
+                            [&](const bs::net::Player& r) { return r.actor == p.actor; });
     });
 }
 
@@ -284,7 +284,7 @@ void DisasterManager::RewardLocalPlayerIfAlive() {
     if (!net) return;
     const int me = net->LocalActorNumber();
     if (std::none_of(alivePlayers.begin(), alivePlayers.end(),
-                     [&](const bs::net::PlayerInfo& p) { return p.actorNumber == me; }))
+                     [&](const bs::net::Player& p) { return p.actor == me; }))
         return;
     MatchLinks::CountSurvival(Ctx());
     for (const std::string& name : currentDisasters)
@@ -307,7 +307,7 @@ void DisasterManager::RestorePlayerList(const CallInfo&, const std::vector<int>&
     auto* net = Net();
     if (!net) return;
     for (const auto& p : net->PlayerList())
-        if (std::find(actors.begin(), actors.end(), p.actorNumber) != actors.end()) alivePlayers.push_back(p);
+        if (std::find(actors.begin(), actors.end(), p.actor) != actors.end()) alivePlayers.push_back(p);
 }
 
 void DisasterManager::SetCurrentDisasters(const CallInfo&, const std::vector<std::string>& names) {
@@ -322,7 +322,7 @@ void DisasterManager::LeaveList(const CallInfo& info, int playerID) {
                                                  ": a player only leaves the list for itself");
         return;
     }
-    std::erase_if(alivePlayers, [&](const bs::net::PlayerInfo& p) { return p.actorNumber == playerID; });
+    std::erase_if(alivePlayers, [&](const bs::net::Player& p) { return p.actor == playerID; });
 }
 
 void DisasterManager::RespawnRPC(const CallInfo&) {

@@ -36,7 +36,7 @@ public:
     bs::Ref<Norrin::Timers::Interval> alertInterval;
     bool testTrigger = false;  // debug: the master client starts a disaster at once
     std::vector<std::string> currentDisasters;
-    std::vector<bs::net::PlayerInfo> alivePlayers;
+    std::vector<bs::net::Player> alivePlayers;
     bs::Ref<Norrin::Timers::Interval> playerCheckingInterval;
     bs::Ref<bs::GameObject> walls;  // the block wall, up between disasters
     bs::Ref<bs::GameObject> waitingDialog;

@@ -23,7 +23,7 @@ HostObserver* HostObserver::GetHostObserver(bs::Context& ctx) {
     return ctx.FindObjectOfType<HostObserver>();
 }
 
-std::optional<bs::net::PlayerInfo> HostObserver::RoomMaster() const {
+std::optional<bs::net::Player> HostObserver::RoomMaster() const {
     auto* net = bs::net::Network::Of(Ctx());
     if (!net || !net->InRoom()) return std::nullopt;
     return net->FindPlayer(net->MasterActorNumber());
@@ -46,7 +46,7 @@ void HostObserver::OnDestroy() {
 
 bool HostObserver::IsPlayerHost() const {
     auto* net = bs::net::Network::Of(Ctx());
-    return net && currentHost && currentHost->actorNumber == net->LocalActorNumber();
+    return net && currentHost && currentHost->actor == net->LocalActorNumber();
 }
 
 void HostObserver::Check() {
@@ -56,10 +56,10 @@ void HostObserver::Check() {
         currentHost = master;  // the room was joined after this scene started
         return;
     }
-    if (master->actorNumber == currentHost->actorNumber) return;
+    if (master->actor == currentHost->actor) return;
     if (auto* overlay = loading.Get()) overlay->SetActive(true);
     currentHost = master;
-    Ctx().log().Info("the master client is now actor " + std::to_string(master->actorNumber) + "; reloading");
+    Ctx().log().Info("the master client is now actor " + std::to_string(master->actor) + "; reloading");
     auto& ctx = Ctx();
     Clock::StartTick(ctx, 0, 3, nullptr, [&ctx](int, int) {
         ctx.Global<HostLeftNotice>().pending = true;

@@ -19,7 +19,7 @@ public:
     static constexpr const char* kGameplayScene = "Gameplay";
 
     bs::Ref<bs::GameObject> loading;                 // the scene's loading overlay
-    std::optional<bs::net::PlayerInfo> currentHost;  // the master client as last seen
+    std::optional<bs::net::Player> currentHost;  // the master client as last seen
 
     static HostObserver* GetHostObserver(bs::Context& ctx);
 
@@ -31,7 +31,7 @@ public:
 
 private:
     void Check();
-    std::optional<bs::net::PlayerInfo> RoomMaster() const;
+    std::optional<bs::net::Player> RoomMaster() const;
 
     bs::Ref<Norrin::Timers::Interval> hostInterval_;
 };

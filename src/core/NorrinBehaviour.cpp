@@ -46,7 +46,7 @@ bool NorrinBehaviour::N_IsMaster() const {
     return net && net->IsMasterClient();
 }
 
-std::optional<bs::net::PlayerInfo> NorrinBehaviour::N_GetNetPlayerFromID(int id) const {
+std::optional<bs::net::Player> NorrinBehaviour::N_GetNetPlayerFromID(int id) const {
     auto* net = Net();
     if (!net) return std::nullopt;
     return net->FindPlayer(id);
@@ -71,8 +71,8 @@ void NorrinBehaviour::N_ShowTopAlert(const std::string& str, Target target) {
     SendShared("ShowTopAlert", target, {str});
 }
 
-void NorrinBehaviour::N_ShowTopAlert(const std::string& str, const bs::net::PlayerInfo& player) {
-    SendSharedTo("ShowTopAlert", player.actorNumber, {str});
+void NorrinBehaviour::N_ShowTopAlert(const std::string& str, const bs::net::Player& player) {
+    SendSharedTo("ShowTopAlert", player.actor, {str});
 }
 
 void NorrinBehaviour::N_ShowAlert(const std::string& title, const std::string& message, Target target) {
@@ -92,24 +92,24 @@ void NorrinBehaviour::N_SpawnAsPlayer(const std::vector<float>& f_vector3, Targe
 }
 
 void NorrinBehaviour::N_SpawnAsPlayer(const std::vector<float>& f_vector3,
-                                      const bs::net::PlayerInfo& player) {
-    SendSharedTo("SpawnAsPlayer", player.actorNumber, {f_vector3});
+                                      const bs::net::Player& player) {
+    SendSharedTo("SpawnAsPlayer", player.actor, {f_vector3});
 }
 
 void NorrinBehaviour::N_SpawnAsProp(Target target) {
     SendShared("SpawnAsProp", target, {});
 }
 
-void NorrinBehaviour::N_SpawnAsProp(const bs::net::PlayerInfo& player) {
-    SendSharedTo("SpawnAsProp", player.actorNumber, {});
+void NorrinBehaviour::N_SpawnAsProp(const bs::net::Player& player) {
+    SendSharedTo("SpawnAsProp", player.actor, {});
 }
 
 void NorrinBehaviour::N_SetHunterDoor(bool b, Target target) {
     SendShared("SetHunterDoor", target, {b});
 }
 
-void NorrinBehaviour::N_SetHunterDoor(bool b, const bs::net::PlayerInfo& player) {
-    SendSharedTo("SetHunterDoor", player.actorNumber, {b});
+void NorrinBehaviour::N_SetHunterDoor(bool b, const bs::net::Player& player) {
+    SendSharedTo("SetHunterDoor", player.actor, {b});
 }
 
 void NorrinBehaviour::N_TeleporEveryoneTo(const std::vector<float>& f_vector3) {
@@ -124,7 +124,7 @@ void NorrinBehaviour::N_TeleporNetPlayerTo(int id, const std::vector<float>& f_v
         Ctx().log().Debug("teleport of actor " + std::to_string(id) + ", who is not in the room, not sent");
         return;
     }
-    SendSharedTo("TeleportTo", player->actorNumber, {f_vector3});
+    SendSharedTo("TeleportTo", player->actor, {f_vector3});
 }
 
 void NorrinBehaviour::N_TeleportPlayerCollection(const std::vector<int>& ids,

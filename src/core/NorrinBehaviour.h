@@ -40,22 +40,22 @@ public:
     bs::net::NetworkIdentity* GetRPCs();
     ModeManager* N_GetModeManager() const;
     bool N_IsMaster() const;
-    std::optional<bs::net::PlayerInfo> N_GetNetPlayerFromID(int id) const;
+    std::optional<bs::net::Player> N_GetNetPlayerFromID(int id) const;
 
     // ---- the shared remote calls ----
     // Only the master client sends the clock text; elsewhere this does nothing.
     void N_SetTimeText(int minutes, int seconds, bs::net::Target target);
     void N_ShowTopAlert(const std::string& str, bs::net::Target target);
-    void N_ShowTopAlert(const std::string& str, const bs::net::PlayerInfo& player);
+    void N_ShowTopAlert(const std::string& str, const bs::net::Player& player);
     void N_ShowAlert(const std::string& title, const std::string& message, bs::net::Target target);
     void N_StartIconSorting();
     void N_SetIconSorting(const std::string& disaster);
     void N_SpawnAsPlayer(const std::vector<float>& f_vector3, bs::net::Target target);
-    void N_SpawnAsPlayer(const std::vector<float>& f_vector3, const bs::net::PlayerInfo& player);
+    void N_SpawnAsPlayer(const std::vector<float>& f_vector3, const bs::net::Player& player);
     void N_SpawnAsProp(bs::net::Target target);
-    void N_SpawnAsProp(const bs::net::PlayerInfo& player);
+    void N_SpawnAsProp(const bs::net::Player& player);
     void N_SetHunterDoor(bool b, bs::net::Target target);
-    void N_SetHunterDoor(bool b, const bs::net::PlayerInfo& player);
+    void N_SetHunterDoor(bool b, const bs::net::Player& player);
     // The three teleports are master-client decisions; elsewhere they do nothing.
     void N_TeleporEveryoneTo(const std::vector<float>& f_vector3);
     void N_TeleporNetPlayerTo(int id, const std::vector<float>& f_vector3);

@@ -38,7 +38,7 @@ bool PlayerWaiter::HasPlayers(int amount, bool exactly) const {
 
 void PlayerWaiter::Poll() {
     auto* net = bs::net::Network::Of(Ctx());
-    players = net ? net->PlayerList() : std::vector<bs::net::PlayerInfo>{};
+    players = net ? net->PlayerList() : std::vector<bs::net::Player>{};
     moreThan1Player = players.size() > 1;
     Interval* interval = playerListInterval.Get();
     if (!interval) return;

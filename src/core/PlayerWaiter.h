@@ -17,7 +17,7 @@ public:
     using LessThan2PlayersEvent = std::function<void(Norrin::Timers::Interval&)>;
     static constexpr float kPollSeconds = 2.0f;
 
-    std::vector<bs::net::PlayerInfo> players;  // the room's players at the latest poll
+    std::vector<bs::net::Player> players;  // the room's players at the latest poll
     bs::Ref<Norrin::Timers::Interval> playerListInterval;
     bool moreThan1Player = false;
     MoreThan1Players moreThan1PlayersEvent;

@@ -37,7 +37,7 @@ public:
     bool bulletTest = false;  // fires one local shot on the next frame
     float horizontal = 0.0f;
     float vertical = 0.0f;
-    std::optional<bs::net::PlayerInfo> playerUsing;
+    std::optional<bs::net::Player> playerUsing;
 
     void SetBusy(bool b) { isBusy = b; }
     bs::Button* GetLeaveButton();

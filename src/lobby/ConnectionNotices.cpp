@@ -10,9 +10,9 @@ BS_COMPONENT(ConnectionNotices, [](bs::TypeBuilder<ConnectionNotices>& t) {
 });
 
 namespace {
-std::string NameOf(const bs::net::PlayerInfo& player) {
+std::string NameOf(const bs::net::Player& player) {
     if (player.nickname && !player.nickname->empty()) return *player.nickname;
-    return "Player " + std::to_string(player.actorNumber);
+    return "Player " + std::to_string(player.actor);
 }
 }  // namespace
 
@@ -29,11 +29,11 @@ void ConnectionNotices::OnDisable() {
     if (auto* net = bs::net::Network::Of(Ctx())) net->RemoveCallbacks(this);
 }
 
-void ConnectionNotices::OnPlayerAway(const bs::net::PlayerInfo& player) {
+void ConnectionNotices::OnPlayerAway(const bs::net::Player& player) {
     MatchLinks::ShowTopAlert(Ctx(), NameOf(player) + " lost connection");
 }
 
-void ConnectionNotices::OnPlayerBack(const bs::net::PlayerInfo& player) {
+void ConnectionNotices::OnPlayerBack(const bs::net::Player& player) {
     MatchLinks::ShowTopAlert(Ctx(), NameOf(player) + " is back");
 }
 

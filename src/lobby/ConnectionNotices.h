@@ -16,8 +16,8 @@ public:
     void OnStart() override;
     void OnDisable() override;
 
-    void OnPlayerAway(const bs::net::PlayerInfo& player) override;
-    void OnPlayerBack(const bs::net::PlayerInfo& player) override;
+    void OnPlayerAway(const bs::net::Player& player) override;
+    void OnPlayerBack(const bs::net::Player& player) override;
     void OnReconnecting() override;
     void OnReconnected() override;
     void OnLeftRoom() override;

@@ -15,11 +15,11 @@ BS_COMPONENT(PlayerList, [](bs::TypeBuilder<PlayerList>& t) {
 
 namespace {
 
-bool SameList(const std::vector<bs::net::PlayerInfo>& a, const std::vector<bs::net::PlayerInfo>& b) {
+bool SameList(const std::vector<bs::net::Player>& a, const std::vector<bs::net::Player>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].actorNumber != b[i].actorNumber || a[i].nickname != b[i].nickname ||
-            a[i].isMasterClient != b[i].isMasterClient)
+        if (a[i].actor != b[i].actor || a[i].nickname != b[i].nickname ||
+            a[i].isMaster != b[i].isMaster)
             return false;
     }
     return true;
@@ -35,14 +35,14 @@ void PlayerList::OnFrame() {
 }
 
 void PlayerList::UpdateList() {
-    std::vector<bs::net::PlayerInfo> players = RoomPlayers(Ctx());
+    std::vector<bs::net::Player> players = RoomPlayers(Ctx());
     if (listed_ && SameList(players, currentPlayers)) return;
     currentPlayers = std::move(players);
     listed_ = true;
     ClearList();
-    for (const bs::net::PlayerInfo& player : currentPlayers) {
+    for (const bs::net::Player& player : currentPlayers) {
         const std::string nickname = player.nickname.value_or("");
-        AddRow(Ctx(), playerButton, &object(), player.isMasterClient ? "[HOST] " + nickname : nickname,
+        AddRow(Ctx(), playerButton, &object(), player.isMaster ? "[HOST] " + nickname : nickname,
                playerButtonTag);
     }
 }
@@ -56,9 +56,9 @@ void PlayerList::BeginRefresh() {
     updateInterval = StartOwnedInterval(*this, &PlayerList::UpdateList, 1.0f);
 }
 
-std::vector<bs::net::PlayerInfo> PlayerList::RoomPlayers(bs::Context& ctx) {
+std::vector<bs::net::Player> PlayerList::RoomPlayers(bs::Context& ctx) {
     auto* net = bs::net::Network::Of(ctx);
-    return net && net->InRoom() ? net->PlayerList() : std::vector<bs::net::PlayerInfo>{};
+    return net && net->InRoom() ? net->PlayerList() : std::vector<bs::net::Player>{};
 }
 
 void PlayerList::AddRow(bs::Context& ctx, const std::string& templateName, bs::GameObject* parent,

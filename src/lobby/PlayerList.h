@@ -16,7 +16,7 @@ public:
     static constexpr const char* playerButtonTag = "PlayerButton";
 
     bs::Ref<Norrin::Timers::Interval> updateInterval;
-    std::vector<bs::net::PlayerInfo> currentPlayers;
+    std::vector<bs::net::Player> currentPlayers;
     float count = 0;
 
     void OnStart() override { UpdateList(); }
@@ -26,7 +26,7 @@ public:
     void BeginRefresh();
 
     // The room's players, none outside a room.
-    static std::vector<bs::net::PlayerInfo> RoomPlayers(bs::Context& ctx);
+    static std::vector<bs::net::Player> RoomPlayers(bs::Context& ctx);
     // A row from the template under parent, showing text as child 0, tagged for the next rebuild.
     static void AddRow(bs::Context& ctx, const std::string& templateName, bs::GameObject* parent,
                        const std::string& text, const char* tag);

@@ -34,7 +34,7 @@ void ServerList::Up() {
             return ctx.log().Error("ServerList: the room row template \"" + std::string(kRowTemplate) +
                                    "\" cannot be built");
         auto* button = row->AddComponent<ServerButton>();
-        button->SetMode(ServerManager::GetRoomGameMode(room.properties));
+        button->SetMode(ServerManager::GetRoomGameMode(room.lobbyProperties));
         button->SetRoom(room.name);
         button->SetPlayers(room.playerCount, room.maxPlayers);
         button->serverName = room.name;

@@ -58,9 +58,9 @@ void Inform(bs::Context& ctx, const std::string& message) {
 bs::net::RoomOptions MenuRoomOptions(int mode, bool visible) {
     bs::net::RoomOptions options;
     options.maxPlayers = ServerManager::kRoomPlayers;
-    options.isVisible = visible;
-    options.customRoomProperties[GameResources::Keys::KEY_GAME_MODE] = mode;
-    options.customRoomPropertiesForLobby = {GameResources::Keys::KEY_GAME_MODE};
+    options.visible = visible;
+    options.properties.Set(GameResources::Keys::KEY_GAME_MODE, mode);
+    options.lobbyKeys = {GameResources::Keys::KEY_GAME_MODE};
     return options;
 }
 
@@ -133,11 +133,11 @@ bs::Routine ServerManager::CheckConnection() {
 }
 
 void ServerManager::KickPlayersWithoutNickname() {
-    for (const bs::net::PlayerInfo& player : Net()->PlayerList()) {
+    for (const bs::net::Player& player : Net()->PlayerList()) {
         if (player.nickname || player.isLocal) continue;
-        Ctx().log().Info("closing the connection of player " + std::to_string(player.actorNumber) +
+        Ctx().log().Info("closing the connection of player " + std::to_string(player.actor) +
                          ": no nickname");
-        Net()->CloseConnection(player.actorNumber);
+        Net()->CloseConnection(player.actor);
     }
 }
 
@@ -202,7 +202,7 @@ std::string ServerManager::CreateRoom(const std::string& name, int maxPlayers, b
     if (!StorageAllowed()) return "should allow storage";
     bs::net::RoomOptions options;
     options.maxPlayers = maxPlayers;
-    options.isVisible = !hidden;
+    options.visible = !hidden;
     if (auto* net = Net()) net->CreateRoom(name, options);
     levelRequestCode = 2;
     return "done";
@@ -289,8 +289,8 @@ std::string ServerManager::GetRoomGameMode(int index) {
 }
 
 std::string ServerManager::GetRoomGameMode(const bs::net::Properties& properties) {
-    auto it = properties.find(GameResources::Keys::KEY_GAME_MODE);
-    const int* index = it == properties.end() ? nullptr : std::get_if<int>(&it->second);
+    const bs::proto::Value* mode = properties.Find(GameResources::Keys::KEY_GAME_MODE);
+    const int32_t* index = mode ? mode->Get<int32_t>() : nullptr;
     return GetRoomGameMode(index ? *index : GameResources::Game::Classic);
 }
 

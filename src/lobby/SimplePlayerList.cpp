@@ -19,7 +19,7 @@ bs::Routine SimplePlayerList::Rebuild() {
         bs::Context& ctx = Ctx();
         MultiTag::DestroyContainingTag(ctx, kRowTag);
         bs::GameObject* parent = object().Parent();
-        for (const bs::net::PlayerInfo& player : PlayerList::RoomPlayers(ctx))
+        for (const bs::net::Player& player : PlayerList::RoomPlayers(ctx))
             PlayerList::AddRow(ctx, playerButtonResource, parent, player.nickname.value_or(""), kRowTag);
     }
 }

@@ -50,7 +50,7 @@ glm::vec3 MPropController::SpawnSlot(bs::Context& ctx, const glm::vec3& point) {
         const auto players = net->PlayerList();
         const int me = net->LocalActorNumber();
         for (size_t i = 0; i < players.size(); ++i)
-            if (players[i].actorNumber == me) index = static_cast<int>(i);
+            if (players[i].actor == me) index = static_cast<int>(i);
     }
     const float angle = glm::two_pi<float>() * static_cast<float>(index % kSpawnSlots) / kSpawnSlots;
     return point + glm::vec3(std::cos(angle), 0.0f, std::sin(angle)) * kSpawnSlotRadius;

@@ -30,12 +30,12 @@ BS_COMPONENT_NAMED(MPropHunter, "MPropHunter", [](bs::TypeBuilder<MPropHunter>& 
         .Method("StartCountdown", &MPropHunter::StartCountdown);
 });
 
-using bs::net::PlayerInfo;
+using bs::net::Player;
 using bs::net::Target;
 
 namespace {
-bool InRoom(const std::vector<PlayerInfo>& room, int actor) {
-    return std::any_of(room.begin(), room.end(), [&](const PlayerInfo& p) { return p.actorNumber == actor; });
+bool InRoom(const std::vector<Player>& room, int actor) {
+    return std::any_of(room.begin(), room.end(), [&](const Player& p) { return p.actor == actor; });
 }
 
 // A character of that player is in this scene: its client has loaded the match, so a spawn
@@ -54,9 +54,8 @@ bool HasCharacter(bs::Context& ctx, int actor) {
 bool MPropHunter::IsModeActive() const {
     auto* net = Net();
     if (!net || !net->InRoom()) return false;
-    const auto properties = net->RoomProperties();
-    auto it = properties.find(GameResources::Keys::KEY_GAME_MODE);
-    const int* index = it == properties.end() ? nullptr : std::get_if<int>(&it->second);
+    const bs::proto::Value* mode = net->RoomProperties().Find(GameResources::Keys::KEY_GAME_MODE);
+    const int32_t* index = mode ? mode->Get<int32_t>() : nullptr;
     return index && *index == GameResources::Game::PropHunt;
 }
 
@@ -106,12 +105,12 @@ void MPropHunter::StartCountdown() {
     started_ = true;
     seconds = kCountdownSeconds;
     auto* net = Net();
-    players = net ? net->PlayerList() : std::vector<PlayerInfo>{};
+    players = net ? net->PlayerList() : std::vector<Player>{};
     const int n = static_cast<int>(players.size());
     half = n == 1 ? 1 : n / 2;
     for (int i = 0; i < half && !players.empty(); ++i) {
         const auto drawn = static_cast<size_t>(N_RandomInteger(0, static_cast<int>(players.size())));
-        const PlayerInfo player = players[drawn];
+        const Player player = players[drawn];
         N_SpawnAsProp(player);
         N_ShowTopAlert("You are a Prop", player);
         propPlayers.push_back(player);
@@ -136,15 +135,15 @@ void MPropHunter::StartMode() {
     N_SetHunterDoor(false, Target::All);
     // Every player who is no prop hunts, each drawn once, in a random order.
     auto* net = Net();
-    const std::vector<PlayerInfo> room = net ? net->PlayerList() : std::vector<PlayerInfo>{};
+    const std::vector<Player> room = net ? net->PlayerList() : std::vector<Player>{};
     // Who joined during the countdown hunts too; one still loading is let out once it is in.
-    std::vector<PlayerInfo> draw;
-    for (const PlayerInfo& p : room)
-        if (!InRoom(propPlayers, p.actorNumber) && HasCharacter(Ctx(), p.actorNumber)) draw.push_back(p);
+    std::vector<Player> draw;
+    for (const Player& p : room)
+        if (!InRoom(propPlayers, p.actor) && HasCharacter(Ctx(), p.actor)) draw.push_back(p);
     if (!hunterSpawn) Ctx().log().Warn("MPropHunter: no hunter spawn; hunters start where they are");
     while (!draw.empty()) {
         const auto drawn = static_cast<size_t>(N_RandomInteger(0, static_cast<int>(draw.size())));
-        const PlayerInfo hunter = draw[drawn];
+        const Player hunter = draw[drawn];
         draw.erase(draw.begin() + static_cast<long>(drawn));
         ReleaseHunter(hunter);
     }
@@ -156,7 +155,7 @@ void MPropHunter::StartMode() {
     checkTimer = StartOwnedInterval(*this, &MPropHunter::WinCheck, kCheckPeriod);
 }
 
-void MPropHunter::ReleaseHunter(const PlayerInfo& hunter) {
+void MPropHunter::ReleaseHunter(const Player& hunter) {
     N_ShowTopAlert("You are a Hunter", hunter);
     if (bs::GameObject* spawn = hunterSpawn.Get()) {
         const glm::vec3 p = spawn->transform().Position();
@@ -168,9 +167,9 @@ void MPropHunter::ReleaseHunter(const PlayerInfo& hunter) {
 void MPropHunter::ReleaseNewHunters() {
     auto* net = Net();
     if (!net) return;
-    for (const PlayerInfo& p : net->PlayerList()) {
-        if (InRoom(propPlayers, p.actorNumber) || InRoom(hunterPlayers, p.actorNumber)) continue;
-        if (!HasCharacter(Ctx(), p.actorNumber)) continue;
+    for (const Player& p : net->PlayerList()) {
+        if (InRoom(propPlayers, p.actor) || InRoom(hunterPlayers, p.actor)) continue;
+        if (!HasCharacter(Ctx(), p.actor)) continue;
         Ctx().log().Info("prop hunt: " + p.nickname.value_or("a player") + " joins the hunt");
         // The door opened before this player came in: it is open for it too.
         N_SetHunterDoor(false, p);
@@ -191,14 +190,14 @@ void MPropHunter::HuntTick() {
 void MPropHunter::PrunePropPlayers() {
     auto* net = Net();
     if (!net) return;
-    const std::vector<PlayerInfo> room = net->PlayerList();
+    const std::vector<Player> room = net->PlayerList();
     std::vector<int> withBody;
     for (MultiTag* tags : MultiTag::FindMultiTagsContainingTag(Ctx(), MPropController::TAG_PROP_PLAYER))
         if (auto* id = tags->object().GetComponent<bs::net::NetworkIdentity>())
             withBody.push_back(id->OwnerActorNr());
-    std::erase_if(propPlayers, [&](const PlayerInfo& p) {
-        const bool out = !InRoom(room, p.actorNumber) ||
-                         std::find(withBody.begin(), withBody.end(), p.actorNumber) == withBody.end();
+    std::erase_if(propPlayers, [&](const Player& p) {
+        const bool out = !InRoom(room, p.actor) ||
+                         std::find(withBody.begin(), withBody.end(), p.actor) == withBody.end();
         if (out) Ctx().log().Info("prop hunt: " + p.nickname.value_or("a player") + " is no prop any more");
         return out;
     });

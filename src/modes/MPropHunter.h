@@ -46,9 +46,9 @@ public:
     bs::Ref<Timers::Interval> checkTimer;
     int minutes = 3;
     int seconds = 60;
-    std::vector<bs::net::PlayerInfo> propPlayers;
-    std::vector<bs::net::PlayerInfo> hunterPlayers;
-    std::vector<bs::net::PlayerInfo> players;
+    std::vector<bs::net::Player> propPlayers;
+    std::vector<bs::net::Player> hunterPlayers;
+    std::vector<bs::net::Player> players;
     int half = 0;
     // Scene parts of this mode only (the hunters' room, the hiding ground), shown in its rooms.
     bs::Ref<bs::GameObject> arena;
@@ -82,7 +82,7 @@ private:
     bs::Routine NextRound();
     // Players of the room in neither list whose character has come in: they hunt from now on.
     void ReleaseNewHunters();
-    void ReleaseHunter(const bs::net::PlayerInfo& hunter);
+    void ReleaseHunter(const bs::net::Player& hunter);
     void CountdownTick();
     void HuntTick();
     void WinCheck();

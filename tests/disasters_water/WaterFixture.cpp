@@ -51,7 +51,7 @@ OfflineWater::OfflineWater(int gameMode, bool withPlayer) {
     ctx_ = bs::MakeClient(std::move(setup));
     auto* net = bs::net::Network::Of(*ctx_);
     bs::net::RoomOptions options;
-    options.customRoomProperties[GameResources::Keys::KEY_GAME_MODE] = gameMode;
+    options.properties.Set(GameResources::Keys::KEY_GAME_MODE, gameMode);
     net->CreateRoom("solo", options);
     ctx_->Frame(kDt);
     AddWaterScene(*ctx_, withPlayer);
@@ -116,6 +116,6 @@ PlayerStatus* WaterRoom::LocalStatus(bs::Context& ctx) {
 
 std::vector<int> WaterRoom::Alive(bs::Context& ctx) {
     std::vector<int> actors;
-    for (const auto& p : Driver(ctx).alivePlayers) actors.push_back(p.actorNumber);
+    for (const auto& p : Driver(ctx).alivePlayers) actors.push_back(p.actor);
     return actors;
 }

@@ -38,7 +38,7 @@ protected:
             ADD_FAILURE() << "no profile";
         auto* net = bs::net::Network::Of(*ctx);
         bs::net::RoomOptions options;
-        options.customRoomProperties[GameResources::Keys::KEY_GAME_MODE] = GameResources::Game::Classic;
+        options.properties.Set(GameResources::Keys::KEY_GAME_MODE, GameResources::Game::Classic);
         net->CreateRoom("taps", options);
         Frames(1);
         net->LoadLevel("Gameplay");

@@ -70,7 +70,7 @@ TEST(WindowEvents, ATapOnTheHudActsInTheFrameThatReadsIt) {
     auto ctx = bs::MakeClient(std::move(setup));
     ASSERT_TRUE(OpenWindow(*ctx));
     bs::net::RoomOptions room;
-    room.customRoomProperties[GameResources::Keys::KEY_GAME_MODE] = GameResources::Game::Classic;
+    room.properties.Set(GameResources::Keys::KEY_GAME_MODE, GameResources::Game::Classic);
     bs::net::Network::Of(*ctx)->CreateRoom("offline", room);
     ASSERT_TRUE(ctx->LoadSceneNow("Gameplay"));
     ctx->RunFor(0.5, kDt);

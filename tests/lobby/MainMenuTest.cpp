@@ -155,7 +155,9 @@ TEST_F(MainMenuTest, ARoomWithoutAModeReadsClassicAndClosedRoomsLeaveTheList) {
     Player& other = Client("Other");
     Net(other).ConnectUsingSettings();
     ASSERT_TRUE(RunUntil([&] { return Net(other).IsConnected(); }));
-    Net(other).JoinOrCreateRoom("bare", bs::net::RoomOptions{});
+    bs::net::RoomOptions bare;  // no properties at all
+    bare.maxPlayers = 4;
+    Net(other).JoinOrCreateRoom("bare", bare);
     ASSERT_TRUE(RunUntil([&] { return RoomRows(p).size() == 1; }, 3.0));
     EXPECT_EQ(RoomRows(p)[0], "bare | Classic | 1/4");
 

@@ -368,7 +368,7 @@ TEST(HostileMemberNames, NamesThatTurnTheTextAroundOrHideInItAreRefusedWithTheRe
     }
     EXPECT_EQ(failures, (std::vector<std::string>{"The room name " + reason, "The nickname " + reason}));
     bs::net::Network& net = bs::LoopbackWorld::Net(ann);
-    EXPECT_EQ(net.FindPlayer(hostile.LocalActor()).value_or(bs::net::PlayerInfo{}).nickname, "Mallory");
+    EXPECT_EQ(net.FindPlayer(hostile.LocalActor()).value_or(bs::net::Player{}).nickname, "Mallory");
     EXPECT_EQ(world.Server().Core().Stats().rooms, 1u);
 }
 

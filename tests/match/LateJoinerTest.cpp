@@ -71,7 +71,7 @@ protected:
     }
     static std::vector<int> Alive(MatchView& v) {
         std::vector<int> actors;
-        for (const auto& p : v.Manager().alivePlayers) actors.push_back(p.actorNumber);
+        for (const auto& p : v.Manager().alivePlayers) actors.push_back(p.actor);
         return actors;
     }
     static bs::GameObject& Wave(MatchView& v) {

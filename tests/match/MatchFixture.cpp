@@ -124,7 +124,7 @@ void MatchClient::OpenProfile() {
 void MatchClient::OpenOffline(const std::string& nickname, int gameMode) {
     net().SetNickName(nickname);
     bs::net::RoomOptions options;
-    options.customRoomProperties[GameResources::Keys::KEY_GAME_MODE] = gameMode;
+    options.properties.Set(GameResources::Keys::KEY_GAME_MODE, gameMode);
     net().CreateRoom("solo", options);
     ctx().Frame(kDt);
     CompleteMatchScene(ctx());

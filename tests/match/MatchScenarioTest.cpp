@@ -63,7 +63,7 @@ protected:
     }
     static std::vector<int> Alive(MatchView& v) {
         std::vector<int> actors;
-        for (const auto& p : v.Manager().alivePlayers) actors.push_back(p.actorNumber);
+        for (const auto& p : v.Manager().alivePlayers) actors.push_back(p.actor);
         return actors;
     }
     static bool Contains(const std::vector<std::string>& lines, const std::string& part) {

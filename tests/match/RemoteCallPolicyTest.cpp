@@ -47,7 +47,7 @@ protected:
         DisasterManager& m = client.Manager();
         std::ostringstream s;
         s << "stage " << m.stage << " " << client.StageText() << " | alive";
-        for (const auto& p : m.alivePlayers) s << " " << p.actorNumber;
+        for (const auto& p : m.alivePlayers) s << " " << p.actor;
         s << " | disasters";
         for (const auto& d : m.currentDisasters) s << " " << d;
         const glm::vec4 c = m.screenColorRawImage->color;
@@ -191,7 +191,7 @@ TEST_F(RemoteCallPolicyTest, ThePlayerCheckDropsEveryoneWhoLeftTheRoom) {
         {9, "Gone", false, false}, {1, "Ann", true, true}, {4, "Left", false, false}};
     RunAlone(client, 0.25);
     ASSERT_EQ(client.Manager().alivePlayers.size(), 1u);
-    EXPECT_EQ(client.Manager().alivePlayers.front().actorNumber, 1);
+    EXPECT_EQ(client.Manager().alivePlayers.front().actor, 1);
 }
 
 }  // namespace

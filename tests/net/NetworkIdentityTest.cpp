@@ -159,9 +159,9 @@ TEST(OfflinePlayTest, AClientWithoutAServerPlaysInARoomOfItsOwnServer) {
     // Room properties over the room's budget are refused, as a real room refuses them.
     net.SetRoomProperties(
         {{"a", std::string(3000, 'x')}, {"b", std::string(3000, 'y')}, {"c", std::string(3000, 'z')}});
-    EXPECT_TRUE(net.RoomProperties().empty());
+    EXPECT_TRUE(net.RoomProperties().Empty());
     net.SetRoomProperties({{"mode", 2}});
-    EXPECT_EQ(net.RoomProperties().size(), 1u);
+    EXPECT_EQ(net.RoomProperties().Size(), 1u);
     c.Frame(1.0f / 60);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("room properties over their size limit"), std::string::npos) << warnings[0];

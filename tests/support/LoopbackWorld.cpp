@@ -47,8 +47,9 @@ bool LoopbackWorld::JoinRoom(Context& client, const std::string& room, const net
     net::Network& n = Net(client);
     if (!RunUntil([&] { return n.IsConnected(); }, timeoutSeconds)) return false;
     net::RoomOptions options;
-    options.customRoomProperties = properties;
-    for (const auto& [k, v] : properties) options.customRoomPropertiesForLobby.push_back(k);
+    options.maxPlayers = 4;
+    options.properties = properties;
+    for (const auto& e : properties.Entries()) options.lobbyKeys.push_back(e.key);
     n.JoinOrCreateRoom(room, options);
     return RunUntil([&] { return n.InRoom(); }, timeoutSeconds);
 }

@@ -27,7 +27,7 @@ std::unique_ptr<bs::Context> OfflineClient(int width, int height) {
     ctx->screen().width = width;
     ctx->screen().height = height;
     bs::net::RoomOptions room;
-    room.customRoomProperties[GameResources::Keys::KEY_GAME_MODE] = GameResources::Game::Classic;
+    room.properties.Set(GameResources::Keys::KEY_GAME_MODE, GameResources::Game::Classic);
     bs::net::Network::Of(*ctx)->CreateRoom("offline", room);
     return ctx;
 }

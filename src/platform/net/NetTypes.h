@@ -2,13 +2,12 @@
 // Vocabulary of the room service as the game sees it.
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "protocol/Value.h"
+#include "protocol/Messages.h"
 
 namespace bs::net {
 
@@ -23,11 +22,10 @@ enum class Target {
 };
 
 using ByteArray = std::vector<uint8_t>;
-// One argument of a remote call, or one value of a state stream / room property.
+// One argument of a remote call, or one value of a state stream.
 using Arg = std::variant<int, float, bool, std::string, ByteArray, std::vector<int>, std::vector<float>,
                          std::vector<std::string>>;
 using Args = std::vector<Arg>;
-using Properties = std::map<std::string, Arg>;
 
 // The name of the type an Arg holds ("int", "float", ...), for log lines.
 const char* ArgTypeName(const Arg& a);
@@ -35,31 +33,21 @@ const char* ArgTypeName(const Arg& a);
 proto::Value ToWire(const Arg& a);
 bool FromWire(const proto::Value& v, Arg& out);
 
-struct PlayerInfo {
-    int actorNumber = 0;
-    std::optional<std::string> nickname;  // never set = absent, which differs from ""
-    bool isMasterClient = false;
+// A player of the room as this client sees it.
+struct Player {
+    int actor = 0;  // the player's number in the room, which calls name it by
+    std::optional<std::string> nickname;  // absent when never set, which differs from ""
+    bool isMaster = false;
     bool isLocal = false;
-    bool isBot = false;  // joined as a bot, by its own word
+    bool isBot = false;   // joined as a bot (its own word)
     bool isAway = false;  // lost its connection; its seat waits for it
 };
 
-struct RoomInfo {
-    std::string name;
-    int playerCount = 0;
-    int maxPlayers = 0;
-    bool isOpen = true;
-    bool isVisible = true;
-    Properties properties;  // the lobby-listed ones
-};
-
-struct RoomOptions {
-    int maxPlayers = 4;
-    bool isVisible = true;
-    bool isOpen = true;
-    Properties customRoomProperties;
-    std::vector<std::string> customRoomPropertiesForLobby;
-};
+// Rooms as the wire describes them: a room's properties, the options it is made with (a
+// maxPlayers of 0 takes the server's limit), and a room of the lobby's list.
+using Properties = proto::PropertyTable;
+using RoomOptions = proto::RoomOptions;
+using RoomInfo = proto::RoomInfo;
 
 // Who may send a remote call. Declared where its handler is registered and checked in the one
 // place that dispatches calls, before any handler runs (also when the sender runs it itself).

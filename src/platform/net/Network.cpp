@@ -59,29 +59,11 @@ bool FromWireList(const proto::ValueList& values, Args& out) {
     return true;
 }
 
-proto::PropertyTable ToWireTable(const Properties& p) {
-    proto::PropertyTable t;
-    for (const auto& [k, v] : p) t.Set(k, ToWire(v));
-    return t;
-}
-
-Properties FromWireTable(const proto::PropertyTable& t) {
-    Properties p;
-    for (const auto& e : t.Entries()) {
-        Arg a;
-        if (FromWire(e.value, a)) p[e.key] = std::move(a);
-    }
-    return p;
-}
-
-proto::RoomOptions ToWireOptions(const RoomOptions& o) {
-    proto::RoomOptions w;
-    w.maxPlayers = o.maxPlayers;
-    w.visible = o.isVisible;
-    w.open = o.isOpen;
-    w.properties = ToWireTable(o.customRoomProperties);
-    w.lobbyKeys = o.customRoomPropertiesForLobby;
-    return w;
+// A room made offline keeps the four places of the game's rooms.
+RoomOptions OfflineRoom() {
+    RoomOptions options;
+    options.maxPlayers = 4;
+    return options;
 }
 
 proto::Target ToWireTarget(Target t) {
@@ -94,10 +76,6 @@ proto::Target ToWireTarget(Target t) {
         case Target::AllViaServer: return proto::Target::AllViaServer;
     }
     return proto::Target::All;
-}
-
-PlayerInfo FromPlayer(const Player& p) {
-    return PlayerInfo{p.actor, p.nickname, p.isMaster, p.isLocal, p.isBot, p.isAway};
 }
 
 }  // namespace
@@ -208,31 +186,27 @@ int Network::CountOfPlayers() const {
     return client_->PlayersOnServer();
 }
 std::vector<RoomInfo> Network::RoomList() const {
-    std::vector<RoomInfo> out;
-    for (const proto::RoomInfo& r : client_->RoomList())
-        out.push_back(
-            RoomInfo{r.name, r.playerCount, r.maxPlayers, r.open, r.visible, FromWireTable(r.lobbyProperties)});
-    return out;
+    return client_->RoomList();
 }
 
 void Network::CreateRoom(const std::string& name, const RoomOptions& options) {
-    client_->CreateRoom(name, ToWireOptions(options));
+    client_->CreateRoom(name, options);
     AnswerOffline();
 }
 
 void Network::JoinRoom(const std::string& name) {
     // Offline there is no other room to find: the one asked for is made.
-    if (OfflineMode()) return JoinOrCreateRoom(name, RoomOptions{});
+    if (OfflineMode()) return JoinOrCreateRoom(name, OfflineRoom());
     client_->JoinRoom(name);
 }
 
 void Network::JoinOrCreateRoom(const std::string& name, const RoomOptions& options) {
-    client_->JoinOrCreateRoom(name, ToWireOptions(options));
+    client_->JoinOrCreateRoom(name, options);
     AnswerOffline();
 }
 
 void Network::JoinRandomRoom() {
-    if (OfflineMode()) return CreateRoom("offline room", RoomOptions{});
+    if (OfflineMode()) return CreateRoom("offline room", OfflineRoom());
     client_->JoinRandomRoom();
 }
 
@@ -250,12 +224,12 @@ std::string Network::RoomName() const {
 int Network::RoomMaxPlayers() const {
     return client_->InRoom() ? client_->RoomOptions().maxPlayers : 0;
 }
-Properties Network::RoomProperties() const {
-    return FromWireTable(client_->RoomProperties());
+const Properties& Network::RoomProperties() const {
+    return client_->RoomProperties();
 }
 
 void Network::SetRoomProperties(const Properties& changed) {
-    client_->SetRoomProperties(ToWireTable(changed));
+    client_->SetRoomProperties(changed);
     AnswerOffline();
 }
 
@@ -272,16 +246,12 @@ int Network::MasterActorNumber() const {
     return client_->MasterActor();
 }
 
-std::vector<PlayerInfo> Network::PlayerList() const {
-    std::vector<PlayerInfo> out;
-    for (const Player& p : client_->Players()) out.push_back(FromPlayer(p));
-    return out;
+std::vector<Player> Network::PlayerList() const {
+    return client_->Players();
 }
 
-std::optional<PlayerInfo> Network::FindPlayer(int actor) const {
-    for (const PlayerInfo& p : PlayerList())
-        if (p.actorNumber == actor) return p;
-    return std::nullopt;
+std::optional<Player> Network::FindPlayer(int actor) const {
+    return client_->FindPlayer(actor);
 }
 
 void Network::SetNickName(const std::string& nickname) {
@@ -536,36 +506,30 @@ void Network::On(event::JoinFailed& e) {
 }
 
 void Network::On(event::PlayerEntered& e) {
-    const PlayerInfo player = FromPlayer(e.player);
-    Notify([&](NetworkCallbacks& c) { c.OnPlayerEnteredRoom(player); });
+    Notify([&](NetworkCallbacks& c) { c.OnPlayerEnteredRoom(e.player); });
 }
 
 void Network::On(event::PlayerLeft& e) {
     warnings_.erase(e.player.actor);
-    const PlayerInfo player = FromPlayer(e.player);
-    Notify([&](NetworkCallbacks& c) { c.OnPlayerLeftRoom(player); });
+    Notify([&](NetworkCallbacks& c) { c.OnPlayerLeftRoom(e.player); });
 }
 
 void Network::On(event::MasterClientSwitched& e) {
-    const PlayerInfo player = FromPlayer(e.newMaster);
-    Notify([&](NetworkCallbacks& c) { c.OnMasterClientSwitched(player); });
+    Notify([&](NetworkCallbacks& c) { c.OnMasterClientSwitched(e.newMaster); });
 }
 
 void Network::On(event::NicknameChanged&) {}  // the player list already shows it
 
 void Network::On(event::RoomPropertiesChanged& e) {
-    const Properties changed = FromWireTable(e.changed);
-    Notify([&](NetworkCallbacks& c) { c.OnRoomPropertiesUpdate(changed); });
+    Notify([&](NetworkCallbacks& c) { c.OnRoomPropertiesUpdate(e.changed); });
 }
 
 void Network::On(event::PlayerAway& e) {
-    const PlayerInfo player = FromPlayer(e.player);
-    Notify([&](NetworkCallbacks& c) { c.OnPlayerAway(player); });
+    Notify([&](NetworkCallbacks& c) { c.OnPlayerAway(e.player); });
 }
 
 void Network::On(event::PlayerBack& e) {
-    const PlayerInfo player = FromPlayer(e.player);
-    Notify([&](NetworkCallbacks& c) { c.OnPlayerBack(player); });
+    Notify([&](NetworkCallbacks& c) { c.OnPlayerBack(e.player); });
 }
 
 void Network::On(event::ConnectionInterrupted&) {

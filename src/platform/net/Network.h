@@ -86,15 +86,15 @@ public:
     std::string RoomName() const;
     // The current room's player limit; 0 outside a room.
     int RoomMaxPlayers() const;
-    Properties RoomProperties() const;
+    const Properties& RoomProperties() const;
     void SetRoomProperties(const Properties& changed);
 
     // ---- players ----
     bool IsMasterClient() const;
     int LocalActorNumber() const;
     int MasterActorNumber() const;
-    std::vector<PlayerInfo> PlayerList() const;  // by actor number
-    std::optional<PlayerInfo> FindPlayer(int actor) const;
+    std::vector<Player> PlayerList() const;  // by actor number
+    std::optional<Player> FindPlayer(int actor) const;
     const std::optional<std::string>& NickName() const { return nickname_; }
     void SetNickName(const std::string& nickname);
     // A bot says so when it creates or joins a room: a full room refuses it, and a person who

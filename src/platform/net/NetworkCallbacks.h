@@ -25,17 +25,17 @@ public:
     virtual void OnCreateRoomFailed(const std::string& /*reason*/) {}
     virtual void OnJoinRoomFailed(const std::string& /*reason*/) {}
     virtual void OnJoinRandomFailed(const std::string& /*reason*/) {}
-    virtual void OnPlayerEnteredRoom(const PlayerInfo& /*player*/) {}
-    virtual void OnPlayerLeftRoom(const PlayerInfo& /*player*/) {}
-    virtual void OnMasterClientSwitched(const PlayerInfo& /*newMaster*/) {}
+    virtual void OnPlayerEnteredRoom(const Player& /*player*/) {}
+    virtual void OnPlayerLeftRoom(const Player& /*player*/) {}
+    virtual void OnMasterClientSwitched(const Player& /*newMaster*/) {}
     virtual void OnRoomPropertiesUpdate(const Properties& /*changed*/) {}
     virtual void OnDisconnected(const std::string& /*cause*/) {}
     // Words from the server for the players of the room (a restart coming).
     virtual void OnServerNotice(const std::string& /*text*/) {}
     // Another player lost its connection; its seat waits for it a while. OnPlayerBack when it
     // is back as the same player, OnPlayerLeftRoom when the wait is over.
-    virtual void OnPlayerAway(const PlayerInfo& /*player*/) {}
-    virtual void OnPlayerBack(const PlayerInfo& /*player*/) {}
+    virtual void OnPlayerAway(const Player& /*player*/) {}
+    virtual void OnPlayerBack(const Player& /*player*/) {}
     // This client lost its connection inside the room and is taking its seat back: the room and
     // the scene stay. OnReconnected once back as the same player, or OnLeftRoom and
     // OnDisconnected when that is given up.

@@ -42,8 +42,8 @@ void NetworkIdentity::RPC(const std::string& method, Target target, Args args) {
     network_->SendRpc(*this, method, target, 0, std::move(args));
 }
 
-void NetworkIdentity::RPC(const std::string& method, const PlayerInfo& player, Args args) {
-    RPCToActor(method, player.actorNumber, std::move(args));
+void NetworkIdentity::RPC(const std::string& method, const Player& player, Args args) {
+    RPCToActor(method, player.actor, std::move(args));
 }
 
 void NetworkIdentity::RPCToActor(const std::string& method, int actor, Args args) {

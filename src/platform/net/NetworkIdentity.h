@@ -41,7 +41,7 @@ public:
     const Args& InstantiationData() const { return instantiationData_; }
 
     void RPC(const std::string& method, Target target, Args args = {});
-    void RPC(const std::string& method, const PlayerInfo& player, Args args = {});
+    void RPC(const std::string& method, const Player& player, Args args = {});
     void RPCToActor(const std::string& method, int actor, Args args = {});
     // A warning about what the sender of a call or a record sent, on the log of `self`'s client:
     // at most one line a second per sender (see Network::WarnAbout).

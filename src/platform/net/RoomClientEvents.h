@@ -7,19 +7,10 @@
 #include <string>
 #include <variant>
 
+#include "platform/net/NetTypes.h"
 #include "protocol/Messages.h"
 
 namespace bs::net {
-
-// A player of the room as the client sees it.
-struct Player {
-    int actor = 0;
-    std::optional<std::string> nickname;  // absent when never set, which differs from ""
-    bool isMaster = false;
-    bool isLocal = false;
-    bool isBot = false;  // joined as a bot (its own word)
-    bool isAway = false;  // lost its connection; its seat waits for it
-};
 
 // Who sent a remote call, as it stood when the call was dispatched.
 struct Sender {

@@ -13,9 +13,12 @@
 #include "core/MultiTag.h"
 #include "economy/SharedPrefsManager.h"
 #include "lobby/CompanionBots.h"
+#include "lobby/ServerList.h"
 #include "lobby/ServerManager.h"
 #include "platform/engine/Application.h"
+#include "platform/net/RoomClient.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
@@ -164,6 +167,114 @@ TEST_F(MainMenuTest, ARoomWithoutAModeReadsClassicAndClosedRoomsLeaveTheList) {
     Net(other).LeaveRoom();
     ASSERT_TRUE(RunUntil([&] { return RoomRows(p).empty(); }, 3.0)) << "the old row goes";
     EXPECT_TRUE(Active(p, "Canvas/MatchPanel/Rooms/ServerList"));
+}
+
+TEST_F(MainMenuTest, TheRoomListTurnsPagesOfFourThroughEveryLobbyPageAndJoinsFromAnyOfThem) {
+    // 70 rooms, "Room 00" to "Room 69", each held by a plain client: more than the lobby's page of 64.
+    constexpr int kRooms = 70;
+    std::vector<std::unique_ptr<bs::net::RoomClient>> holders;
+    const std::string version = Net(Client("probe", false)).gameVersion;
+    bs::proto::RoomOptions options;
+    options.maxPlayers = 4;
+    for (int i = 0; i < kRooms; ++i) {
+        holders.push_back(std::make_unique<bs::net::RoomClient>(server.NewTransport()));
+        holders.back()->Connect(version, "Holder" + std::to_string(i));
+        char name[16];
+        std::snprintf(name, sizeof name, "Room %02d", i);
+        holders.back()->JoinOrCreateRoom(name, options);
+    }
+    auto pump = [&] {
+        for (auto& h : holders) {
+            h->Service();
+            while (h->NextEvent()) {
+            }
+        }
+    };
+    for (int i = 0;
+         i < 20 && !std::all_of(holders.begin(), holders.end(), [](auto& h) { return h->InRoom(); }); ++i) {
+        pump();
+        Step();
+    }
+    ASSERT_TRUE(std::all_of(holders.begin(), holders.end(), [](auto& h) { return h->InRoom(); }));
+
+    Player& p = InLobby("Tess");
+    Tap(p, "Canvas/GameOptions/PlayButton");
+    const std::string pages = "Canvas/MatchPanel/Rooms/Pages/";
+    auto pageText = [&] { return p.ctx->Find(pages + "PageText")->GetComponent<bs::Text>()->text; };
+    auto rows = [&](std::initializer_list<int> rooms) {
+        std::vector<std::string> want;
+        for (int r : rooms) {
+            char row[40];
+            std::snprintf(row, sizeof row, "Room %02d | Classic | 1/4", r);
+            want.push_back(row);
+        }
+        return want;
+    };
+    auto interactable = [&](const char* button) {
+        return p.ctx->Find(pages + button)->GetComponent<bs::Button>()->interactable;
+    };
+    ASSERT_TRUE(RunUntil([&] { return pageText() == "Page 1 of 18"; }));
+    EXPECT_EQ(RoomRows(p), rows({0, 1, 2, 3}));
+    EXPECT_FALSE(interactable("PreviousButton"));
+    EXPECT_TRUE(interactable("NextButton"));
+
+    // The controls sit below the rows, clear of each other and of the panel's other controls, on a
+    // 16:9, a 19.5:9 and a 4:3 screen.
+    struct Size {
+        int w, h;
+    };
+    for (const Size s : {Size{1280, 720}, Size{1170, 540}, Size{720, 540}}) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        p.ctx->screen().width = s.w;
+        p.ctx->screen().height = s.h;
+        Step();
+        std::vector<std::pair<std::string, bs::Rect>> seen;
+        for (const char* c : {"BotsSwitch", "CloseButton", "RoomName", "RandomNameButton", "Mode",
+                              "CreateButton", "JoinButton", "JoinRandomButton", "RoomsHeader",
+                              "Rooms/Pages/PreviousButton", "Rooms/Pages/PageText", "Rooms/Pages/NextButton"})
+            seen.emplace_back(
+                c,
+                p.ctx->Find(std::string("Canvas/MatchPanel/") + c)->GetComponent<bs::UIRect>()->ScreenRect());
+        for (MultiTag* row : MultiTag::FindMultiTagsContainingTag(*p.ctx, ServerList::kRowTag))
+            seen.emplace_back("a room row", row->object().GetComponent<bs::UIRect>()->ScreenRect());
+        ASSERT_EQ(seen.size(), 16u);
+        for (size_t i = 0; i < seen.size(); ++i) {
+            const bs::Rect& r = seen[i].second;
+            EXPECT_TRUE(r.min.x >= 0 && r.min.y >= 0 && r.Max().x <= static_cast<float>(s.w) &&
+                        r.Max().y <= static_cast<float>(s.h))
+                << seen[i].first << " is off the screen";
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(r.Touches(seen[j].second)) << seen[i].first << " and " << seen[j].first;
+        }
+    }
+
+    for (int i = 0; i < 16; ++i) Tap(p, pages + "NextButton");
+    // Page 17 is the first of lobby page 1: its rows come once the lobby answers.
+    ASSERT_TRUE(RunUntil([&] { return RoomRows(p) == rows({64, 65, 66, 67}); }, 2.0)) << pageText();
+    EXPECT_EQ(pageText(), "Page 17 of 18");
+    Tap(p, pages + "NextButton");
+    EXPECT_EQ(RoomRows(p), rows({68, 69}));
+    EXPECT_EQ(pageText(), "Page 18 of 18");
+    EXPECT_FALSE(interactable("NextButton"));
+    Tap(p, pages + "NextButton");
+    EXPECT_EQ(pageText(), "Page 18 of 18") << "there is no page after the last";
+
+    // The last page's rooms close: the list goes back to the page that is now the last.
+    for (int room : {68, 69}) holders[static_cast<size_t>(room)]->LeaveRoom();
+    pump();
+    ASSERT_TRUE(RunUntil([&] { return pageText() == "Page 17 of 17"; }, 3.0)) << pageText();
+    EXPECT_EQ(RoomRows(p), rows({64, 65, 66, 67}));
+
+    // Back onto lobby page 0, and a row of it joins its room.
+    Tap(p, pages + "PreviousButton");
+    ASSERT_TRUE(RunUntil([&] { return RoomRows(p) == rows({60, 61, 62, 63}); }, 2.0)) << pageText();
+    EXPECT_EQ(pageText(), "Page 16 of 17");
+    Tap(p, "Canvas/MatchPanel/Rooms/ServerList/NServerButton2");
+    ASSERT_TRUE(RunUntil([&] {
+        pump();
+        return InGameplay(p);
+    }));
+    EXPECT_EQ(Net(p).RoomName(), "Room 60");
 }
 
 TEST_F(MainMenuTest, TheSearchScreenJoinsARoomThatAppearsLaterAndClosingItStopsTheSearch) {

@@ -33,7 +33,7 @@ std::unique_ptr<bs::Context> OfflineClient(int width, int height) {
 }
 
 bool Touch(const bs::Rect& a, const bs::Rect& b) {
-    return a.min.x <= b.Max().x && b.min.x <= a.Max().x && a.min.y <= b.Max().y && b.min.y <= a.Max().y;
+    return a.Touches(b);
 }
 
 GameplayView::GameplayView() : ctx(OfflineClient(kW, kH)) {

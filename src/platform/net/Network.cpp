@@ -188,6 +188,21 @@ int Network::CountOfPlayers() const {
 std::vector<RoomInfo> Network::RoomList() const {
     return client_->RoomList();
 }
+static_assert(Network::kRoomsPerLobbyPage == proto::kRoomsPerLobbyPage,
+              "the game pages its room list as the lobby does");
+
+void Network::ListRooms(int page) {
+    client_->ListRooms(page);
+}
+int Network::RoomListPage() const {
+    return client_->RoomListPage();
+}
+int Network::RoomListPageCount() const {
+    return std::max(1, client_->RoomListPageCount());
+}
+int Network::LobbyRoomCount() const {
+    return client_->LobbyRoomCount();
+}
 
 void Network::CreateRoom(const std::string& name, const RoomOptions& options) {
     client_->CreateRoom(name, options);

@@ -76,7 +76,16 @@ public:
     void JoinLobby();
     bool InLobby() const;
     int CountOfPlayers() const;
+    // The rooms of the lobby page this client looks at, in name order: pages of
+    // kRoomsPerLobbyPage rooms, page 0 after JoinLobby, another once ListRooms(page) is answered
+    // (OnRoomListUpdate).
     std::vector<RoomInfo> RoomList() const;
+    static constexpr int kRoomsPerLobbyPage = 64;
+    void ListRooms(int page);
+    int RoomListPage() const;
+    int RoomListPageCount() const;
+    // Visible rooms of the whole lobby, on every page.
+    int LobbyRoomCount() const;
     void CreateRoom(const std::string& name, const RoomOptions& options);
     void JoinRoom(const std::string& name);
     void JoinOrCreateRoom(const std::string& name, const RoomOptions& options);

@@ -14,6 +14,10 @@ struct Rect {
     bool Contains(glm::vec2 p) const {
         return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y;
     }
+    // Overlaps the other rectangle or meets it at an edge.
+    bool Touches(const Rect& o) const {
+        return min.x <= o.Max().x && o.min.x <= Max().x && min.y <= o.Max().y && o.min.y <= Max().y;
+    }
 };
 
 }  // namespace bs

@@ -1,5 +1,6 @@
 #include "building/BuildingLinks.h"
 
+#include "core/MatchCamera.h"
 #include "core/MatchLinks.h"
 #include "economy/ItemDetails.h"
 #include "economy/N_LocalPlayer.h"
@@ -9,12 +10,11 @@
 #include "platform/engine/Resources.h"
 #include "platform/net/Network.h"
 #include "platform/net/NetworkIdentity.h"
-#include "player/CameraController.h"
 
 namespace BuildingLinks {
 
 void PlayOnPlayerCamera(bs::Context& ctx, const std::string& clip) {
-    bs::Camera* camera = CameraController::currentCamera(ctx).Get();
+    bs::Camera* camera = MatchCamera::PlayerCamera(ctx).Get();
     if (!camera) {
         ctx.log().Debug("no player camera; sound \"" + clip + "\" not played");
         return;

@@ -63,6 +63,11 @@ void Prop::MakeLooseEverywhere() {
     if (auto* id = Identity()) id->RPC("DisableKinematixRPC", Target::AllBuffered, {0});
 }
 
+void Prop::Batter(int damage) {
+    KinematicHealth(KinematicHealth() - static_cast<float>(damage));
+    GeneralHealth(GeneralHealth() - static_cast<float>(damage));
+}
+
 void Prop::KinematicHealth(float value) {
     TakeDefaults();
     kinematicHealth = value;

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "core/MatchBlock.h"
 #include "platform/engine/Component.h"
 
 namespace bs {
@@ -16,7 +17,7 @@ class NetworkIdentity;
 }
 }  // namespace bs
 
-class Prop : public bs::Component {
+class Prop : public bs::Component, public MatchBlock {
 public:
     static constexpr const char* kDestroyFx = "DestroyFx";
 
@@ -34,6 +35,11 @@ public:
     // At 0 or below the block is removed (or its on-die handler is told).
     void GeneralHealth(float value);
     void SetEventOnDie(std::function<void(Prop&)> handler) { onDieEvent = std::move(handler); }
+
+    // What hazards do to it.
+    void Wreck() override { GeneralHealth(0); }
+    void Batter(int damage) override;
+    void Burn(int damage) override { GeneralHealth(GeneralHealth() - static_cast<float>(damage)); }
 
     // This copy falls, and so does every other copy, now and for later joiners.
     void MakeLooseEverywhere();

@@ -257,6 +257,10 @@ void PropSpawner::MoveJoystick(bool panelOpen) {
     }
 }
 
+void PropSpawner::OpenInventory() {
+    if (!buildMode) Switch();
+}
+
 void PropSpawner::SetEnabledProps(bool b) {
     allowNewProps = b;
     SetActive(specialPropButton, b);

@@ -11,6 +11,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "core/BuildTool.h"
 #include "core/NorrinBehaviour.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
@@ -21,7 +22,7 @@ class Camera;
 class Context;
 }  // namespace bs
 
-class PropSpawner : public NorrinBehaviour {
+class PropSpawner : public NorrinBehaviour, public BuildTool {
 public:
     static constexpr float kAimDistance = 20.0f;
     static constexpr float kPickDistance = 10.0f;
@@ -54,7 +55,9 @@ public:
 
     void Switch();
     void SwitchBuildingPanel();
-    void SetEnabledProps(bool b);
+    void SetEnabledProps(bool b) override;
+    void SetCanBuild(bool b) override { canBuild = b; }
+    void OpenInventory() override;
     void DestroyObject();
     void Pick();
     std::optional<bs::RaycastHit> RaycastHitting(float distance,

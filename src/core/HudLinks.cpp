@@ -2,11 +2,10 @@
 
 #include "core/DisasterBehaviour.h"
 #include "core/DisasterManager.h"
-#include "platform/engine/Animator.h"
+#include "core/LocalPlayerControl.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
 #include "platform/net/Network.h"
-#include "player/PlayerController.h"
 
 namespace HudLinks {
 
@@ -63,14 +62,14 @@ void StartPropHuntCountdown(bs::Context& ctx) {
 }
 
 bs::GameObject* LocalCharacterBody(bs::Context& ctx) {
-    PlayerController* controller = PlayerController::GetPlayerController(ctx);
-    return controller && controller->animator ? &controller->animator->object() : nullptr;
+    LocalPlayerControl* controller = LocalPlayerControl::Of(ctx);
+    return controller ? controller->AnimatedBody() : nullptr;
 }
 
 void ShowLoadingOverlay(bs::Context& ctx) {
-    PlayerController* controller = PlayerController::GetPlayerController(ctx);
-    if (!controller || !controller->loading) return ctx.log().Debug("HudLinks: no loading overlay to show");
-    controller->loading->SetActive(true);
+    LocalPlayerControl* controller = LocalPlayerControl::Of(ctx);
+    if (!controller || !controller->ShowLoadingOverlay())
+        ctx.log().Debug("HudLinks: no loading overlay to show");
 }
 
 }  // namespace HudLinks

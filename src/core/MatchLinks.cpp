@@ -2,25 +2,31 @@
 
 #include <string>
 
-#include "building/Prop.h"
-#include "building/PropSpawner.h"
+#include "core/BuildTool.h"
 #include "core/Dialog.h"
+#include "core/LocalPlayerControl.h"
+#include "core/MatchBlock.h"
+#include "core/MatchCamera.h"
+#include "core/MatchCharacter.h"
 #include "core/ModeHandOver.h"
 #include "core/ModeManager.h"
 #include "core/RandomDisasterIcon.h"
-#include "economy/RewardSpawner.h"
-#include "economy/SharedPrefsManager.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
 #include "platform/net/NetworkIdentity.h"
-#include "platform/physics/CharacterController.h"
-#include "player/CameraController.h"
-#include "player/PlayerController.h"
-#include "player/PlayerStatus.h"
 
 namespace {
 void Missing(bs::Context& ctx, const std::string& what) {
     ctx.log().Debug(what + ": not in this scene; skipped");
+}
+
+// The objects of the scene's components that implement an interface.
+template <class Interface>
+std::vector<bs::GameObject*> ObjectsOf(bs::Context& ctx) {
+    std::vector<bs::GameObject*> objects;
+    for (Interface* found : ctx.FindObjectsOfType<Interface>())
+        objects.push_back(&dynamic_cast<bs::Component&>(*found).object());
+    return objects;
 }
 }  // namespace
 
@@ -55,22 +61,17 @@ void SetIconDisaster(bs::Context& ctx, const std::string& disaster) {
 // ---------------------------------------------------------------- the local player
 
 void SpawnPlayerAt(bs::Context& ctx, const glm::vec3& position) {
-    if (auto* controller = PlayerController::GetPlayerController(ctx))
-        return static_cast<void>(controller->SpawnPlayer(position.x, position.y, position.z));
+    if (auto* controller = LocalPlayerControl::Of(ctx)) return controller->SpawnCharacterAt(position);
     Missing(ctx, "PlayerController (SpawnPlayer)");
 }
 
 void TeleportLocalCharacter(bs::Context& ctx, const glm::vec3& position) {
-    auto* controller = PlayerController::GetPlayerController(ctx);
-    auto* mover = controller ? controller->character.Get() : nullptr;
-    if (!mover) return Missing(ctx, "local character (teleport)");
-    mover->SetEnabled(false);
-    mover->object().transform().SetPosition(position);
-    mover->SetEnabled(true);
+    auto* controller = LocalPlayerControl::Of(ctx);
+    if (!controller || !controller->TeleportCharacter(position)) Missing(ctx, "local character (teleport)");
 }
 
 void RespawnLocalPlayer(bs::Context& ctx) {
-    if (auto* status = PlayerStatus::currentPlayerStatus(ctx).Get()) return status->Respawn();
+    if (auto* status = MatchCharacter::Local(ctx).Get()) return status->Respawn();
     Missing(ctx, "PlayerStatus (Respawn)");
 }
 
@@ -84,47 +85,40 @@ void SpawnAsRandomProp(bs::Context& ctx) {
 }
 
 void ObservePlayerBody(bs::Context& ctx, bs::GameObject& body) {
-    auto* camera = CameraController::GetCameraController(ctx);
+    auto* camera = MatchCamera::Of(ctx);
     if (!camera) return Missing(ctx, "CameraController");
-    camera->observerMode = true;
-    camera->thirdViewMode = true;
-    camera->AssignPlayerBody(&body);
+    camera->ObserveBody(body);
 }
 
 std::vector<bs::GameObject*> PlayerBodies(bs::Context& ctx) {
-    std::vector<bs::GameObject*> bodies;
-    for (PlayerStatus* status : ctx.FindObjectsOfType<PlayerStatus>()) bodies.push_back(&status->object());
-    return bodies;
+    return ObjectsOf<MatchCharacter>(ctx);
 }
 
 std::vector<bs::GameObject*> Props(bs::Context& ctx) {
-    std::vector<bs::GameObject*> props;
-    for (Prop* prop : ctx.FindObjectsOfType<Prop>()) props.push_back(&prop->object());
-    return props;
+    return ObjectsOf<MatchBlock>(ctx);
 }
 
 // ---------------------------------------------------------------- the local build tool
 
 void SetCanBuild(bs::Context& ctx, bool b) {
-    if (auto* t = PropSpawner::GetPropSpawner(ctx)) return void(t->canBuild = b);
+    if (auto* t = BuildTool::Of(ctx)) return t->SetCanBuild(b);
     Missing(ctx, "PropSpawner (canBuild)");
 }
 
 void SetEnabledProps(bs::Context& ctx, bool b) {
-    if (auto* t = PropSpawner::GetPropSpawner(ctx)) return t->SetEnabledProps(b);
+    if (auto* t = BuildTool::Of(ctx)) return t->SetEnabledProps(b);
     Missing(ctx, "PropSpawner (SetEnabledProps)");
 }
 
 void OpenInventory(bs::Context& ctx) {
-    auto* t = PropSpawner::GetPropSpawner(ctx);
-    if (!t) return Missing(ctx, "PropSpawner (Switch)");
-    if (!t->buildMode) t->Switch();
+    if (auto* t = BuildTool::Of(ctx)) return t->OpenInventory();
+    Missing(ctx, "PropSpawner (Switch)");
 }
 
 // ---------------------------------------------------------------- hazards
 
 bool KillPlayer(bs::GameObject& object) {
-    auto* status = object.GetComponent<PlayerStatus>();
+    auto* status = object.GetComponent<MatchCharacter>();
     if (!status) return false;
     status->Die();
     return true;
@@ -132,31 +126,30 @@ bool KillPlayer(bs::GameObject& object) {
 
 bool DamageOwnedPlayer(bs::GameObject& object, int damage) {
     auto* id = object.GetComponent<bs::net::NetworkIdentity>();
-    auto* status = object.GetComponent<PlayerStatus>();
+    auto* status = object.GetComponent<MatchCharacter>();
     if (!id || !id->IsMine() || !status) return false;
     status->DecreaseHealth(damage);
     return true;
 }
 
 bool KillProp(bs::GameObject& object) {
-    auto* prop = object.GetComponent<Prop>();
-    if (!prop) return false;
-    prop->GeneralHealth(0);
+    auto* block = object.GetComponent<MatchBlock>();
+    if (!block) return false;
+    block->Wreck();
     return true;
 }
 
 bool DamageProp(bs::GameObject& object, int damage) {
-    auto* prop = object.GetComponent<Prop>();
-    if (!prop) return false;
-    prop->KinematicHealth(prop->KinematicHealth() - static_cast<float>(damage));
-    prop->GeneralHealth(prop->GeneralHealth() - static_cast<float>(damage));
+    auto* block = object.GetComponent<MatchBlock>();
+    if (!block) return false;
+    block->Batter(damage);
     return true;
 }
 
 bool BurnProp(bs::GameObject& object, int damage) {
-    auto* prop = object.GetComponent<Prop>();
-    if (!prop) return false;
-    prop->GeneralHealth(prop->GeneralHealth() - static_cast<float>(damage));
+    auto* block = object.GetComponent<MatchBlock>();
+    if (!block) return false;
+    block->Burn(damage);
     return true;
 }
 
@@ -183,15 +176,20 @@ bool ModeEndMatch(bs::Context& ctx) {
 
 // ---------------------------------------------------------------- rewards
 
+SurvivalNews& Survival(bs::Context& ctx) {
+    return ctx.Global<SurvivalNews>();
+}
+
 void RewardSurvivor(bs::Context& ctx, const std::string& disaster, int coins, int xp) {
-    const glm::vec3 middle = RewardSpawner::ScreenMiddle(ctx);
-    RewardSpawner::N_SpawnCoinsAt(ctx, middle, coins);
-    RewardSpawner::N_SpawnXPAt(ctx, middle, xp);
-    SharedPrefsManager::IncreaseInt(ctx, disaster, 1);
+    const auto& news = Survival(ctx).disasterSurvived;
+    if (news.ListenerCount() == 0) return Missing(ctx, "profile (reward for " + disaster + ")");
+    news.Invoke(disaster, coins, xp);
 }
 
 void CountSurvival(bs::Context& ctx) {
-    SharedPrefsManager::Survived(ctx, SharedPrefsManager::Survived(ctx) + 1);
+    const auto& news = Survival(ctx).matchSurvived;
+    if (news.ListenerCount() == 0) return Missing(ctx, "profile (survival count)");
+    news.Invoke();
 }
 
 }  // namespace MatchLinks

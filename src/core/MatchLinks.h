@@ -1,13 +1,18 @@
 #pragma once
 // Every call the match spine makes into the other subsystems (heads-up
 // display, dialogs, the local player, the build tool, blocks, the game
-// modes, the profile), in one place. Each one looks its component up and does
-// nothing, with one debug line, when the scene has none.
+// modes, the profile), in one place. The layers above are reached through the
+// small interfaces they implement (LocalPlayerControl, MatchCharacter,
+// MatchCamera, BuildTool, MatchBlock, ModeHandOver) and the profile through
+// SurvivalNews. Each call looks its component up and does nothing, with one
+// debug line, when the scene has none.
 
 #include <string>
 #include <vector>
 
 #include <glm/vec3.hpp>
+
+#include "platform/engine/Event.h"
 
 namespace bs {
 class Context;
@@ -55,7 +60,16 @@ void ModePrepareForNewMatch(bs::Context& ctx);
 // False when no mode of this room takes the end of a disaster.
 bool ModeEndMatch(bs::Context& ctx);
 
-// ---- the reward of one survived disaster, through the reward effects into the profile ----
+// ---- what the local player earns by surviving: the profile listens (economy/LocalProfile) ----
+struct SurvivalNews {
+    // The local player survived the match's disasters: one more for the survived count.
+    bs::Event<> matchSurvived;
+    // ... and each of them (its class name) earns coins and XP, and one more for its own count.
+    bs::Event<const std::string&, int, int> disasterSurvived;
+};
+// This client's news.
+SurvivalNews& Survival(bs::Context& ctx);
+// The reward of one survived disaster, through the reward effects into the profile.
 void RewardSurvivor(bs::Context& ctx, const std::string& disaster, int coins, int xp);
 // Adds one to the profile's survived count.
 void CountSurvival(bs::Context& ctx);

@@ -7,7 +7,9 @@
 
 #include "core/Dialog.h"
 #include "core/LogText.h"
+#include "core/MatchLinks.h"
 #include "economy/N_LocalPlayer.h"
+#include "economy/RewardSpawner.h"
 #include "economy/SharedPrefsManager.h"
 #include "platform/engine/Context.h"
 #include "platform/store/ProfileStore.h"
@@ -19,6 +21,7 @@ struct ProfileState {
     // A problem found at open that the player has not been shown yet.
     std::string untoldProblem;
     bool waitingForScenes = false;
+    bool creditingSurvival = false;
 };
 
 ProfileState& State(bs::Context& ctx) {
@@ -32,6 +35,23 @@ void TellUntoldProblem(bs::Context& ctx) {
     if (Dialog::ShowAlert(ctx, "Info", s.untoldProblem)) s.untoldProblem.clear();
 }
 
+// What the match driver reports this client survived: the survived counts and, through the reward
+// effects, the coins and XP of each disaster.
+void CreditSurvival(bs::Context& ctx) {
+    ProfileState& s = State(ctx);
+    if (s.creditingSurvival) return;
+    s.creditingSurvival = true;
+    MatchLinks::SurvivalNews& news = MatchLinks::Survival(ctx);
+    news.matchSurvived.AddListener(
+        [&ctx] { SharedPrefsManager::Survived(ctx, SharedPrefsManager::Survived(ctx) + 1); });
+    news.disasterSurvived.AddListener([&ctx](const std::string& disaster, int coins, int xp) {
+        const glm::vec3 middle = RewardSpawner::ScreenMiddle(ctx);
+        RewardSpawner::N_SpawnCoinsAt(ctx, middle, coins);
+        RewardSpawner::N_SpawnXPAt(ctx, middle, xp);
+        SharedPrefsManager::IncreaseInt(ctx, disaster, 1);
+    });
+}
+
 bs::store::ProfileStore* Writable(bs::Context& ctx, std::string_view key) {
     bs::store::ProfileStore* store = State(ctx).store.get();
     if (!store) ctx.log().Warn("profile: no profile is open, \"" + std::string(key) + "\" is not saved");
@@ -42,6 +62,7 @@ bs::store::ProfileStore* Writable(bs::Context& ctx, std::string_view key) {
 
 bool LocalProfile::Open(bs::Context& ctx, const std::filesystem::path& folder) {
     ProfileState& s = State(ctx);
+    CreditSurvival(ctx);
     s.store.reset();
     bs::store::OpenResult result = bs::store::ProfileStore::Open(folder);
     s.store = std::move(result.store);

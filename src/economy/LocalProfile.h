@@ -22,7 +22,8 @@ class LocalProfile {
 public:
     // Opens the profile in folder for this client (closing any profile it held before). When the
     // store reports a problem the player is told in a dialog, as soon as a scene with a "Canvas"
-    // exists. False when no store could be opened at all.
+    // exists. From the first open on, what the match reports this client survived is credited
+    // (MatchLinks::Survival). False when no store could be opened at all.
     static bool Open(bs::Context& ctx, const std::filesystem::path& folder);
     // Open, then the profile's start-up (SharedPrefsManager::Init, and the equipped character and
     // weapons into the match, for a client that goes to a room without the menu): the client main

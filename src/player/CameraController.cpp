@@ -26,7 +26,6 @@ BS_COMPONENT(CameraController, [](bs::TypeBuilder<CameraController>& t) {
 namespace {
 struct LookStatics {
     bs::Ref<CameraController> reference;
-    bs::Ref<bs::Camera> camera;
     bs::Ref<bs::GameObject> positioner;
 };
 constexpr float kThirdViewHeight = 1.6f;
@@ -41,7 +40,7 @@ bs::Ref<CameraController>& CameraController::staticReference(bs::Context& ctx) {
     return ctx.Global<LookStatics>().reference;
 }
 bs::Ref<bs::Camera>& CameraController::currentCamera(bs::Context& ctx) {
-    return ctx.Global<LookStatics>().camera;
+    return MatchCamera::PlayerCamera(ctx);
 }
 bs::Ref<bs::GameObject>& CameraController::cameraPositioner(bs::Context& ctx) {
     return ctx.Global<LookStatics>().positioner;
@@ -71,6 +70,12 @@ float CameraController::ClampAngle2(float angle, float min, float max) {
 
 void CameraController::OnCreate() {
     staticReference(Ctx()) = bs::Ref<CameraController>(this);
+}
+
+void CameraController::ObserveBody(bs::GameObject& body) {
+    observerMode = true;
+    thirdViewMode = true;
+    AssignPlayerBody(&body);
 }
 
 void CameraController::AssignPlayerBody(bs::GameObject* body) {

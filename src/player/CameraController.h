@@ -7,6 +7,7 @@
 
 #include <glm/glm.hpp>
 
+#include "core/MatchCamera.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "platform/ui/Pointer.h"
@@ -18,7 +19,10 @@ class Context;
 class GameObject;
 }  // namespace bs
 
-class CameraController : public bs::Component, public bs::PointerPressHandler, public bs::DragHandler {
+class CameraController : public bs::Component,
+                         public bs::PointerPressHandler,
+                         public bs::DragHandler,
+                         public MatchCamera {
 public:
     std::string verticalFloat;
     std::string horizontalFloat;  // carried by scene data, not applied
@@ -49,6 +53,8 @@ public:
     static float ClampAngle2(float angle, float min, float max);
 
     void AssignPlayerBody(bs::GameObject* body);
+    // Third-person view of another player's body, as an observer.
+    void ObserveBody(bs::GameObject& body) override;
     void OnDrag(glm::vec2 delta);
     void OnPointerUp();
 

@@ -119,8 +119,32 @@ bs::GameObject* PlayerController::CharacterObject() const {
     return mover ? &mover->object() : nullptr;
 }
 
+void PlayerController::SpawnCharacterAt(const glm::vec3& position) {
+    SpawnPlayer(position.x, position.y, position.z);
+}
+
+bool PlayerController::TeleportCharacter(const glm::vec3& position) {
+    bs::CharacterController* mover = character.Get();
+    if (!mover) return false;
+    mover->SetEnabled(false);
+    mover->object().transform().SetPosition(position);
+    mover->SetEnabled(true);
+    return true;
+}
+
+bs::GameObject* PlayerController::AnimatedBody() const {
+    return animator ? &animator->object() : nullptr;
+}
+
+bool PlayerController::ShowLoadingOverlay() {
+    if (!loading) return false;
+    loading->SetActive(true);
+    return true;
+}
+
 void PlayerController::OnCreate() {
     staticPlayerControllerReference(Ctx()) = bs::Ref<PlayerController>(this);
+    LocalPlayerControl::Registered(Ctx()) = bs::Ref<PlayerController>(this);
 }
 
 void PlayerController::OnStart() {

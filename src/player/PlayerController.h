@@ -6,6 +6,7 @@
 
 #include <glm/glm.hpp>
 
+#include "core/LocalPlayerControl.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 
@@ -16,7 +17,7 @@ class Context;
 class GameObject;
 }  // namespace bs
 
-class PlayerController : public bs::Component {
+class PlayerController : public bs::Component, public LocalPlayerControl {
 public:
     // Layers this controller hands out.
     static constexpr int LAYER_OWN_BODY = 8;
@@ -61,6 +62,11 @@ public:
 
     // The scene object of the current character, or nullptr.
     bs::GameObject* CharacterObject() const;
+
+    void SpawnCharacterAt(const glm::vec3& position) override;
+    bool TeleportCharacter(const glm::vec3& position) override;
+    bs::GameObject* AnimatedBody() const override;
+    bool ShowLoadingOverlay() override;
 
     void OnCreate() override;
     void OnStart() override;

@@ -65,6 +65,7 @@ void PlayerStatus::OnStart() {
     if (!IsOwned()) return;
     bs::Context& ctx = Ctx();
     currentPlayerStatus(ctx) = bs::Ref<PlayerStatus>(this);
+    MatchCharacter::Local(ctx) = currentPlayerStatus(ctx);
     if (bs::GameObject* holder = MultiTag::FindFirst(ctx, TAG_HEALTH_BAR)) {
         bs::Transform* first = holder->transform().Child(0);
         healthBarComponent = bs::Ref<bs::Bar>(first ? first->Object().GetComponent<bs::Bar>() : nullptr);

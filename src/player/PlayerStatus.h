@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/MatchCharacter.h"
 #include "core/NorrinBehaviour.h"
 #include "platform/engine/Handle.h"
 #include "platform/store/SafeValue.h"
@@ -15,7 +16,7 @@ class Button;
 class Context;
 }  // namespace bs
 
-class PlayerStatus : public NorrinBehaviour {
+class PlayerStatus : public NorrinBehaviour, public MatchCharacter {
 public:
     bs::store::SafeValue<int> health{100};
     int maxHealth = 100;
@@ -38,16 +39,16 @@ public:
     static bs::Ref<PlayerStatus>& currentPlayerStatus(bs::Context& ctx);
 
     // Damage; a negative amount heals. Only the owning client acts.
-    void DecreaseHealth(int amount);
+    void DecreaseHealth(int amount) override;
     // The remote call of another player's shot; counts only when the attacker sent it.
     void TakeDamageRpc(const bs::net::CallInfo& info, int damage, int attackerID);
     // Tells every copy (and later joiners) which weapon this body holds now; by its owner.
     void TellHeldWeapon(const std::string& weapon);
     void HoldWeaponRPC(const bs::net::CallInfo& info, const std::string& weapon);
-    void Die();
+    void Die() override;
     // Shows a value on the health bar (without storing it) and dies at 0.
     void SetHealth(int value);
-    void Respawn();
+    void Respawn() override;
     bs::Routine CanRespawn();
     bs::Routine RespawnEnumerator();
     void DecreaseHealthBar(int) {}

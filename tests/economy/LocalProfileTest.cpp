@@ -2,6 +2,7 @@
 
 #include "EconomyFixture.h"
 #include "core/Dialog.h"
+#include "core/MatchLinks.h"
 #include "economy/N_LocalPlayer.h"
 #include "economy/SharedPrefsManager.h"
 #include "platform/ui/Canvas.h"
@@ -48,4 +49,14 @@ TEST_F(LocalProfileTest, AnInvalidNicknameShowsTheHeyAlert) {
     EXPECT_EQ(dialog->title, "Hey");
     EXPECT_EQ(dialog->message, "please use a valid name. Min: 4 characters.");
     EXPECT_FALSE(SharedPrefsManager::HasNickname(ctx));
+}
+
+// The match only reports a survival; the profile credits it, once however often it was reopened.
+TEST_F(LocalProfileTest, AReopenedProfileCountsEachReportedSurvivalOnce) {
+    Reopen();
+    Reopen();
+    MatchLinks::CountSurvival(ctx);
+    MatchLinks::RewardSurvivor(ctx, "DFlood", 3, 5);
+    EXPECT_EQ(SharedPrefsManager::Survived(ctx), 1);
+    EXPECT_EQ(SharedPrefsManager::GetInt(ctx, "DFlood"), 1);
 }

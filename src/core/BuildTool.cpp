@@ -1,0 +1,7 @@
+#include "core/BuildTool.h"
+
+#include "core/Implementers.h"
+
+BuildTool* BuildTool::Of(bs::Context& ctx) {
+    return FindEnabled<BuildTool>(ctx);
+}

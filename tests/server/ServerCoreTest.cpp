@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <map>
 
 #include "protocol/MessageCodec.h"
+#include "server/Room.h"
 #include "server/RoomDirectory.h"
 #include "server/ServerCore.h"
 
@@ -653,6 +655,46 @@ TEST(ServerCoreHandOver, ARoomOfAnotherLoopIsReachedWithItsTokenOnce) {
     ASSERT_NE(sentBack, nullptr) << "a request without a valid token may be sent on";
     EXPECT_EQ(sentBack->port, 6000u);
     EXPECT_EQ(home.Stats().handOvers + away.Stats().handOvers, 2u);
+}
+
+// A seat's log is a ring that grows, wraps round and shrinks again as messages come and age: it
+// gives back exactly what a queue would, oldest first, and what several seats keep stays whole.
+TEST(SentLogTest, KeepsWhatAQueueKeepsInOrderThroughGrowingWrappingAndShrinking) {
+    SentLog log;
+    SentLog other;
+    std::deque<int> expected;
+    int next = 0;
+    auto push = [&](int n) {
+        for (int i = 0; i < n; ++i, ++next) {
+            const uint8_t byte = static_cast<uint8_t>(next);
+            SentMessage m(std::span<const uint8_t>(&byte, 1), next);
+            log.push_back(m);
+            other.push_back(m);
+            expected.push_back(next);
+        }
+    };
+    auto pop = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            log.pop_front();
+            expected.pop_front();
+        }
+    };
+    auto same = [&] {
+        ASSERT_EQ(log.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(log[i].At(), expected[i]) << i;
+            ASSERT_EQ(log[i].Bytes()[0], static_cast<uint8_t>(expected[i])) << i;
+        }
+    };
+    // A steady run with its oldest going, a burst, the burst aging out, and an empty log.
+    const std::pair<int, int> steps[] = {{5, 0}, {6, 3}, {10, 6}, {70, 0}, {0, 75}, {3, 2}, {0, 5}, {9, 0}};
+    for (const auto& [in, out] : steps) {
+        push(in);
+        pop(out);
+        same();
+    }
+    EXPECT_TRUE(log.empty() == expected.empty());
+    for (size_t i = 0; i < other.size(); ++i) ASSERT_EQ(other[i].Bytes()[0], static_cast<uint8_t>(i));
 }
 
 // Held seats: peers 1-3 in a room of three places; peer 2 (actor 2) owns view 2001 and a buffered

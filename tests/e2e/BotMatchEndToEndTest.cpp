@@ -69,31 +69,11 @@ TEST(BotMatchEndToEnd, ThreeBotsSurviveUltraStagesAndEarnTheirRewards) {
     std::unique_ptr<Process> server;
     const int port = StartServer(bin, dir / "server.log", server);
     ASSERT_NE(port, 0) << "the room server did not start; logs in " << dir;
-    Process client({bin + "/brickstorm",
-                    "--bot",
-                    "--bots",
-                    "2",
-                    "--server",
-                    "127.0.0.1:" + std::to_string(port),
-                    "--room",
-                    "bots",
-                    "--mode",
-                    "Ultra",
-                    "--nickname",
-                    "Bot 3",
-                    "--seed",
-                    "21",
-                    "--time-scale",
-                    "20",
-                    "--seconds",
-                    "1500",
-                    "--stages",
-                    "6",
-                    "--profile",
-                    (dir / "me").string(),
-                    "--bot-profiles",
-                    (dir / "bots").string()},
-                   dir / "client.log");
+    Process client(
+        ClientCommand(bin, port, "bots", "Bot 3", dir / "me",
+                      {"--bot", "--bots", "2", "--mode", "Ultra", "--seed", "21", "--time-scale", "20",
+                       "--seconds", "1500", "--stages", "6", "--bot-profiles", (dir / "bots").string()}),
+        dir / "client.log");
     int status = 0;
     ASSERT_TRUE(client.Wait(std::chrono::seconds(400), status)) << "the match did not end; logs in " << dir;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "logs in " << dir;
@@ -164,9 +144,9 @@ TEST(BotMatchEndToEnd, CompanionBotsPlayAtTheSkillKeptInThePlayersProfile) {
     std::unique_ptr<Process> server;
     const int port = StartServer(bin, dir / "server.log", server);
     ASSERT_NE(port, 0) << "the room server did not start; logs in " << dir;
-    Process client({bin + "/brickstorm", "--bots", "2", "--server", "127.0.0.1:" + std::to_string(port),
-                    "--room", "skill", "--seed", "5", "--time-scale", "10", "--seconds", "20", "--profile",
-                    (dir / "me").string(), "--bot-profiles", (dir / "bots").string()},
+    Process client(ClientCommand(bin, port, "skill", "", dir / "me",
+                                 {"--bots", "2", "--seed", "5", "--time-scale", "10", "--seconds", "20",
+                                  "--bot-profiles", (dir / "bots").string()}),
                    dir / "client.log");
     int status = 0;
     ASSERT_TRUE(client.Wait(std::chrono::seconds(120), status)) << "the run did not end; logs in " << dir;

@@ -32,21 +32,9 @@ TEST(BuildPermissionEndToEnd, AJoinerDuringABuildPhaseAndAMemberSwitchingBuildin
     const int port = StartServer(bin, dir / "server.log", server);
     ASSERT_NE(port, 0) << "logs in " << dir;
     auto client = [&](const std::string& name, std::vector<std::string> flags) {
-        std::vector<std::string> argv = {bin + "/brickstorm",
-                                         "--server",
-                                         "127.0.0.1:" + std::to_string(port),
-                                         "--room",
-                                         "build",
-                                         "--time-scale",
-                                         "20",
-                                         "--seconds",
-                                         "1200",
-                                         "--nickname",
-                                         name,
-                                         "--profile",
-                                         (dir / name).string()};
-        argv.insert(argv.end(), flags.begin(), flags.end());
-        return std::make_unique<Process>(argv, dir / (name + ".log"));
+        flags.insert(flags.begin(), {"--time-scale", "20", "--seconds", "1200"});
+        return std::make_unique<Process>(ClientCommand(bin, port, "build", name, dir / name, flags),
+                                         dir / (name + ".log"));
     };
     auto host = client("Host", {"--headless", "--seed", "3"});
     ASSERT_TRUE(WaitFor([&] { return !Lines(dir / "Host.log", "joined room \"build\"").empty(); },

@@ -31,10 +31,8 @@ TEST(HostChangeEndToEnd, AJoinerAfterTheHostLeftIsGivenNoObjectOfTheOldScene) {
     ASSERT_NE(port, 0) << "logs in " << dir;
     auto client = [&](const std::string& name, const std::string& seconds) {
         return std::make_unique<Process>(
-            std::vector<std::string>{bin + "/brickstorm", "--headless", "--server",
-                                     "127.0.0.1:" + std::to_string(port), "--room", "hostleft", "--time-scale",
-                                     "20", "--seconds", seconds, "--nickname", name, "--profile",
-                                     (dir / name).string()},
+            ClientCommand(bin, port, "hostleft", name, dir / name,
+                          {"--headless", "--time-scale", "20", "--seconds", seconds}),
             dir / (name + ".log"));
     };
     auto joined = [&](const std::string& name) {

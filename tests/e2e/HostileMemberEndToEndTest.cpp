@@ -29,9 +29,8 @@ TEST(HostileMemberEndToEnd, CreationsOffTheListAreRefusedAndShotsFromNowhereHurt
     const int port = StartServer(bin, dir / "server.log", server);
     ASSERT_NE(port, 0) << "logs in " << dir;
     auto host = std::make_unique<Process>(
-        std::vector<std::string>{bin + "/brickstorm", "--server", "127.0.0.1:" + std::to_string(port), "--room",
-                                 "hostile", "--time-scale", "4", "--seconds", "600", "--nickname", "Host",
-                                 "--profile", (dir / "Host").string(), "--headless", "--seed", "3"},
+        ClientCommand(bin, port, "hostile", "Host", dir / "Host",
+                      {"--time-scale", "4", "--seconds", "600", "--headless", "--seed", "3"}),
         dir / "Host.log");
     ASSERT_TRUE(WaitFor([&] { return !Lines(dir / "Host.log", "joined room \"hostile\"").empty(); },
                         std::chrono::seconds(20)))

@@ -28,22 +28,17 @@ TEST(MatchEndToEnd, ThreeClientsSeeTheSameStagesAndDisasters) {
     fs::create_directories(dir);
     // The server picks a free port itself: a port of our choosing may be another run's.
     std::unique_ptr<Process> server;
-    const int picked = StartServer(bin, dir / "server.log", server);
-    ASSERT_NE(picked, 0) << "the room server did not start; logs in " << dir;
-    const std::string port = std::to_string(picked);
+    const int port = StartServer(bin, dir / "server.log", server);
+    ASSERT_NE(port, 0) << "the room server did not start; logs in " << dir;
 
-    // Enough game time for three full cycles whatever the draw, at a time scale that keeps it short.
-    const std::vector<std::string> common = {
-        "--headless",   "--server", "127.0.0.1:" + port, "--room", "e2e",
-        "--time-scale", "20",       "--seconds",         "900",    "--seed"};
     std::vector<std::unique_ptr<Process>> clients;
     for (int i = 1; i <= 3; ++i) {
-        std::vector<std::string> argv = {bin + "/brickstorm"};
-        argv.insert(argv.end(), common.begin(), common.end());
-        argv.push_back(std::to_string(i));
-        argv.insert(argv.end(), {"--nickname", "Tester" + std::to_string(i), "--profile",
-                                 (dir / ("profile" + std::to_string(i))).string()});
-        clients.push_back(std::make_unique<Process>(argv, dir / ("client" + std::to_string(i) + ".log")));
+        const std::string n = std::to_string(i);
+        // Enough game time for three full cycles whatever the draw, at a time scale that keeps it short.
+        clients.push_back(std::make_unique<Process>(
+            ClientCommand(bin, port, "e2e", "Tester" + n, dir / ("profile" + n),
+                          {"--headless", "--time-scale", "20", "--seconds", "900", "--seed", n}),
+            dir / ("client" + n + ".log")));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     for (auto& c : clients) {

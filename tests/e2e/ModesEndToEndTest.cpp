@@ -21,27 +21,15 @@ public:
         : dir_(fs::temp_directory_path() / ("brickstorm-e2e-modes-" + std::to_string(getpid()))) {
         fs::create_directories(dir_);
         const std::string bin = BRICKSTORM_BIN_DIR;
-        const std::string port = std::to_string(StartServer(bin, dir_ / "server.log", server_));
-        EXPECT_NE(port, "0") << "the server did not start; logs in " << dir_;
+        const int port = StartServer(bin, dir_ / "server.log", server_);
+        EXPECT_NE(port, 0) << "the server did not start; logs in " << dir_;
         for (int i = 1; i <= clients; ++i) {
-            std::vector<std::string> argv = {bin + "/brickstorm",
-                                             "--headless",
-                                             "--server",
-                                             "127.0.0.1:" + port,
-                                             "--room",
-                                             "modes",
-                                             "--mode",
-                                             mode,
-                                             "--time-scale",
-                                             timeScale,
-                                             "--seed",
-                                             std::to_string(i),
-                                             "--nickname",
-                                             "Tester" + std::to_string(i),
-                                             "--profile",
-                                             (dir_ / ("profile" + std::to_string(i))).string()};
-            argv.insert(argv.end(), length.begin(), length.end());
-            clients_.push_back(std::make_unique<Process>(argv, Log(i)));
+            const std::string n = std::to_string(i);
+            std::vector<std::string> flags = {"--headless", "--mode", mode, "--time-scale",
+                                              timeScale,    "--seed", n};
+            flags.insert(flags.end(), length.begin(), length.end());
+            clients_.push_back(std::make_unique<Process>(
+                ClientCommand(bin, port, "modes", "Tester" + n, dir_ / ("profile" + n), flags), Log(i)));
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
     }

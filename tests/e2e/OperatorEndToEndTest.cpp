@@ -97,12 +97,11 @@ protected:
     // Two headless players in room "ops" for `seconds` of game time at four times normal speed.
     void StartMatch(int seconds) {
         for (int i = 1; i <= 2; ++i) {
+            const std::string n = std::to_string(i);
             players.push_back(std::make_unique<Process>(
-                std::vector<std::string>{bin + "/brickstorm", "--headless", "--server",
-                                         "127.0.0.1:" + std::to_string(port), "--room", "ops", "--time-scale",
-                                         "4", "--seconds", std::to_string(seconds), "--seed",
-                                         std::to_string(i), "--nickname", "Op" + std::to_string(i),
-                                         "--profile", (dir / ("profile" + std::to_string(i))).string()},
+                ClientCommand(
+                    bin, port, "ops", "Op" + n, dir / ("profile" + n),
+                    {"--headless", "--time-scale", "4", "--seconds", std::to_string(seconds), "--seed", n}),
                 PlayerLog(i)));
         }
         ASSERT_TRUE(WaitFor([&] { return SeenByBoth("joined room \"ops\""); }, 20s)) << "logs in " << dir;

@@ -51,26 +51,13 @@ protected:
         std::error_code ec;
         if (!HasFailure()) fs::remove_all(dir, ec);
     }
-    // A headless client of room "r" at 20 times normal speed, logging to NAME.log.
+    // A client of room "r" at 20 times normal speed unless its flags give a time scale of their
+    // own, logging to NAME.log.
     std::unique_ptr<Process> Client(const std::string& name, uint16_t to, std::vector<std::string> flags) {
-        std::vector<std::string> argv = {bin + "/brickstorm",
-                                         "--server",
-                                         "127.0.0.1:" + std::to_string(to),
-                                         "--room",
-                                         "r",
-                                         "--time-scale",
-                                         "20",
-                                         "--nickname",
-                                         name,
-                                         "--profile",
-                                         (dir / name).string()};
-        // A time scale of its own replaces the usual one.
-        if (auto own = std::find(flags.begin(), flags.end(), "--time-scale"); own != flags.end() && own + 1 != flags.end()) {
-            *std::find(argv.begin(), argv.end(), "20") = *(own + 1);
-            flags.erase(own, own + 2);
-        }
-        argv.insert(argv.end(), flags.begin(), flags.end());
-        return std::make_unique<Process>(argv, dir / (name + ".log"));
+        if (std::find(flags.begin(), flags.end(), "--time-scale") == flags.end())
+            flags.insert(flags.begin(), {"--time-scale", "20"});
+        return std::make_unique<Process>(ClientCommand(bin, to, "r", name, dir / name, flags),
+                                         dir / (name + ".log"));
     }
     int JoinedAs(const std::string& name, size_t nth = 1) {
         const auto lines = Lines(dir / (name + ".log"), "joined room \"r\" as player ");

@@ -54,13 +54,10 @@ TEST(SeatEndToEnd, APersonTakesTheNewestBotsPlaceWhichStopsAndTheMatchGoesOnForT
     std::unique_ptr<Process> server;
     const int port = StartServer(bin, dir / "server.log", server);
     ASSERT_NE(port, 0) << "logs in " << dir;
-    const std::string address = "127.0.0.1:" + std::to_string(port);
     auto client = [&](const std::string& name, std::vector<std::string> flags) {
-        std::vector<std::string> argv = {
-            bin + "/brickstorm", "--server",           address, "--room", "seats", "--time-scale", "40",
-            "--profile",         (dir / name).string()};
-        argv.insert(argv.end(), flags.begin(), flags.end());
-        return std::make_unique<Process>(argv, dir / (name + ".log"));
+        flags.insert(flags.begin(), {"--time-scale", "40"});
+        return std::make_unique<Process>(ClientCommand(bin, port, "seats", "", dir / name, flags),
+                                         dir / (name + ".log"));
     };
 
     auto host = client("host", {"--headless", "--bots", "3", "--bot-profiles", (dir / "bots").string(),

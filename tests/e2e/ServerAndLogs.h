@@ -1,6 +1,6 @@
 #pragma once
-// The room server on a port of its own choosing, and the lines of a client's
-// log that the end-to-end tests judge a run by.
+// The room server on a port of its own choosing, a client's command line, and the lines of a
+// client's log that the end-to-end tests judge a run by.
 
 #include <chrono>
 #include <filesystem>
@@ -35,6 +35,21 @@ inline bool WaitFor(const std::function<bool()>& condition, std::chrono::millise
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return condition();
+}
+
+// The command line of a game client that goes straight to `room` on the room server at
+// 127.0.0.1:port as `nickname`, keeping its profile in `profile`; the test's own flags (headless,
+// time scale, seed, how long...) follow. An empty nickname leaves the client its own.
+inline std::vector<std::string> ClientCommand(const std::string& bin, int port, const std::string& room,
+                                              const std::string& nickname,
+                                              const std::filesystem::path& profile,
+                                              const std::vector<std::string>& flags = {}) {
+    std::vector<std::string> argv = {
+        bin + "/brickstorm", "--server",      "127.0.0.1:" + std::to_string(port), "--room", room,
+        "--profile",         profile.string()};
+    if (!nickname.empty()) argv.insert(argv.end(), {"--nickname", nickname});
+    argv.insert(argv.end(), flags.begin(), flags.end());
+    return argv;
 }
 
 // Starts the server on a port it picks itself and reads that port back from its

@@ -30,12 +30,11 @@ TEST(ServerRestart, HeadlessPlayersRejoinTheirRoomWhenTheServerReturns) {
 
     std::vector<std::unique_ptr<Process>> clients;
     for (int i = 1; i <= 2; ++i) {
-        clients.push_back(std::make_unique<Process>(
-            std::vector<std::string>{
-                bin + "/brickstorm", "--headless", "--server", "127.0.0.1:" + std::to_string(port), "--room",
-                "back", "--seconds", "120", "--seed", std::to_string(i), "--nickname",
-                "Back" + std::to_string(i), "--profile", (dir / ("profile" + std::to_string(i))).string()},
-            dir / ("client" + std::to_string(i) + ".log")));
+        const std::string n = std::to_string(i);
+        clients.push_back(
+            std::make_unique<Process>(ClientCommand(bin, port, "back", "Back" + n, dir / ("profile" + n),
+                                                    {"--headless", "--seconds", "120", "--seed", n}),
+                                      dir / ("client" + n + ".log")));
     }
     auto joined = [&](size_t times) {
         return [&, times] {

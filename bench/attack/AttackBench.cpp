@@ -78,11 +78,11 @@ struct Client {
         client->Service();
         while (auto ev = client->NextEvent()) {
             calls += std::holds_alternative<event::RemoteCallReceived>(*ev);
-            if (auto* s = std::get_if<event::StateReceived>(&*ev); s && record && !s->values.empty()) {
+            if (auto* s = std::get_if<proto::StateStreamEvent>(&*ev); s && record && !s->values.empty()) {
                 if (const int32_t* stamp = s->values[0].Get<int32_t>()) record(*stamp);
             }
-            if (std::holds_alternative<event::RequestRefused>(*ev) ||
-                std::holds_alternative<event::JoinFailed>(*ev))
+            if (std::holds_alternative<proto::ErrorReply>(*ev) ||
+                std::holds_alternative<proto::RequestFailed>(*ev))
                 ++refused;
         }
         return calls;

@@ -82,9 +82,9 @@ public:
             if (!m.client) continue;
             m.client->Service();
             while (auto ev = m.client->NextEvent()) {
-                if (auto* s = std::get_if<net::event::StateReceived>(&*ev)) {
+                if (auto* s = std::get_if<bs::proto::StateStreamEvent>(&*ev)) {
                     OnRecord(m, *s, received);
-                } else if (std::holds_alternative<net::event::ObjectCreated>(*ev)) {
+                } else if (std::holds_alternative<bs::proto::ObjectCreated>(*ev)) {
                     ++m.othersCreated;
                 } else if (auto* c = std::get_if<net::event::RemoteCallReceived>(&*ev)) {
                     if (!c->args.empty() && c->args[0].Get<int32_t>())
@@ -131,7 +131,7 @@ private:
     }
 
     // The send time of a record, by its sender and its sequence number (bytes 1-2).
-    void OnRecord(const Member& m, const net::event::StateReceived& s,
+    void OnRecord(const Member& m, const bs::proto::StateStreamEvent& s,
                   const std::function<void(int32_t, bool)>& received) {
         const proto::Bytes* record = s.values.empty() ? nullptr : s.values[0].Get<proto::Bytes>();
         auto sender = byView_.find(Key(m.room, s.viewId));

@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
         watcher.Service();
         phone.Service();
         while (auto ev = watcher.NextEvent()) {
-            if (auto* s = std::get_if<bs::net::event::StateReceived>(&*ev)) {
+            if (auto* s = std::get_if<bs::proto::StateStreamEvent>(&*ev)) {
                 seenFrom = s->sender;
                 seenAt = Clock::now();
             } else if (std::holds_alternative<bs::net::event::PlayerAway>(*ev)) {

@@ -174,7 +174,7 @@ TEST_F(ClusterTest, ARoomMadeOnOneNodeIsListedOnAnotherAndJoinedThroughAThird) {
     Client& guest = Connect("guest", *nodes[2]);
     guest.client->JoinRoom("castle");
     ASSERT_TRUE(RunUntil([&] { return guest.In("castle", 2) && host.In("castle", 2); }));
-    EXPECT_EQ(guest.Count<event::JoinFailed>(), 0u);
+    EXPECT_EQ(guest.Count<proto::RequestFailed>(), 0u);
     // The guest plays on the host's node now: it sees the host's body and reaches the host.
     EXPECT_EQ(guest.client->OwnerOf(body), host.client->LocalActor());
     ASSERT_TRUE(guest.client->SendRemoteCall(body, "Wave", proto::Target::Others, {proto::Value(7)}));
@@ -192,12 +192,12 @@ TEST_F(ClusterTest, TwoClientsCreatingOneNameOnTwoNodesAtOnceGetOneRoom) {
         a.client->CreateRoom(name, options);
         b.client->CreateRoom(name, options);
         ASSERT_TRUE(RunUntil([&] {
-            const bool aDone = a.client->InRoom() || a.Count<event::JoinFailed>() > 0;
-            const bool bDone = b.client->InRoom() || b.Count<event::JoinFailed>() > 0;
+            const bool aDone = a.client->InRoom() || a.Count<proto::RequestFailed>() > 0;
+            const bool bDone = b.client->InRoom() || b.Count<proto::RequestFailed>() > 0;
             return aDone && bDone;
         }));
         EXPECT_EQ(a.client->InRoom() + b.client->InRoom(), 1) << name;
-        EXPECT_EQ(a.Count<event::JoinFailed>() + b.Count<event::JoinFailed>(), 1u) << name;
+        EXPECT_EQ(a.Count<proto::RequestFailed>() + b.Count<proto::RequestFailed>(), 1u) << name;
     }
     Client& watcher = Connect("watcher", *nodes[2]);
     watcher.client->JoinLobby();
@@ -223,15 +223,15 @@ TEST_F(ClusterTest, AKilledNodeLeavesEveryLobbyWhenItsTimeToLiveRunsOutAndRandom
     // Nothing but the time-to-live (3 s) takes a killed node's rooms out of the directory; the
     // lobby hears it at its next list update.
     ASSERT_TRUE(RunUntil([&] { return !watcher.Lists("doomed"); }, std::chrono::seconds(30)));
-    ASSERT_TRUE(RunUntil([&] { return prober.Count<event::JoinFailed>() == 1; }, std::chrono::seconds(8)));
+    ASSERT_TRUE(RunUntil([&] { return prober.Count<proto::RequestFailed>() == 1; }, std::chrono::seconds(8)));
     for (const RoomEvent& ev : prober.events) {
-        if (const auto* failed = std::get_if<event::JoinFailed>(&ev)) {
+        if (const auto* failed = std::get_if<proto::RequestFailed>(&ev)) {
             EXPECT_EQ(failed->reason, proto::FailReason::Unreachable) << failed->text;
         }
     }
     ASSERT_TRUE(prober.client->IsConnected());
     prober.client->JoinRoom("doomed");  // tried again: the room is gone now
-    ASSERT_TRUE(RunUntil([&] { return prober.Count<event::JoinFailed>() == 2; }));
+    ASSERT_TRUE(RunUntil([&] { return prober.Count<proto::RequestFailed>() == 2; }));
     EXPECT_FALSE(prober.client->InRoom());
 
     // Two random joins through one node fill the rooms of two nodes. A join that picked a room
@@ -242,7 +242,7 @@ TEST_F(ClusterTest, AKilledNodeLeavesEveryLobbyWhenItsTimeToLiveRunsOutAndRandom
         size_t tries = 0;
         ASSERT_TRUE(RunUntil([&] {
             if (r->client->InRoom()) return true;
-            if (r->Count<event::JoinFailed>() == tries) {
+            if (r->Count<proto::RequestFailed>() == tries) {
                 if (tries++ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 r->client->JoinRandomRoom();
             }
@@ -255,7 +255,7 @@ TEST_F(ClusterTest, AKilledNodeLeavesEveryLobbyWhenItsTimeToLiveRunsOutAndRandom
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     Client& r3 = Connect("r3", *nodes[2]);
     r3.client->JoinRandomRoom();
-    ASSERT_TRUE(RunUntil([&] { return r3.Count<event::JoinFailed>() == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return r3.Count<proto::RequestFailed>() == 1; }));
     EXPECT_FALSE(r3.client->InRoom());
 }
 

@@ -72,7 +72,7 @@ TEST(BuildPermissionEndToEnd, AJoinerDuringABuildPhaseAndAMemberSwitchingBuildin
                         continue;
                     }
                     building = !c->args.empty() && c->args[0] == bs::proto::Value(true);
-                } else if (auto* o = std::get_if<ev::ObjectCreated>(&*e)) {
+                } else if (auto* o = std::get_if<bs::proto::ObjectCreated>(&*e)) {
                     if (joinerActor != 0 && o->creator == botActor && o->spawn.templateName.rfind("prop_", 0) == 0)
                         ++blocksAfterBoth;
                 }

@@ -62,9 +62,9 @@ TEST(HostChangeEndToEnd, AJoinerAfterTheHostLeftIsGivenNoObjectOfTheOldScene) {
         [&] {
             dee.Service();
             while (auto e = dee.NextEvent()) {
-                if (auto* o = std::get_if<bs::net::event::ObjectCreated>(&*e))
+                if (auto* o = std::get_if<bs::proto::ObjectCreated>(&*e))
                     live[o->creator][o->spawn.viewId] = o->spawn.templateName;
-                if (auto* d = std::get_if<bs::net::event::ObjectDestroyed>(&*e))
+                if (auto* d = std::get_if<bs::proto::ObjectDestroyed>(&*e))
                     for (auto& [creator, objects] : live) objects.erase(d->viewId);
             }
             return dee.InRoom() && std::chrono::steady_clock::now() >= end;

@@ -17,7 +17,6 @@
 #include "platform/net/RoomClient.h"
 
 namespace fs = std::filesystem;
-namespace ev = bs::net::event;
 
 namespace {
 
@@ -44,12 +43,12 @@ TEST(HostileMemberEndToEnd, CreationsOffTheListAreRefusedAndShotsFromNowhereHurt
     auto pump = [&] {
         mallory.Service();
         while (auto e = mallory.NextEvent()) {
-            if (auto* o = std::get_if<ev::ObjectCreated>(&*e)) {
+            if (auto* o = std::get_if<bs::proto::ObjectCreated>(&*e)) {
                 if (o->spawn.templateName.rfind("SP2_Character", 0) == 0) {
                     hostBody = o->spawn.viewId;
                     hostActor = o->creator;
                 }
-            } else if (auto* r = std::get_if<ev::RequestRefused>(&*e)) {
+            } else if (auto* r = std::get_if<bs::proto::ErrorReply>(&*e)) {
                 refusals.push_back(r->text);
             }
         }

@@ -118,13 +118,13 @@ protected:
             [&] {
                 joiner->Service();
                 while (auto e = joiner->NextEvent()) {
-                    if (!std::holds_alternative<bs::net::event::ConnectedToMaster>(*e)) {
+                    if (!std::holds_alternative<bs::proto::Welcome>(*e)) {
                     } else if (create) {
                         joiner->JoinOrCreateRoom(room, {});
                     } else {
                         joiner->JoinRoom(room);
                     }
-                    if (auto* failed = std::get_if<bs::net::event::JoinFailed>(&*e)) refusal = failed->text;
+                    if (auto* failed = std::get_if<bs::proto::RequestFailed>(&*e)) refusal = failed->text;
                 }
                 return !refusal.empty() || joiner->InRoom();
             },

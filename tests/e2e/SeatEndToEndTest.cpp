@@ -175,7 +175,7 @@ TEST(SeatEndToEnd, ARoomOfFourPeopleTurnsAwayAFifthAndABot) {
                         if (each.get() == &joining) last.push_back(std::move(*ev));
                 }
                 for (const auto& ev : last)
-                    if (std::holds_alternative<bs::net::event::JoinFailed>(ev)) return true;
+                    if (std::holds_alternative<bs::proto::RequestFailed>(ev)) return true;
                 // In, and seen by everyone in the room.
                 return joining.InRoom() && std::all_of(clients.begin(), clients.end(), [&](const auto& each) {
                            return !each->InRoom() || each->Players().size() == joining.Players().size();
@@ -190,7 +190,7 @@ TEST(SeatEndToEnd, ARoomOfFourPeopleTurnsAwayAFifthAndABot) {
         ASSERT_TRUE(join(bot ? "b" : "p5", bot));
         EXPECT_FALSE(clients.back()->InRoom());
         ASSERT_FALSE(last.empty());
-        const auto* failed = std::get_if<bs::net::event::JoinFailed>(&last.back());
+        const auto* failed = std::get_if<bs::proto::RequestFailed>(&last.back());
         ASSERT_NE(failed, nullptr);
         EXPECT_EQ(failed->reason, bs::proto::FailReason::Full);
         EXPECT_EQ(clients[0]->Players().size(), 4u);

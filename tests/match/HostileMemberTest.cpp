@@ -84,7 +84,7 @@ protected:
     }
     size_t Refusals() const {
         return std::count_if(hostileEvents.begin(), hostileEvents.end(), [](const bs::net::RoomEvent& e) {
-            return std::holds_alternative<bs::net::event::RequestRefused>(e);
+            return std::holds_alternative<bs::proto::ErrorReply>(e);
         });
     }
     static int ViewOf(bs::Component& c) {
@@ -363,8 +363,8 @@ TEST(HostileMemberNames, NamesThatTurnTheTextAroundOrHideInItAreRefusedWithTheRe
 
     std::vector<std::string> failures;
     for (const auto& e : events) {
-        if (auto* f = std::get_if<bs::net::event::JoinFailed>(&e)) failures.push_back(f->text);
-        if (auto* r = std::get_if<bs::net::event::RequestRefused>(&e)) failures.push_back(r->text);
+        if (auto* f = std::get_if<bs::proto::RequestFailed>(&e)) failures.push_back(f->text);
+        if (auto* r = std::get_if<bs::proto::ErrorReply>(&e)) failures.push_back(r->text);
     }
     EXPECT_EQ(failures, (std::vector<std::string>{"The room name " + reason, "The nickname " + reason}));
     bs::net::Network& net = bs::LoopbackWorld::Net(ann);

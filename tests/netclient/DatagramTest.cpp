@@ -26,7 +26,7 @@ struct Member {
 
     void Take() {
         while (auto ev = client->NextEvent()) {
-            if (auto* s = std::get_if<event::StateReceived>(&*ev)) {
+            if (auto* s = std::get_if<proto::StateStreamEvent>(&*ev)) {
                 if (!s->values.empty() && s->values[0].Get<int32_t>())
                     stateFrames.push_back(*s->values[0].Get<int32_t>());
             } else if (auto* c = std::get_if<event::RemoteCallReceived>(&*ev)) {

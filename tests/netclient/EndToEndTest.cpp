@@ -37,7 +37,7 @@ bool RunUntil(std::vector<Player*> players, const std::function<void()>& pumpSer
             while (auto ev = p->client->NextEvent()) {
                 if (auto* call = std::get_if<event::RemoteCallReceived>(&*ev))
                     p->calls.push_back(call->method);
-                if (std::holds_alternative<event::StateReceived>(*ev)) ++p->states;
+                if (std::holds_alternative<proto::StateStreamEvent>(*ev)) ++p->states;
                 p->events.push_back(std::move(*ev));
             }
         }
@@ -189,7 +189,7 @@ TEST(EndToEnd, UnknownServerAddressEndsInDisconnected) {
     p.client->Connect("e2e", "p");
     ASSERT_TRUE(RunUntil({&p}, nullptr, [&] { return !p.client->IsConnecting(); }));
     ASSERT_EQ(p.events.size(), 1u);
-    EXPECT_TRUE(std::holds_alternative<event::Disconnected>(p.events[0]));
+    EXPECT_TRUE(std::holds_alternative<proto::Closed>(p.events[0]));
 }
 
 }  // namespace

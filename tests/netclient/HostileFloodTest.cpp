@@ -191,7 +191,7 @@ TEST_F(HostileFloodTest, LargeCallsAreHeldToAByteBudgetAndAMemberFarBehindIsDrop
     EXPECT_LE(static_cast<double>(bob.CallsOf("Junk") * callBytes), budget * (seconds + 1))
         << bob.CallsOf("Junk") << " calls of " << callBytes << " bytes in " << seconds << " s";
     EXPECT_GT(bob.CallsOf("Junk"), 0u);
-    EXPECT_TRUE(mallory.Says<event::RequestRefused>("KB a second"));
+    EXPECT_TRUE(mallory.Says<proto::ErrorReply>("KB a second"));
     EXPECT_NE(server->Log().find("dropped: more than 256 KB wait for it"), std::string::npos)
         << server->Log();
 
@@ -250,15 +250,15 @@ TEST_F(HostileFloodTest, AOnePlaceRoomKeepsAQuarterOfTheReplayStoreAndAnAddressM
         RunFor(0.45);
     }
     RunFor(0.5);
-    EXPECT_TRUE(mallory.Says<event::RequestRefused>("this player's share of the room's store"))
+    EXPECT_TRUE(mallory.Says<proto::ErrorReply>("this player's share of the room's store"))
         << "a room of one place kept 160 KB of one player's calls";
 
     InRoom("kim", "kim's");  // the third room from 127.0.0.1
     Member& lee = Connect("lee");
     lee.client->CreateRoom("lee's", {});
-    ASSERT_TRUE(RunUntil([&] { return !lee.Of<event::JoinFailed>().empty(); }));
-    EXPECT_EQ(lee.Of<event::JoinFailed>()[0].reason, proto::FailReason::ServerFull);
-    EXPECT_TRUE(lee.Says<event::JoinFailed>("3 rooms made from this address are open here already"));
+    ASSERT_TRUE(RunUntil([&] { return !lee.Of<proto::RequestFailed>().empty(); }));
+    EXPECT_EQ(lee.Of<proto::RequestFailed>()[0].reason, proto::FailReason::ServerFull);
+    EXPECT_TRUE(lee.Says<proto::RequestFailed>("3 rooms made from this address are open here already"));
 
     mallory.client->LeaveRoom();
     RunFor(0.3);

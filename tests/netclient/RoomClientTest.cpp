@@ -30,12 +30,12 @@ TEST_F(RoomClientTest, JoinerGetsBufferedCallsInSendingOrderBeforeLiveTraffic) {
     // The replayed creation comes before the calls addressed to it, right after joining.
     auto& evs = Events(b);
     auto created = std::find_if(evs.begin(), evs.end(),
-                                [](auto& e) { return std::holds_alternative<event::ObjectCreated>(e); });
+                                [](auto& e) { return std::holds_alternative<proto::ObjectCreated>(e); });
     auto joined = std::find_if(evs.begin(), evs.end(),
                                [](auto& e) { return std::holds_alternative<event::RoomJoined>(e); });
     ASSERT_NE(created, evs.end());
     EXPECT_LT(joined, created);
-    EXPECT_EQ(std::get<event::ObjectCreated>(*created).spawn.data, proto::ValueList{proto::Value(5)});
+    EXPECT_EQ(std::get<proto::ObjectCreated>(*created).spawn.data, proto::ValueList{proto::Value(5)});
     EXPECT_EQ(b.OwnerOf(box), 1);
     for (const auto& call : EventsOf<event::RemoteCallReceived>(b)) {
         EXPECT_EQ(call.sender.actor, 1);
@@ -57,7 +57,7 @@ TEST_F(RoomClientTest, BufferedCallsOfDestroyedObjectsAndDepartedSendersAreNotRe
 
     RoomClient& c = InRoom("r");
     EXPECT_EQ(Calls(c), std::vector<std::string>{"kept"});
-    EXPECT_TRUE(EventsOf<event::ObjectCreated>(c).empty());
+    EXPECT_TRUE(EventsOf<proto::ObjectCreated>(c).empty());
 }
 
 TEST_F(RoomClientTest, AllViaServerComesBackToTheSenderAllDoesNot) {
@@ -114,9 +114,9 @@ TEST_F(RoomClientTest, OnlyTheMasterClosesConnectionsAndOnlyOwnerOrMasterDestroy
     Settle();
     EXPECT_FALSE(c.InRoom());
     EXPECT_FALSE(c.IsConnected());
-    EXPECT_EQ(EventsOf<event::RoomLeft>(c).size(), 1u);
-    EXPECT_EQ(EventsOf<event::Disconnected>(c).size(), 1u);
-    EXPECT_EQ(EventsOf<event::ObjectDestroyed>(b).size(), 1u);
+    EXPECT_EQ(EventsOf<proto::RoomLeft>(c).size(), 1u);
+    EXPECT_EQ(EventsOf<proto::Closed>(c).size(), 1u);
+    EXPECT_EQ(EventsOf<proto::ObjectDestroyed>(b).size(), 1u);
     EXPECT_EQ(b.Players().size(), 2u);
 }
 
@@ -148,7 +148,7 @@ TEST_F(RoomClientTest, CreateAndJoinFailuresComeBackWithTheirReason) {
         ClearEvents();
         k.request(x);
         Settle();
-        auto failed = EventsOf<event::JoinFailed>(x);
+        auto failed = EventsOf<proto::RequestFailed>(x);
         ASSERT_EQ(failed.size(), 1u);
         EXPECT_EQ(failed[0].reason, k.reason);
         EXPECT_FALSE(x.InRoom());
@@ -159,8 +159,8 @@ TEST_F(RoomClientTest, RandomJoinTakesOnlyOpenVisibleRoomsWithSpace) {
     RoomClient& x = Connect("x");
     x.JoinRandomRoom();
     Settle();
-    ASSERT_EQ(EventsOf<event::JoinFailed>(x).size(), 1u);
-    EXPECT_EQ(EventsOf<event::JoinFailed>(x)[0].reason, FailReason::NoMatch);
+    ASSERT_EQ(EventsOf<proto::RequestFailed>(x).size(), 1u);
+    EXPECT_EQ(EventsOf<proto::RequestFailed>(x)[0].reason, FailReason::NoMatch);
 
     proto::RoomOptions hidden, closed, one;
     hidden.visible = false;
@@ -172,7 +172,7 @@ TEST_F(RoomClientTest, RandomJoinTakesOnlyOpenVisibleRoomsWithSpace) {
     ClearEvents();
     x.JoinRandomRoom();
     Settle();
-    EXPECT_EQ(EventsOf<event::JoinFailed>(x).size(), 1u);
+    EXPECT_EQ(EventsOf<proto::RequestFailed>(x).size(), 1u);
 
     InRoom("open", "d");
     x.JoinRandomRoom();
@@ -198,8 +198,8 @@ TEST_F(RoomClientTest, PlayersOfDifferentGameVersionsNeverMeet) {
     RoomClient& b = Connect("b", "2.0");
     b.JoinRoom("r");
     Settle();
-    ASSERT_EQ(EventsOf<event::JoinFailed>(b).size(), 1u);
-    EXPECT_EQ(EventsOf<event::JoinFailed>(b)[0].reason, FailReason::NotFound);
+    ASSERT_EQ(EventsOf<proto::RequestFailed>(b).size(), 1u);
+    EXPECT_EQ(EventsOf<proto::RequestFailed>(b)[0].reason, FailReason::NotFound);
     b.CreateRoom("r", {});  // the same name is free in its own version
     Settle();
     EXPECT_TRUE(b.InRoom());
@@ -235,15 +235,15 @@ TEST_F(RoomClientTest, ALeavingPlayersObjectsVanishEverywhereBeforeTheLeaveIsRep
                 EXPECT_EQ(std::get<event::PlayerAway>(evs[0]).player.actor, 2);
             }
             const size_t first = timeout ? 1 : 0;
-            EXPECT_EQ(std::get<event::ObjectDestroyed>(evs[first]).viewId, one);
-            EXPECT_EQ(std::get<event::ObjectDestroyed>(evs[first + 1]).viewId, two);
+            EXPECT_EQ(std::get<proto::ObjectDestroyed>(evs[first]).viewId, one);
+            EXPECT_EQ(std::get<proto::ObjectDestroyed>(evs[first + 1]).viewId, two);
             EXPECT_EQ(std::get<event::PlayerLeft>(evs[first + 2]).player.actor, 2);
             EXPECT_EQ(x->OwnerOf(one), 0);
             EXPECT_EQ(x->OwnerOf(kept), 1);  // the room's object stays, under the master client
         }
         if (!timeout) {
             EXPECT_FALSE(b.InRoom());
-            EXPECT_EQ(EventsOf<event::RoomLeft>(b).size(), 1u);
+            EXPECT_EQ(EventsOf<proto::RoomLeft>(b).size(), 1u);
         }
     }
 }
@@ -379,12 +379,12 @@ TEST_F(RoomClientTest, StateStreamReachesTheOthersInOrderAndTypesFromTheOwnerOnl
     ASSERT_TRUE(b.SendState(body, record));
     EXPECT_FALSE(a.SendState(body, record));
     Settle();
-    auto got = EventsOf<event::StateReceived>(a);
+    auto got = EventsOf<proto::StateStreamEvent>(a);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].viewId, body);
     EXPECT_EQ(got[0].sender, 2);
     EXPECT_EQ(got[0].values, record);
-    EXPECT_TRUE(EventsOf<event::StateReceived>(b).empty());
+    EXPECT_TRUE(EventsOf<proto::StateStreamEvent>(b).empty());
 }
 
 }  // namespace
@@ -408,8 +408,8 @@ TEST_F(RoomClientTest, ViewIdsOfDestroyedObjectsComeBackIntoUse) {
         }
     }
     Settle();
-    EXPECT_TRUE(EventsOf<event::RequestRefused>(a).empty());
-    EXPECT_EQ(EventsOf<event::ObjectCreated>(b).size(), 5000u);
+    EXPECT_TRUE(EventsOf<proto::ErrorReply>(a).empty());
+    EXPECT_EQ(EventsOf<proto::ObjectCreated>(b).size(), 5000u);
     EXPECT_EQ(server.Core().Stats().replayBytes, 0u);
 }
 

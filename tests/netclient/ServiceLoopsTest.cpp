@@ -124,7 +124,7 @@ TEST_F(ServiceLoopsTest, ClientsOfRoomsOnDifferentLoopsSeeOneLobbyAndJoinEachOth
     d.client->JoinRoom("rc");
     ASSERT_TRUE(RunUntil([&] { return d.InRoomWith(2) && c.InRoomWith(2); }));
     EXPECT_EQ(d.client->OwnerOf(cBody), c.client->LocalActor());
-    EXPECT_EQ(d.Of<event::JoinFailed>().size(), 0u);
+    EXPECT_EQ(d.Of<proto::RequestFailed>().size(), 0u);
     ASSERT_TRUE(d.client->SendRemoteCall(cBody, "Wave", proto::Target::Others, {proto::Value(7)}));
     ASSERT_TRUE(RunUntil([&] { return !c.Of<event::RemoteCallReceived>().empty(); }));
     EXPECT_EQ(c.Of<event::RemoteCallReceived>()[0].sender.actor, d.client->LocalActor());
@@ -161,8 +161,8 @@ TEST_F(ServiceLoopsTest, AHandOverToAFullLoopFailsWithAClearReasonAndTheClientSt
     a.client->LeaveRoom();
     ASSERT_TRUE(RunUntil([&] { return !a.client->InRoom(); }));
     a.client->JoinRoom("away");
-    ASSERT_TRUE(RunUntil([&] { return !a.Of<event::JoinFailed>().empty(); }));
-    const event::JoinFailed failed = a.Of<event::JoinFailed>()[0];
+    ASSERT_TRUE(RunUntil([&] { return !a.Of<proto::RequestFailed>().empty(); }));
+    const proto::RequestFailed failed = a.Of<proto::RequestFailed>()[0];
     EXPECT_EQ(failed.request, proto::MsgType::JoinRoom);
     EXPECT_EQ(failed.reason, proto::FailReason::ServerFull);
     EXPECT_NE(failed.text.find("full"), std::string::npos) << failed.text;
@@ -185,19 +185,19 @@ TEST_F(ServiceLoopsTest, APersonHandedOverToAFullRoomOfBotsTakesTheNewestBotsPla
         bot.client->SetBot(true);
         bot.client->JoinRoom("bots");
         bots.push_back(&bot);
-        ASSERT_TRUE(RunUntil([&] { return bot.client->InRoom() || !bot.Of<event::JoinFailed>().empty(); }));
+        ASSERT_TRUE(RunUntil([&] { return bot.client->InRoom() || !bot.Of<proto::RequestFailed>().empty(); }));
     }
     ASSERT_TRUE(host.InRoomWith(4));
-    ASSERT_EQ(bots[3]->Of<event::JoinFailed>().size(), 1u);
-    EXPECT_EQ(bots[3]->Of<event::JoinFailed>()[0].reason, proto::FailReason::Full) << "a bot finds it full";
+    ASSERT_EQ(bots[3]->Of<proto::RequestFailed>().size(), 1u);
+    EXPECT_EQ(bots[3]->Of<proto::RequestFailed>()[0].reason, proto::FailReason::Full) << "a bot finds it full";
     const int newest = bots[2]->client->LocalActor();
     for (const Player& p : host.client->Players()) EXPECT_EQ(p.isBot, p.actor != host.client->LocalActor());
 
     Client& person = Connect("q");
     person.client->JoinRoom("bots");
     ASSERT_TRUE(RunUntil([&] { return person.InRoomWith(4) && host.InRoomWith(4); }));
-    ASSERT_TRUE(RunUntil([&] { return !bots[2]->Of<event::RoomLeft>().empty(); }));
-    const event::RoomLeft left = bots[2]->Of<event::RoomLeft>()[0];
+    ASSERT_TRUE(RunUntil([&] { return !bots[2]->Of<proto::RoomLeft>().empty(); }));
+    const proto::RoomLeft left = bots[2]->Of<proto::RoomLeft>()[0];
     EXPECT_EQ(left.reason, proto::LeaveReason::PlaceTaken);
     EXPECT_NE(left.text.find("took this bot's place"), std::string::npos) << left.text;
     EXPECT_TRUE(bots[2]->client->IsConnected()) << "the bot ends its session itself";
@@ -279,9 +279,9 @@ TEST_F(ServiceLoopsTest, AServerNamedByItsHostNameIsLookedUpOffTheFrameAlsoForAH
     a.client->JoinRoom("home");
     ASSERT_TRUE(RunUntil([&] { return names.Asked() == 3; }));
     names.Answer(std::nullopt);
-    ASSERT_TRUE(RunUntil([&] { return !a.Of<event::JoinFailed>().empty(); }));
-    EXPECT_NE(a.Of<event::JoinFailed>()[0].text.find("unknown server address 'game.example'"), std::string::npos)
-        << a.Of<event::JoinFailed>()[0].text;
+    ASSERT_TRUE(RunUntil([&] { return !a.Of<proto::RequestFailed>().empty(); }));
+    EXPECT_NE(a.Of<proto::RequestFailed>()[0].text.find("unknown server address 'game.example'"), std::string::npos)
+        << a.Of<proto::RequestFailed>()[0].text;
     EXPECT_TRUE(a.client->IsConnected());
     EXPECT_TRUE(names.AllOffThread(std::this_thread::get_id()));
 }

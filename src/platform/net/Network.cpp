@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Context.h"
@@ -290,10 +291,8 @@ bool Network::CloseConnection(int actor) {
 
 // ---------------------------------------------------------------- networked objects
 
-std::optional<Network::Pending> Network::TakePending() {
-    auto p = std::move(pending_);
-    pending_.reset();
-    return p;
+const proto::ObjectCreated* Network::TakeCreation() {
+    return std::exchange(creating_, nullptr);
 }
 
 bs::GameObject* Network::Instantiate(const std::string& templateName, const glm::vec3& position,
@@ -306,13 +305,16 @@ bs::GameObject* Network::Instantiate(const std::string& templateName, const glm:
         ctx_.log().Error("networked creation: no template named \"" + templateName + "\"");
         return nullptr;
     }
-    const int viewId = client_->Instantiate(templateName, proto::Vec3{position.x, position.y, position.z},
-                                            proto::Quat{rotation.x, rotation.y, rotation.z, rotation.w},
-                                            static_cast<uint8_t>(group), ToWireList(data));
-    if (viewId == 0) return nullptr;
-    pending_ = Pending{viewId, LocalActorNumber(), std::move(data)};
+    proto::ObjectCreated made{LocalActorNumber(),
+                              proto::ObjectSpawn{0, templateName, proto::Vec3{position.x, position.y, position.z},
+                                                 proto::Quat{rotation.x, rotation.y, rotation.z, rotation.w},
+                                                 static_cast<uint8_t>(group), false, ToWireList(data)}};
+    const proto::ObjectSpawn& spawn = made.spawn;
+    made.spawn.viewId = client_->Instantiate(templateName, spawn.position, spawn.rotation, spawn.group, spawn.data);
+    if (made.spawn.viewId == 0) return nullptr;
+    creating_ = &made;
     bs::GameObject* o = ctx_.Instantiate(templateName, position, rotation);
-    pending_.reset();
+    creating_ = nullptr;
     if (o && !o->GetComponent<NetworkIdentity>())
         ctx_.log().Warn("template \"" + templateName +
                         "\" has no NetworkIdentity; other clients cannot refer to it");
@@ -438,7 +440,7 @@ void Network::BeginFrame() {
     dispatching_ = false;
 }
 
-void Network::On(event::ObjectCreated& e) {
+void Network::On(proto::ObjectCreated& e) {
     const proto::ObjectSpawn& spawn = e.spawn;
     if (FindIdentity(spawn.viewId)) return;  // already here (our own creation, or a repeat)
     // A server that let it through (or one that is not ours) builds nothing here that a member
@@ -448,14 +450,12 @@ void Network::On(event::ObjectCreated& e) {
         WarnAbout(e.creator, "networked creation from actor " + std::to_string(e.creator) + " refused: " + *why);
         return;
     }
-    Args data;
-    if (!FromWireList(spawn.data, data)) data.clear();
-    pending_ = Pending{spawn.viewId, e.creator, std::move(data)};
     const auto& p = spawn.position;
     const auto& r = spawn.rotation;
+    creating_ = &e;
     bs::GameObject* o =
         ctx_.Instantiate(spawn.templateName, glm::vec3(p[0], p[1], p[2]), glm::quat(r[3], r[0], r[1], r[2]));
-    pending_.reset();
+    creating_ = nullptr;
     if (!o) ctx_.log().Error("networked creation of \"" + spawn.templateName + "\" failed here");
 }
 
@@ -471,11 +471,11 @@ void Network::On(event::RemoteCallReceived& e) {
                 args);
 }
 
-void Network::On(event::ObjectDestroyed& e) {
+void Network::On(proto::ObjectDestroyed& e) {
     if (NetworkIdentity* id = FindIdentity(e.viewId)) ctx_.Destroy(&id->object());
 }
 
-void Network::On(event::StateReceived& e) {
+void Network::On(proto::StateStreamEvent& e) {
     NetworkIdentity* id = FindIdentity(e.viewId);
     if (!id || !id->onStreamRead || id->IsMine()) return;
     Args values;
@@ -484,12 +484,12 @@ void Network::On(event::StateReceived& e) {
     id->onStreamRead(r, CallInfo{e.sender, e.sender == client_->MasterActor(), false});
 }
 
-void Network::On(event::ConnectedToMaster&) {
+void Network::On(proto::Welcome&) {
     reconnectAttempts_ = 0;
     Notify([](NetworkCallbacks& c) { c.OnConnectedToMaster(); });
 }
 
-void Network::On(event::LobbyJoined&) {
+void Network::On(proto::LobbyJoined&) {
     Notify([](NetworkCallbacks& c) { c.OnJoinedLobby(); });
 }
 
@@ -506,13 +506,13 @@ void Network::On(event::RoomJoined&) {
     Notify([](NetworkCallbacks& c) { c.OnJoinedRoom(); });
 }
 
-void Network::On(event::RoomLeft& e) {
+void Network::On(proto::RoomLeft& e) {
     reconnecting_ = false;
     if (e.reason == proto::LeaveReason::PlaceTaken) Notify([&](NetworkCallbacks& c) { c.OnPlaceTaken(e.text); });
     Notify([](NetworkCallbacks& c) { c.OnLeftRoom(); });
 }
 
-void Network::On(event::JoinFailed& e) {
+void Network::On(proto::RequestFailed& e) {
     const std::string why = e.text.empty() ? proto::FailReasonText(e.reason) : e.text;
     if (e.request == proto::MsgType::CreateRoom) return Notify([&](NetworkCallbacks& c) { c.OnCreateRoomFailed(why); });
     if (e.request == proto::MsgType::JoinRandomRoom)
@@ -535,8 +535,8 @@ void Network::On(event::MasterClientSwitched& e) {
 
 void Network::On(event::NicknameChanged&) {}  // the player list already shows it
 
-void Network::On(event::RoomPropertiesChanged& e) {
-    Notify([&](NetworkCallbacks& c) { c.OnRoomPropertiesUpdate(e.changed); });
+void Network::On(proto::RoomPropertiesChanged& e) {
+    Notify([&](NetworkCallbacks& c) { c.OnRoomPropertiesUpdate(e.properties); });
 }
 
 void Network::On(event::PlayerAway& e) {
@@ -557,17 +557,17 @@ void Network::On(event::Rejoined&) {
     Notify([](NetworkCallbacks& c) { c.OnReconnected(); });
 }
 
-void Network::On(event::Disconnected& e) {
+void Network::On(proto::Closed& e) {
     reconnecting_ = false;
     ReconnectAfterLoss();
-    Notify([&](NetworkCallbacks& c) { c.OnDisconnected(e.cause); });
+    Notify([&](NetworkCallbacks& c) { c.OnDisconnected(e.reason); });
 }
 
-void Network::On(event::RequestRefused& e) {
+void Network::On(proto::ErrorReply& e) {
     ctx_.log().Warn("room service: " + e.text);
 }
 
-void Network::On(event::ServerNotice& e) {
+void Network::On(proto::Notice& e) {
     Notify([&](NetworkCallbacks& c) { c.OnServerNotice(e.text); });
 }
 

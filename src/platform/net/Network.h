@@ -137,13 +137,9 @@ public:
     void RemoveCallbacks(NetworkCallbacks* c);
 
     // ---- used by NetworkIdentity ----
-    struct Pending {
-        int viewId = 0;
-        int owner = 0;
-        Args data;
-    };
-    // The identity of an object being created by Instantiate takes its view id here.
-    std::optional<Pending> TakePending();
+    // The identity of an object being built for a networked creation (this client's own or
+    // another's) takes its view id, creator and data from the creation here, once.
+    const proto::ObjectCreated* TakeCreation();
     void Register(NetworkIdentity& id);
     void Unregister(NetworkIdentity& id);
     void SendRpc(NetworkIdentity& id, const std::string& method, Target target, int targetActor, Args args);
@@ -161,29 +157,29 @@ public:
 private:
     void Notify(const std::function<void(NetworkCallbacks&)>& fn);
     // One room event, dispatched.
-    void On(event::ConnectedToMaster& e);
-    void On(event::Disconnected& e);
-    void On(event::LobbyJoined& e);
+    void On(proto::Welcome& e);
+    void On(proto::Closed& e);
+    void On(proto::LobbyJoined& e);
     void On(event::RoomListUpdated& e);
     void On(event::RoomCreated& e);
     void On(event::RoomJoined& e);
-    void On(event::RoomLeft& e);
-    void On(event::JoinFailed& e);
+    void On(proto::RoomLeft& e);
+    void On(proto::RequestFailed& e);
     void On(event::PlayerEntered& e);
     void On(event::PlayerLeft& e);
     void On(event::MasterClientSwitched& e);
     void On(event::NicknameChanged& e);
-    void On(event::RoomPropertiesChanged& e);
+    void On(proto::RoomPropertiesChanged& e);
     void On(event::RemoteCallReceived& e);
-    void On(event::ObjectCreated& e);
-    void On(event::ObjectDestroyed& e);
-    void On(event::StateReceived& e);
-    void On(event::RequestRefused& e);
+    void On(proto::ObjectCreated& e);
+    void On(proto::ObjectDestroyed& e);
+    void On(proto::StateStreamEvent& e);
+    void On(proto::ErrorReply& e);
     void On(event::PlayerAway& e);
     void On(event::PlayerBack& e);
     void On(event::ConnectionInterrupted& e);
     void On(event::Rejoined& e);
-    void On(event::ServerNotice& e);
+    void On(proto::Notice& e);
     void SendStreams();
     void ReconnectAfterLoss();
     // Tells the session how long the app was away when it comes back to the foreground.
@@ -198,14 +194,14 @@ private:
     std::optional<std::string> nickname_;
     bool bot_ = false;
     bool paused_ = false;
-    bool endedHere_ = false;
+    bool endedHere_ = false;  // the next Closed is this client's own doing
     bool reconnecting_ = false;
     bool inBackground_ = false;
-    double backgroundAt_ = 0;  // real time the app went to the background             // the next Disconnected is this client's own doing
+    double backgroundAt_ = 0;  // real time the app went to the background
     std::optional<double> reconnectAt_;  // real time of the next attempt
     double reconnectWait_ = kReconnectSeconds;
     int reconnectAttempts_ = 0;
-    std::optional<Pending> pending_;
+    const proto::ObjectCreated* creating_ = nullptr;
     std::unordered_map<int, NetworkIdentity*> identities_;  // registered while alive
     std::vector<NetworkCallbacks*> callbacks_;
     struct WarningWindow {

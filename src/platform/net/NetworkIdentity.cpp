@@ -13,11 +13,19 @@ BS_COMPONENT(NetworkIdentity, [](bs::TypeBuilder<NetworkIdentity>& t) {
 void NetworkIdentity::OnCreate() {
     network_ = Network::Of(Ctx());
     if (!network_) return;
-    if (auto p = network_->TakePending()) {
-        viewId = p->viewId;
-        ownerActor_ = p->owner;
-        creatorActor_ = p->owner;
-        instantiationData_ = std::move(p->data);
+    if (const proto::ObjectCreated* made = network_->TakeCreation()) {
+        viewId = made->spawn.viewId;
+        ownerActor_ = creatorActor_ = made->creator;
+        // Data of a type the game never sends (null, table) leaves none at all.
+        instantiationData_.clear();
+        for (const proto::Value& v : made->spawn.data) {
+            Arg a;
+            if (!FromWire(v, a)) {
+                instantiationData_.clear();
+                break;
+            }
+            instantiationData_.push_back(std::move(a));
+        }
     }
     if (viewId != 0) network_->Register(*this);
 }

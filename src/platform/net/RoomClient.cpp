@@ -29,12 +29,12 @@ struct RoomClientApply {
 
     void operator()(proto::Welcome& m) {
         c.playersOnServer_ = m.players;
-        Ready(event::ConnectedToMaster{});
+        Ready(std::move(m));
     }
     void operator()(proto::LobbyJoined& m) {
         c.inLobby_ = true;
         c.playersOnServer_ = m.players;
-        Ready(event::LobbyJoined{});
+        Ready(std::move(m));
     }
     void operator()(proto::RoomList& m) {
         if (m.reset) c.rooms_.clear();
@@ -62,7 +62,7 @@ struct RoomClientApply {
     }
     void operator()(proto::RequestFailed& m) {
         c.Log(LogLevel::Info, std::string(proto::MessageName(m.request)) + " failed: " + m.text);
-        Ready(event::JoinFailed{m.request, m.reason, std::move(m.text)});
+        Ready(std::move(m));
     }
     void operator()(proto::PlayerJoined& m) {
         if (!c.room_) return;
@@ -104,7 +104,7 @@ struct RoomClientApply {
     void operator()(proto::RoomPropertiesChanged& m) {
         if (!c.room_) return;
         c.room_->options.properties.Merge(m.properties);
-        Ready(event::RoomPropertiesChanged{m.actor, std::move(m.properties)});
+        Ready(std::move(m));
     }
     void operator()(proto::RemoteCallEvent& m) {
         if (!c.room_) return;
@@ -114,29 +114,29 @@ struct RoomClientApply {
     void operator()(proto::ObjectCreated& m) {
         if (!c.room_) return;
         c.objects_[m.spawn.viewId] = RoomClient::NetObject{m.creator, m.spawn.roomObject};
-        Ready(event::ObjectCreated{m.creator, std::move(m.spawn)});
+        Ready(std::move(m));
     }
     void operator()(proto::ObjectDestroyed& m) {
         if (!c.room_) return;
         c.objects_.erase(m.viewId);
-        Ready(event::ObjectDestroyed{m.viewId});
+        Ready(std::move(m));
     }
     void operator()(proto::StateStreamEvent& m) {
         if (!c.room_) return;
-        Ready(event::StateReceived{m.viewId, m.sender, std::move(m.values)});
+        Ready(std::move(m));
     }
     void operator()(proto::RoomLeft& m) {
         if (!c.room_) return;
         if (m.reason == proto::LeaveReason::PlaceTaken) c.Log(LogLevel::Info, "left the room: " + m.text);
         c.LeaveRoomView();
-        Ready(event::RoomLeft{m.reason, std::move(m.text)});
+        Ready(std::move(m));
     }
     void operator()(proto::ErrorReply& m) {
-        Ready(event::RequestRefused{m.request, m.code, std::move(m.text)});
+        Ready(std::move(m));
     }
     void operator()(proto::Notice& m) {
         c.Log(LogLevel::Info, "the server says: " + m.text);
-        Ready(event::ServerNotice{std::move(m.text)});
+        Ready(std::move(m));
     }
     proto::PlayerInfo* Find(int actor) {
         if (!c.room_) return nullptr;
@@ -166,10 +166,10 @@ struct RoomClientApply {
     void operator()(proto::Closed& m) {
         if (c.room_) {
             c.LeaveRoomView();
-            Ready(event::RoomLeft{});
+            Ready(proto::RoomLeft{});
         }
         c.inLobby_ = false;
-        Ready(event::Disconnected{std::move(m.reason)});
+        Ready(std::move(m));
     }
     // Requests, or nothing: a server never sends these.
     template <class M>

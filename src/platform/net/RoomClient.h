@@ -12,13 +12,13 @@
 // Hand-over: a server may answer a room request with "that room lives on another loop (or
 // node)". The client then connects there too, presents the one-time token, repeats the request,
 // and moves over once it is answered; when that fails it stays where it was and the request
-// fails. The owner sees only a longer wait before RoomJoined or JoinFailed.
+// fails. The owner sees only a longer wait before RoomJoined or RequestFailed.
 //
 // Held seats: when the connection is lost inside a room of a server that holds seats, the client
 // connects again by itself, with a growing wait between attempts, and presents its rejoin secret
 // for as long as the server holds the seat (real seconds). The owner sees ConnectionInterrupted,
 // then Rejoined and what it missed, as if nothing had happened; or, once the seat is refused or
-// its time is over, RoomLeft and Disconnected. Room messages made meanwhile go out after Rejoined.
+// its time is over, RoomLeft and Closed. Room messages made meanwhile go out after Rejoined.
 
 #include <chrono>
 #include <deque>
@@ -49,9 +49,9 @@ public:
     RoomClient& operator=(const RoomClient&) = delete;
 
     // ---- connection ----
-    // Connects to the server with this game version; ConnectedToMaster or Disconnected follows.
+    // Connects to the server with this game version; Welcome or Closed follows.
     void Connect(const std::string& gameVersion, std::optional<std::string> nickname);
-    // Ends the connection; RoomLeft (when in a room) and Disconnected follow.
+    // Ends the connection; RoomLeft (when in a room) and Closed follow.
     void Disconnect();
     bool IsConnected() const { return connected_; }
     bool IsConnecting() const { return connecting_; }

@@ -20,30 +20,11 @@ struct Sender {
 
 namespace event {
 
-struct ConnectedToMaster {};
-// The connection ended (closed by either side, timed out, or refused). Comes after RoomLeft.
-struct Disconnected {
-    std::string cause;
-};
-struct LobbyJoined {};
 // RoomClient::RoomList() and PlayersOnServer() hold the new state.
 struct RoomListUpdated {};
 // This client created the room it is in; RoomJoined follows.
 struct RoomCreated {};
 struct RoomJoined {};
-// Also when the connection drops or is closed while in a room. reason PlaceTaken: this client
-// joined as a bot and a person took its place; the connection stays up, out of any room.
-struct RoomLeft {
-    proto::LeaveReason reason = proto::LeaveReason::Requested;
-    std::string text;  // the server's words for an unasked leave
-};
-// A create or join request failed; request is CreateRoom, JoinRoom, JoinOrCreateRoom or
-// JoinRandomRoom.
-struct JoinFailed {
-    proto::MsgType request = proto::MsgType::None;
-    proto::FailReason reason = proto::FailReason::NotFound;
-    std::string text;
-};
 struct PlayerEntered {
     Player player;
 };
@@ -56,33 +37,11 @@ struct MasterClientSwitched {
 struct NicknameChanged {
     Player player;
 };
-struct RoomPropertiesChanged {
-    int actor = 0;                 // who wrote them
-    proto::PropertyTable changed;  // Null values were removed
-};
 struct RemoteCallReceived {
     int viewId = 0;
     std::string method;
     proto::ValueList args;
     Sender sender;
-};
-// A networked creation by another player (or replayed to this joiner).
-struct ObjectCreated {
-    int creator = 0;
-    proto::ObjectSpawn spawn;
-};
-// Destroyed by its owner or the master client, or because its creator left.
-struct ObjectDestroyed {
-    int viewId = 0;
-};
-struct StateReceived {
-    int viewId = 0;
-    int sender = 0;
-    proto::ValueList values;
-};
-// Words from the server for the players of the room (it has been logged).
-struct ServerNotice {
-    std::string text;
 };
 // Another player lost its connection; its seat waits for it.
 struct PlayerAway {
@@ -92,27 +51,38 @@ struct PlayerBack {
     Player player;
 };
 // This client lost its connection in a room and is trying to take its seat back: the room view
-// stays as it was until Rejoined, or RoomLeft and Disconnected once that is given up.
+// stays as it was until Rejoined, or RoomLeft and Closed once that is given up.
 struct ConnectionInterrupted {
     std::string cause;
 };
 // Back in the seat as the same player; what was missed follows as ordinary events.
 struct Rejoined {};
-// The server refused a request of this client (it has been logged).
-struct RequestRefused {
-    proto::MsgType request = proto::MsgType::None;
-    proto::ErrorCode code = proto::ErrorCode::BadMessage;
-    std::string text;
-};
 
 }  // namespace event
 
+// What the room client hands out: the server's own message where it is the whole event, with
+// a few of the client's own where it adds to one (a player as the room now sees it, a seat
+// lost and taken back):
+//   proto::Welcome            connected to the server
+//   proto::Closed             the connection ended (closed by either side, timed out, refused,
+//                             or a rejoin given up); comes after RoomLeft
+//   proto::LobbyJoined
+//   proto::RoomLeft           also when the connection drops or is closed while in a room; reason
+//                             PlaceTaken: this client joined as a bot and a person took its place,
+//                             and the connection stays up, out of any room
+//   proto::RequestFailed      a create or join request failed
+//   proto::RoomPropertiesChanged  (Null values were removed)
+//   proto::ObjectCreated      a networked creation by another player (or replayed to a joiner)
+//   proto::ObjectDestroyed    by its owner or the master client, or because its creator left
+//   proto::StateStreamEvent
+//   proto::Notice             the server's words for the players of the room (it has been logged)
+//   proto::ErrorReply         the server refused a request of this client (it has been logged)
 using RoomEvent =
-    std::variant<event::ConnectedToMaster, event::Disconnected, event::LobbyJoined, event::RoomListUpdated,
-                 event::RoomCreated, event::RoomJoined, event::RoomLeft, event::JoinFailed,
-                 event::PlayerEntered, event::PlayerLeft, event::MasterClientSwitched, event::NicknameChanged,
-                 event::RoomPropertiesChanged, event::RemoteCallReceived, event::ObjectCreated,
-                 event::ObjectDestroyed, event::StateReceived, event::RequestRefused, event::PlayerAway,
-                 event::PlayerBack, event::ConnectionInterrupted, event::Rejoined, event::ServerNotice>;
+    std::variant<proto::Welcome, proto::Closed, proto::LobbyJoined, event::RoomListUpdated, event::RoomCreated,
+                 event::RoomJoined, proto::RoomLeft, proto::RequestFailed, event::PlayerEntered,
+                 event::PlayerLeft, event::MasterClientSwitched, event::NicknameChanged,
+                 proto::RoomPropertiesChanged, event::RemoteCallReceived, proto::ObjectCreated,
+                 proto::ObjectDestroyed, proto::StateStreamEvent, proto::ErrorReply, event::PlayerAway,
+                 event::PlayerBack, event::ConnectionInterrupted, event::Rejoined, proto::Notice>;
 
 }  // namespace bs::net

@@ -20,6 +20,10 @@ void Missing(bs::Context& ctx, const std::string& what) {
     ctx.log().Debug(what + ": not in this scene; skipped");
 }
 
+void NoProfile(bs::Context& ctx, const std::string& what) {
+    ctx.log().Debug("no profile was opened on this client; " + what + " is not credited");
+}
+
 // The objects of the scene's components that implement an interface.
 template <class Interface>
 std::vector<bs::GameObject*> ObjectsOf(bs::Context& ctx) {
@@ -182,13 +186,13 @@ SurvivalNews& Survival(bs::Context& ctx) {
 
 void RewardSurvivor(bs::Context& ctx, const std::string& disaster, int coins, int xp) {
     const auto& news = Survival(ctx).disasterSurvived;
-    if (news.ListenerCount() == 0) return Missing(ctx, "profile (reward for " + disaster + ")");
+    if (news.ListenerCount() == 0) return NoProfile(ctx, "the reward for " + disaster);
     news.Invoke(disaster, coins, xp);
 }
 
 void CountSurvival(bs::Context& ctx) {
     const auto& news = Survival(ctx).matchSurvived;
-    if (news.ListenerCount() == 0) return Missing(ctx, "profile (survival count)");
+    if (news.ListenerCount() == 0) return NoProfile(ctx, "the survival");
     news.Invoke();
 }
 

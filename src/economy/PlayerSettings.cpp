@@ -8,6 +8,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Context.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/ui/Canvas.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ const std::vector<S::Entry>& PlayerSettings::Entries() {
         {"settings_effects", "Effects", &S::effectsVolume, nullptr, 0, 100, 10, "%"},
         {"settings_look_speed", "Look speed", &S::lookSpeed, nullptr, 25, 300, 25, "%"},
         {"settings_invert_look", "Invert look", nullptr, &S::invertLook, 0, 1, 1, ""},
+        {"settings_interface_scale", "Interface scale", &S::interfaceScale, nullptr, 80, 110, 10, "%"},
         {"settings_shadows", "Shadows", nullptr, &S::shadows, 0, 1, 1, ""},
         {"settings_render_scale", "Render scale", &S::renderScale, nullptr, 50, 100, 10, "%"},
         {"settings_frame_rate", "Frame rate", &S::frameRate, nullptr, 30, 60, 30, ""},
@@ -89,6 +91,7 @@ void PlayerSettings::Apply(bs::Context& ctx) {
     bs::render::Settings(ctx).renderScale = static_cast<float>(s.renderScale) / 100.0f;
     bs::Application::Of(ctx).targetFrameRate = s.frameRate;
     ColourVision::Of(ctx).on = s.colourVision;
+    bs::InterfaceScale::Of(ctx).value = static_cast<float>(s.interfaceScale) / 100.0f;
 }
 
 std::string PlayerSettings::Shown(bs::Context& ctx, const Entry& e) {

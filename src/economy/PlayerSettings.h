@@ -16,6 +16,7 @@ struct PlayerSettings {
     int effectsVolume = 100;  // the sounds of the world (hazards, shots, blocks), in percent
     int lookSpeed = 100;      // the view's turn per drag, in percent of the usual
     bool invertLook = false;  // dragging up looks down
+    int interfaceScale = 100; // the size of the interface, in percent of the usual
     bool shadows = true;      // the sun's shadows
     int renderScale = 100;    // the world drawn at this share of the screen's resolution, in percent
     int frameRate = 60;       // the frame cap: 30 or 60

@@ -38,7 +38,8 @@ protected:
         return p;
     }
     void CreateRoom(Player& p, const std::string& name, int mode = 0) {
-        Tap(p, "Canvas/GameOptions/PlayButton");
+        // Play opens the panel; once it is open, a tap there would land on the panel itself.
+        if (!Active(p, "Canvas/MatchPanel")) Tap(p, "Canvas/GameOptions/PlayButton");
         p.ctx->Find(kRoomName)->GetComponent<bs::InputField>()->SetText("");
         Type(p, kRoomName, name);
         if (mode > 0) {

@@ -8,10 +8,12 @@
 #include "core/ColourVision.h"
 #include "economy/LocalProfile.h"
 #include "economy/PlayerSettings.h"
+#include "frontend/SettingsPanel.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/Application.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Text.h"
 
 namespace {
@@ -30,8 +32,10 @@ protected:
         return p;
     }
     static std::string Shown(Player& p, const std::string& key) {
-        bs::GameObject* value = p.ctx->Find(kRows + key + "/Value");
-        return value ? value->GetComponent<bs::Text>()->text : "(no row " + key + ")";
+        // On whichever page the row is.
+        SettingsPanel* panel = SettingsPanel::Find(*p.ctx);
+        bs::Transform* value = panel ? panel->transform().Find("Panel/Rows/" + key + "/Value") : nullptr;
+        return value ? value->Object().GetComponent<bs::Text>()->text : "(no row " + key + ")";
     }
     static bs::audio::Mixer& Mixer(Player& p) { return p.ctx->GetSystem<bs::audio::AudioSystem>()->mixer(); }
 };
@@ -60,10 +64,25 @@ TEST_F(SettingsMenuTest, TapsChangeSettingsThatActAtOnceAndAreThereAtTheNextStar
     EXPECT_EQ(Shown(p, "settings_captions"), "Off");
     Tap(p, std::string(kRows) + "settings_captions/More");
     Tap(p, std::string(kRows) + "settings_colour_vision/More");
+    // A larger interface leaves room for fewer rows: the panel turns to pages.
+    const float usualScale = SettingsPanel::Find(*p.ctx)->object().GetComponent<bs::Canvas>()->ScaleFactor();
+    EXPECT_EQ(SettingsPanel::Find(*p.ctx)->Pages(), 1);
+    Tap(p, std::string(kRows) + "settings_interface_scale/More");
+    Tap(p, std::string(kRows) + "settings_interface_scale/More");  // 110% is the largest
+    EXPECT_FLOAT_EQ(SettingsPanel::Find(*p.ctx)->object().GetComponent<bs::Canvas>()->ScaleFactor(),
+                    usualScale * 1.1f)
+        << "the interface at once";
+    p.ctx->RunFor(0.1);
+    ASSERT_EQ(SettingsPanel::Find(*p.ctx)->Pages(), 2);
+    EXPECT_FALSE(Active(p, std::string(kRows) + "settings_colour_vision"));
+    Tap(p, "Canvas/SettingsPanel/Panel/NextPage");
+    EXPECT_TRUE(Active(p, std::string(kRows) + "settings_colour_vision"));
+    EXPECT_FALSE(Active(p, std::string(kRows) + "settings_volume"));
     EXPECT_EQ(Shown(p, "settings_volume"), "80%");
     EXPECT_EQ(Shown(p, "settings_effects"), "90%");
     EXPECT_EQ(Shown(p, "settings_look_speed"), "125%");
     EXPECT_EQ(Shown(p, "settings_invert_look"), "On");
+    EXPECT_EQ(Shown(p, "settings_interface_scale"), "110%");
     EXPECT_EQ(Shown(p, "settings_shadows"), "Off");
     EXPECT_EQ(Shown(p, "settings_render_scale"), "90%");
     EXPECT_EQ(Shown(p, "settings_frame_rate"), "30");
@@ -101,6 +120,8 @@ TEST_F(SettingsMenuTest, TapsChangeSettingsThatActAtOnceAndAreThereAtTheNextStar
     EXPECT_EQ(s.effectsVolume, 90);
     EXPECT_EQ(s.lookSpeed, 125);
     EXPECT_TRUE(s.invertLook);
+    EXPECT_EQ(s.interfaceScale, 110);
+    EXPECT_FLOAT_EQ(bs::InterfaceScale::Of(*again.ctx).value, 1.1f);
     EXPECT_FALSE(s.shadows);
     EXPECT_EQ(s.renderScale, 90);
     EXPECT_FLOAT_EQ(bs::render::Settings(*again.ctx).renderScale, 0.9f);
@@ -120,6 +141,7 @@ TEST_F(SettingsMenuTest, ADamagedOrUnknownStoredValueFallsBackToItsDefaultWithOn
     LocalProfile::SetInt(*first.ctx, "settings_shadows", 2);       // not a switch's value
     LocalProfile::SetInt(*first.ctx, "settings_effects", 40);      // fine
     LocalProfile::SetInt(*first.ctx, "settings_render_scale", 40); // below the lowest
+    LocalProfile::SetInt(*first.ctx, "settings_interface_scale", 150);  // above the largest
     LocalProfile::Close(*first.ctx);
     Player& p = WithSound("bea");
     const PlayerSettings& s = PlayerSettings::Of(*p.ctx);
@@ -128,9 +150,10 @@ TEST_F(SettingsMenuTest, ADamagedOrUnknownStoredValueFallsBackToItsDefaultWithOn
     EXPECT_TRUE(s.shadows);
     EXPECT_EQ(s.effectsVolume, 40);
     EXPECT_EQ(s.renderScale, 100);
+    EXPECT_EQ(s.interfaceScale, 100);
     int lines = 0;
     for (const std::string& line : p.log) lines += line.rfind("settings: ", 0) == 0;
-    EXPECT_EQ(lines, 4) << "one line for each damaged value";
+    EXPECT_EQ(lines, 5) << "one line for each damaged value";
 }
 
 TEST_F(SettingsMenuTest, ThePauseMenuOpensTheSameSettingsInAMatch) {

@@ -19,6 +19,10 @@
 #include "core/Dialog.h"
 #include "core/ModeManager.h"
 #include "frontend/FirstMatchHints.h"
+#include "frontend/SettingsPanel.h"
+#include "economy/PlayerSettings.h"
+#include "platform/ui/Button.h"
+#include "platform/client/ClientSystems.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Context.h"
 #include "platform/net/Network.h"
@@ -35,9 +39,11 @@
 
 namespace {
 
-std::unique_ptr<bs::Context> Gameplay(int width, int height, bs::SafeInsets insets = {}) {
+std::unique_ptr<bs::Context> Gameplay(int width, int height, bs::SafeInsets insets = {}, float scale = 1.0f) {
     auto ctx = OfflineClient(width, height);
     ctx->screen().safeArea = insets;
+    PlayerSettings::Of(*ctx).interfaceScale = static_cast<int>(std::lround(scale * 100));
+    PlayerSettings::Apply(*ctx);
     EXPECT_TRUE(ctx->LoadSceneNow("Gameplay"));
     ctx->RunFor(0.3);
     return ctx;
@@ -70,7 +76,10 @@ bs::Texture Drawn(bs::Context& ctx, const std::string& name) {
     return image;
 }
 
-// Pixels that differ between two drawings inside a screen rectangle (origin bottom-left).
+// Pixels that differ between two drawings inside a screen rectangle (origin bottom-left), by more
+// than the odd step of a channel that the software renderer's blending gives a control when other
+// elements join its batch (seen at 80% and at 4:3, never more than 3 of 255).
+constexpr float kDrawnOver = 8.0f / 255.0f;
 int DifferingIn(const bs::Texture& a, const bs::Texture& b, const bs::Rect& r) {
     const int x0 = std::max(0, static_cast<int>(r.min.x)),
               x1 = std::min(a.width, static_cast<int>(r.Max().x));
@@ -79,7 +88,7 @@ int DifferingIn(const bs::Texture& a, const bs::Texture& b, const bs::Rect& r) {
     int n = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
-            if (a.Pixel(x, y) != b.Pixel(x, y)) ++n;
+            if (glm::any(glm::greaterThan(glm::abs(a.Pixel(x, y) - b.Pixel(x, y)), glm::vec4(kDrawnOver)))) ++n;
     return n;
 }
 
@@ -165,10 +174,11 @@ TEST(HudLayout, OnWideAndSquarishPhonesEveryControlStaysOnScreenAndClearOfTheOth
         "Canvas/Stage",          "Canvas/TimeText",         "Canvas/DisasterIcon",
         "Canvas/MenuButton",     "Canvas/InformationPanel", "Canvas/Hint",
         "Canvas/Captions"};
-    // 16:9, 19.5:9 and 4:3.
+    // 16:9, 19.5:9 and 4:3, at the smallest, the usual and the largest interface scale.
+    for (const float scale : {0.8f, 1.0f, 1.1f})
     for (const Size s : {Size{1280, 720}, Size{1170, 540}, Size{720, 540}}) {
-        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
-        auto ctx = Gameplay(s.w, s.h);
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + " at " + std::to_string(scale));
+        auto ctx = Gameplay(s.w, s.h, {}, scale);
         std::vector<std::pair<const char*, bs::Rect>> rects;
         for (const char* c : controls) {
             const bs::Rect r = ScreenRectOf(*ctx, c);
@@ -202,7 +212,8 @@ TEST(HudLayout, OnWideAndSquarishPhonesEveryControlStaysOnScreenAndClearOfTheOth
 
         // A first match's longest hint and two captions, drawn: every control looks the same with
         // them and without them.
-        const std::string name = "hint-" + std::to_string(s.w) + "x" + std::to_string(s.h);
+        const std::string name = "hint-" + std::to_string(s.w) + "x" + std::to_string(s.h) + "-" +
+                                 std::to_string(static_cast<int>(scale * 100));
         const bs::Texture without = Drawn(*ctx, name + "-hidden");
         const std::pair<const char*, std::string> shown[] = {
             {"Canvas/Hint", FirstMatchHints::Line(FirstMatchHints::Step::Roof)},
@@ -345,4 +356,68 @@ TEST(HudLayout, OnAPhoneWithANotchAndAHomeBarEveryElementStaysInTheSafeArea) {
     // The left edge of the HUD follows the notch: the health bar keeps its usual gap from it.
     EXPECT_NEAR(ScreenRectOf(*ctx, "PlayerHUD/HealthBar").min.x - safe.min.x,
                 16.0f * bs::Canvas::ScaleFor(safe.size, {1280, 720}, 0.5f), 2.0f);
+}
+
+TEST(HudLayout, TheMenuAndItsSettingsPanelFitOnWideAndSquarishPhonesAtEveryInterfaceScale) {
+    struct Size {
+        int w, h;
+    };
+    // Every control that shows, on the screen and clear of the others.
+    auto check = [](bs::Context& ctx, const std::string& state, bs::GameObject* under = nullptr) {
+        SCOPED_TRACE(state);
+        std::vector<std::pair<std::string, bs::Rect>> seen;
+        auto control = [](bs::GameObject& o) {
+            return o.GetComponent<bs::Button>() || o.GetComponent<bs::Dropdown>() ||
+                   o.GetComponent<bs::InputField>();
+        };
+        for (bs::UIRect* r : ctx.FindObjectsOfType<bs::UIRect>()) {
+            if (!r->IsActiveAndEnabled() || !control(r->object())) continue;
+            if (under && !r->transform().IsChildOf(under->transform())) continue;
+            const bs::Rect rect = r->ScreenRect();
+            const std::string name = r->object().Parent()->Name() + "/" + r->object().Name();
+            EXPECT_GE(rect.min.x, -0.5f) << name;
+            EXPECT_GE(rect.min.y, -0.5f) << name;
+            EXPECT_LE(rect.Max().x, static_cast<float>(ctx.screen().width) + 0.5f) << name;
+            EXPECT_LE(rect.Max().y, static_cast<float>(ctx.screen().height) + 0.5f) << name;
+            for (const auto& [other, o] : seen) EXPECT_FALSE(Touch(rect, o)) << name << " and " << other;
+            seen.emplace_back(name, rect);
+        }
+        EXPECT_GE(seen.size(), 5u);
+    };
+    for (const float scale : {0.8f, 1.0f, 1.1f})
+        for (const Size s : {Size{1280, 720}, Size{1170, 540}, Size{720, 540}}) {
+            const std::string shape = std::to_string(s.w) + "x" + std::to_string(s.h) + " at " +
+                                      std::to_string(static_cast<int>(scale * 100)) + "%";
+            bs::ClientSetup setup;
+            setup.name = "menu";
+            setup.assetsDir = BRICKSTORM_ASSETS;
+            auto ctx = bs::MakeClient(std::move(setup));
+            ctx->screen().width = s.w;
+            ctx->screen().height = s.h;
+            PlayerSettings::Of(*ctx).interfaceScale = static_cast<int>(std::lround(scale * 100));
+            ASSERT_TRUE(ctx->LoadSceneNow("MainMenu"));
+            ctx->RunFor(0.5);
+            Dialog::DestroyOpenedDialogs(*ctx);  // a new player's nickname question
+            ctx->RunFor(0.1);
+            Drawn(*ctx, "menu-" + shape);
+            check(*ctx, "the menu, " + shape);
+            SettingsPanel* panel = SettingsPanel::Find(*ctx);
+            ASSERT_NE(panel, nullptr);
+            panel->Open();
+            ctx->RunFor(0.3);
+            // Where the rows take more than the screen's height, every page fits.
+            if (s.h == 720 && scale <= 1.0f) {
+                EXPECT_EQ(panel->Pages(), 1) << shape;
+            }
+            if (s.w == 1170 && scale >= 1.0f) {  // 19.5:9 is the shortest
+                EXPECT_GT(panel->Pages(), 1) << shape;
+            }
+            for (int page = 0; page < panel->Pages(); ++page) {
+                Drawn(*ctx, "settings-" + shape + "-" + std::to_string(page + 1));
+                check(*ctx, "the settings, " + shape + ", page " + std::to_string(page + 1), &panel->object());
+                panel->NextPage();
+                ctx->RunFor(0.1);
+            }
+            EXPECT_EQ(panel->Page(), 0) << "round to the first page again";
+        }
 }

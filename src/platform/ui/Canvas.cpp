@@ -32,9 +32,14 @@ Rect Canvas::SafeArea(const Screen& s) {
     return Rect{lo, hi - lo};
 }
 
+InterfaceScale& InterfaceScale::Of(Context& ctx) {
+    return ctx.Global<InterfaceScale>();
+}
+
 float Canvas::ScaleFactor() const {
     if (!scaleWithScreen) return 1.0f;
-    return ScaleFor(SafeArea(Ctx().screen()).size, referenceResolution, matchWidthOrHeight);
+    return ScaleFor(SafeArea(Ctx().screen()).size, referenceResolution, matchWidthOrHeight) *
+           InterfaceScale::Of(Ctx()).value;
 }
 
 Rect Canvas::LocalRect() const {

@@ -16,6 +16,13 @@ namespace bs {
 
 struct Screen;
 
+// The player's interface scale: every canvas that scales with the screen is drawn this many times
+// its usual size (1: as designed), so its layout has that much less room in its own units.
+struct InterfaceScale {
+    float value = 1.0f;
+    static InterfaceScale& Of(Context& ctx);
+};
+
 class Canvas : public Component {
 public:
     glm::vec2 referenceResolution{1280.0f, 720.0f};
@@ -38,6 +45,7 @@ public:
     void OnCreate() override { Sync(); }
     void OnEnable() override { Sync(); }
 
+    // Screen pixels per canvas unit: the screen's own scale times the interface scale.
     float ScaleFactor() const;
     // The canvas rectangle (the safe area) in its own units, relative to its centre.
     Rect LocalRect() const;

@@ -10,6 +10,8 @@
 #include "platform/net/NetworkIdentity.h"
 #include "platform/physics/Rigidbody.h"
 
+namespace calls = bs::proto::calls;
+
 BS_COMPONENT(Prop, [](bs::TypeBuilder<Prop>& t) {
     t.Field("kinematicHealth", &Prop::kinematicHealth).Field("generalHealth", &Prop::generalHealth);
 });
@@ -32,8 +34,8 @@ void Prop::OnCreate() {
         Ctx().log().Debug("block \"" + object().Name() + "\" has no network identity; its calls stay local");
         return;
     }
-    id->Handle("DisableKinematixRPC", bs::net::MaySend::Anyone, this, &Prop::DisableKinematixRPC);
-    id->Handle("DestroyxRPC", bs::net::MaySend::Anyone, this, &Prop::DestroyxRPC);
+    id->Handle(calls::DisableKinematixRPC, this, &Prop::DisableKinematixRPC);
+    id->Handle(calls::DestroyxRPC, this, &Prop::DestroyxRPC);
 }
 
 void Prop::OnStart() {
@@ -60,7 +62,7 @@ void Prop::MakeLooseEverywhere() {
     MakeLoose();
     if (looseSent_) return;
     looseSent_ = true;
-    if (auto* id = Identity()) id->RPC("DisableKinematixRPC", Target::AllBuffered, {0});
+    if (auto* id = Identity()) id->Send(calls::DisableKinematixRPC, Target::AllBuffered, 0);
 }
 
 void Prop::Batter(int damage) {
@@ -86,7 +88,7 @@ void Prop::GeneralHealth(float value) {
         return;
     }
     // Only the owner may remove it from the room: ask them, once per exhausting hit.
-    id->RPCToActor("DestroyxRPC", id->OwnerActorNr(), {0});
+    id->SendTo(calls::DestroyxRPC, id->OwnerActorNr(), 0);
 }
 
 void Prop::DisableKinematixRPC(int) {

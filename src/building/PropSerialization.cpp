@@ -13,6 +13,8 @@
 #include "platform/net/NetworkIdentity.h"
 #include "platform/physics/Rigidbody.h"
 
+namespace calls = bs::proto::calls;
+
 BS_COMPONENT(PropSerialization, [](bs::TypeBuilder<PropSerialization>& t) {
     t.Field("followSpeed", &PropSerialization::followSpeed)
         .Field("settleSeconds", &PropSerialization::settleSeconds);
@@ -54,7 +56,7 @@ void PropSerialization::OnCreate() {
     id->onStreamRead = [this](bs::net::StreamReader& r, const bs::net::CallInfo& info) {
         OnStreamRead(r, info);
     };
-    id->HandleFrom("CarryPoseRPC", bs::net::MaySend::Anyone, this, &PropSerialization::CarryPoseRPC);
+    id->Handle(calls::CarryPoseRPC, this, &PropSerialization::CarryPoseRPC);
 }
 
 void PropSerialization::OnEnable() {
@@ -127,8 +129,8 @@ bool PropSerialization::SetTarget(const std::vector<float>& position, const std:
 void PropSerialization::SendPoseToOwner() {
     bs::net::NetworkIdentity* id = identity_.Get();
     if (!id || id->IsMine()) return;
-    id->RPCToActor("CarryPoseRPC", id->OwnerActorNr(),
-                   {FloatVector::ToFloatArray(transform().Position()), ToArray(transform().Rotation())});
+    id->SendTo(calls::CarryPoseRPC, id->OwnerActorNr(), FloatVector::ToFloatArray(transform().Position()),
+               ToArray(transform().Rotation()));
 }
 
 void PropSerialization::OnFrame() {

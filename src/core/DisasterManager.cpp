@@ -19,6 +19,7 @@
 
 using bs::net::CallInfo;
 using bs::net::Target;
+namespace calls = bs::proto::calls;
 using Norrin::Timers::Clock;
 using Norrin::Timers::Interval;
 
@@ -100,54 +101,54 @@ void DisasterManager::RegisterHandlers() {
         return;
     }
     using Self = DisasterManager;
-    id->HandleFrom("SetStage", bs::net::MaySend::Master, this, &Self::SetStage);
-    id->HandleFrom("RestorePlayerList", bs::net::MaySend::Master, this, &Self::RestorePlayerList);
-    id->HandleFrom("SetCurrentDisasters", bs::net::MaySend::Master, this, &Self::SetCurrentDisasters);
-    id->HandleFrom("LeaveList", bs::net::MaySend::Anyone, this, &Self::LeaveList);
-    id->HandleFrom("RespawnRPC", bs::net::MaySend::Master, this, &Self::RespawnRPC);
-    id->HandleFrom("CheckLocalPlayerWon", bs::net::MaySend::Master, this, &Self::CheckLocalPlayerWon);
-    id->HandleFrom("RewardPlayersWithDisasterEnd", bs::net::MaySend::Master, this,
-                   &Self::RewardPlayersWithDisasterEnd);
-    id->HandleFrom("SetBlockWall", bs::net::MaySend::Master, this, &Self::SetBlockWall);
-    id->HandleFrom("SetCanBuildRPC", bs::net::MaySend::Master, this, &Self::SetCanBuildRPC);
-    id->HandleFrom("SetCanSpawnPropRPC", bs::net::MaySend::Master, this, &Self::SetCanSpawnPropRPC);
-    id->HandleFrom("SetScreenColorRPC", bs::net::MaySend::Master, this, &Self::SetScreenColorRPC);
-    id->HandleFrom("DisableScreenColorRPC", bs::net::MaySend::Master, this, &Self::DisableScreenColorRPC);
-    id->HandleFrom("OpenInventory", bs::net::MaySend::Master, this, &Self::OpenInventory);
+    id->Handle(calls::SetStage, this, &Self::SetStage);
+    id->Handle(calls::RestorePlayerList, this, &Self::RestorePlayerList);
+    id->Handle(calls::SetCurrentDisasters, this, &Self::SetCurrentDisasters);
+    id->Handle(calls::LeaveList, this, &Self::LeaveList);
+    id->Handle(calls::RespawnRPC, this, &Self::RespawnRPC);
+    id->Handle(calls::CheckLocalPlayerWon, this, &Self::CheckLocalPlayerWon);
+    id->Handle(calls::RewardPlayersWithDisasterEnd, this, &Self::RewardPlayersWithDisasterEnd);
+    id->Handle(calls::SetBlockWall, this, &Self::SetBlockWall);
+    id->Handle(calls::SetCanBuildRPC, this, &Self::SetCanBuildRPC);
+    id->Handle(calls::SetCanSpawnPropRPC, this, &Self::SetCanSpawnPropRPC);
+    id->Handle(calls::SetScreenColorRPC, this, &Self::SetScreenColorRPC);
+    id->Handle(calls::DisableScreenColorRPC, this, &Self::DisableScreenColorRPC);
+    id->Handle(calls::OpenInventory, this, &Self::OpenInventory);
 }
 
 // ---------------------------------------------------------------- senders
 
-void DisasterManager::SendOwn(const std::string& method, Target target, bs::net::Args args) {
+template <class... A, class... U>
+void DisasterManager::SendOwn(const bs::proto::Call<A...>& call, Target target, U&&... args) {
     if (auto* id = OwnIdentity())
-        id->RPC(method, target, std::move(args));
+        id->Send(call, target, std::forward<U>(args)...);
     else
-        Ctx().log().Warn(method + " not sent: the DisasterManager has no network identity");
+        Ctx().log().Warn(std::string(call.name) + " not sent: the DisasterManager has no network identity");
 }
 
 void DisasterManager::SetStageMethod(int newStage) {
-    SendOwn("SetStage", Target::AllBuffered, {newStage});
+    SendOwn(calls::SetStage, Target::AllBuffered, newStage);
 }
 void DisasterManager::SetCanBuild(bool b) {
-    SendOwn("SetCanBuildRPC", Target::AllBuffered, {b});
+    SendOwn(calls::SetCanBuildRPC, Target::AllBuffered, b);
 }
 void DisasterManager::SetCanSpawnProp(bool b) {
-    SendOwn("SetCanSpawnPropRPC", Target::AllBuffered, {b});
+    SendOwn(calls::SetCanSpawnPropRPC, Target::AllBuffered, b);
 }
 
 void DisasterManager::SetScreenColor(const glm::u8vec4& color) {
-    SendOwn("SetScreenColorRPC", Target::AllBuffered,
-            {bs::net::ByteArray{color.r, color.g, color.b, color.a}});
+    SendOwn(calls::SetScreenColorRPC, Target::AllBuffered,
+            bs::net::ByteArray{color.r, color.g, color.b, color.a});
 }
 
 void DisasterManager::DisableScreenColor() {
-    SendOwn("DisableScreenColorRPC", Target::AllBuffered);
+    SendOwn(calls::DisableScreenColorRPC, Target::AllBuffered);
 }
 void DisasterManager::SetBlockWallEnabled(bool b) {
-    SendOwn("SetBlockWall", Target::All, {b});
+    SendOwn(calls::SetBlockWall, Target::All, b);
 }
 void DisasterManager::Respawn() {
-    SendOwn("RespawnRPC", Target::All);
+    SendOwn(calls::RespawnRPC, Target::All);
 }
 void DisasterManager::RestorePlayerListMethod() {
     // The call names the players of this cycle: replayed to a later joiner, "the room's players"
@@ -155,11 +156,11 @@ void DisasterManager::RestorePlayerListMethod() {
     std::vector<int> actors;
     if (auto* net = Net())
         for (const auto& p : net->PlayerList()) actors.push_back(p.actor);
-    SendOwn("RestorePlayerList", Target::AllBuffered, {actors});
+    SendOwn(calls::RestorePlayerList, Target::AllBuffered, actors);
 }
 
 void DisasterManager::SetCurrentDisastersMethod(const std::vector<std::string>& names) {
-    SendOwn("SetCurrentDisasters", Target::AllBuffered, {names});
+    SendOwn(calls::SetCurrentDisasters, Target::AllBuffered, names);
 }
 
 // ---------------------------------------------------------------- the cycle
@@ -238,7 +239,7 @@ void DisasterManager::TriggerDisaster(const std::string& disaster) {
 bs::Routine DisasterManager::BuildToEscape() {
     co_await bs::Wait(kBuildAlertDelay);
     N_ShowTopAlert("Build to escape", Target::All);
-    SendOwn("OpenInventory", Target::All);
+    SendOwn(calls::OpenInventory, Target::All);
 }
 
 std::string DisasterManager::SurvivorsText() const {
@@ -260,7 +261,7 @@ void DisasterManager::OnDisasterStop() {
         SetStageMethod(0);
     }
     Respawn();
-    SendOwn("CheckLocalPlayerWon", Target::All);
+    SendOwn(calls::CheckLocalPlayerWon, Target::All);
     SetBlockWallEnabled(true);
 }
 

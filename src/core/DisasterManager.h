@@ -105,5 +105,7 @@ private:
     void DisableScreenColorRPC(const bs::net::CallInfo& info);
     void OpenInventory(const bs::net::CallInfo& info);
 
-    void SendOwn(const std::string& method, bs::net::Target target, bs::net::Args args = {});
+    // Sends a call on the driver's own identity (a warning when it has none).
+    template <class... A, class... U>
+    void SendOwn(const bs::proto::Call<A...>& call, bs::net::Target target, U&&... args);
 };

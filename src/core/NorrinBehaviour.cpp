@@ -11,6 +11,7 @@
 #include "platform/net/NetworkIdentity.h"
 
 using bs::net::Target;
+namespace calls = bs::proto::calls;
 
 void NorrinBehaviour::OnStart() {
     GetRPCs();
@@ -52,69 +53,71 @@ std::optional<bs::net::Player> NorrinBehaviour::N_GetNetPlayerFromID(int id) con
     return net->FindPlayer(id);
 }
 
-void NorrinBehaviour::SendShared(const std::string& method, Target target, bs::net::Args args) {
-    if (auto* rpcs = GetRPCs()) rpcs->RPC(method, target, std::move(args));
+template <class... A, class... U>
+void NorrinBehaviour::SendShared(const bs::proto::Call<A...>& call, Target target, U&&... args) {
+    if (auto* rpcs = GetRPCs()) rpcs->Send(call, target, std::forward<U>(args)...);
 }
 
-void NorrinBehaviour::SendSharedTo(const std::string& method, int actor, bs::net::Args args) {
-    if (auto* rpcs = GetRPCs()) rpcs->RPCToActor(method, actor, std::move(args));
+template <class... A, class... U>
+void NorrinBehaviour::SendSharedTo(const bs::proto::Call<A...>& call, int actor, U&&... args) {
+    if (auto* rpcs = GetRPCs()) rpcs->SendTo(call, actor, std::forward<U>(args)...);
 }
 
 // ---------------------------------------------------------------- shared remote calls
 
 void NorrinBehaviour::N_SetTimeText(int minutes, int seconds, Target target) {
     if (!N_IsMaster()) return;
-    SendShared("SetTimeText", target, {minutes, seconds});
+    SendShared(calls::SetTimeText, target, minutes, seconds);
 }
 
 void NorrinBehaviour::N_ShowTopAlert(const std::string& str, Target target) {
-    SendShared("ShowTopAlert", target, {str});
+    SendShared(calls::ShowTopAlert, target, str);
 }
 
 void NorrinBehaviour::N_ShowTopAlert(const std::string& str, const bs::net::Player& player) {
-    SendSharedTo("ShowTopAlert", player.actor, {str});
+    SendSharedTo(calls::ShowTopAlert, player.actor, str);
 }
 
 void NorrinBehaviour::N_ShowAlert(const std::string& title, const std::string& message, Target target) {
-    SendShared("ShowAlert", target, {title, message});
+    SendShared(calls::ShowAlert, target, title, message);
 }
 
 void NorrinBehaviour::N_StartIconSorting() {
-    SendShared("StartIconSortingRPC", Target::All, {});
+    SendShared(calls::StartIconSortingRPC, Target::All);
 }
 
 void NorrinBehaviour::N_SetIconSorting(const std::string& disaster) {
-    SendShared("SetIconSortingRPC", Target::All, {disaster});
+    SendShared(calls::SetIconSortingRPC, Target::All, disaster);
 }
 
 void NorrinBehaviour::N_SpawnAsPlayer(const std::vector<float>& f_vector3, Target target) {
-    SendShared("SpawnAsPlayer", target, {f_vector3});
+    SendShared(calls::SpawnAsPlayer, target, f_vector3);
 }
 
 void NorrinBehaviour::N_SpawnAsPlayer(const std::vector<float>& f_vector3,
                                       const bs::net::Player& player) {
-    SendSharedTo("SpawnAsPlayer", player.actor, {f_vector3});
+    SendSharedTo(calls::SpawnAsPlayer, player.actor, f_vector3);
 }
 
 void NorrinBehaviour::N_SpawnAsProp(Target target) {
-    SendShared("SpawnAsProp", target, {});
+    SendShared(calls::SpawnAsProp, target);
 }
 
 void NorrinBehaviour::N_SpawnAsProp(const bs::net::Player& player) {
-    SendSharedTo("SpawnAsProp", player.actor, {});
+    SendSharedTo(calls::SpawnAsProp, player.actor);
 }
 
 void NorrinBehaviour::N_SetHunterDoor(bool b, Target target) {
-    SendShared("SetHunterDoor", target, {b});
+    SendShared(calls::SetHunterDoor, target, b);
 }
 
 void NorrinBehaviour::N_SetHunterDoor(bool b, const bs::net::Player& player) {
-    SendSharedTo("SetHunterDoor", player.actor, {b});
+    SendSharedTo(calls::SetHunterDoor, player.actor, b);
 }
 
 void NorrinBehaviour::N_TeleporEveryoneTo(const std::vector<float>& f_vector3) {
     if (!N_IsMaster()) return;
-    SendShared("TeleportTo", Target::All, {f_vector3});
+    SendShared(calls::TeleportTo, Target::All, f_vector3);
 }
 
 void NorrinBehaviour::N_TeleporNetPlayerTo(int id, const std::vector<float>& f_vector3) {
@@ -124,7 +127,7 @@ void NorrinBehaviour::N_TeleporNetPlayerTo(int id, const std::vector<float>& f_v
         Ctx().log().Debug("teleport of actor " + std::to_string(id) + ", who is not in the room, not sent");
         return;
     }
-    SendSharedTo("TeleportTo", player->actor, {f_vector3});
+    SendSharedTo(calls::TeleportTo, player->actor, f_vector3);
 }
 
 void NorrinBehaviour::N_TeleportPlayerCollection(const std::vector<int>& ids,
@@ -135,7 +138,7 @@ void NorrinBehaviour::N_TeleportPlayerCollection(const std::vector<int>& ids,
 
 void NorrinBehaviour::N_TeleportObjectTo(const bs::net::NetworkIdentity& identity, const glm::vec3& position,
                                          Target target) {
-    SendShared("TeleportObjectRPC", target, {identity.viewId, FloatVector::ToFloatArray(position)});
+    SendShared(calls::TeleportObjectRPC, target, identity.viewId, FloatVector::ToFloatArray(position));
 }
 
 // ---------------------------------------------------------------- spawning and observing

@@ -84,7 +84,10 @@ protected:
     bs::net::NetworkIdentity* OwnIdentity() const;
 
 private:
-    void SendShared(const std::string& method, bs::net::Target target, bs::net::Args args);
-    void SendSharedTo(const std::string& method, int actor, bs::net::Args args);
+    // Send a call through the scene's RPCs_NorrinBehaviour.
+    template <class... A, class... U>
+    void SendShared(const bs::proto::Call<A...>& call, bs::net::Target target, U&&... args);
+    template <class... A, class... U>
+    void SendSharedTo(const bs::proto::Call<A...>& call, int actor, U&&... args);
     bs::net::NetworkIdentity* RandomIdentityOf(const std::vector<bs::GameObject*>& objects);
 };

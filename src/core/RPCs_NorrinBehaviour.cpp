@@ -11,6 +11,8 @@ BS_COMPONENT(RPCs_NorrinBehaviour, [](bs::TypeBuilder<RPCs_NorrinBehaviour>& t) 
     t.Field("hunterDoor", &RPCs_NorrinBehaviour::hunterDoor);
 });
 
+namespace calls = bs::proto::calls;
+
 namespace {
 // A position from a peer; a malformed one is refused with a log line.
 std::optional<glm::vec3> PositionOf(bs::Context& ctx, const char* call, const std::vector<float>& f_vector3) {
@@ -27,16 +29,16 @@ void RPCs_NorrinBehaviour::OnCreate() {
         return;
     }
     using Self = RPCs_NorrinBehaviour;
-    id->HandleFrom("SetTimeText", bs::net::MaySend::Master, this, &Self::SetTimeText);
-    id->Handle("ShowTopAlert", bs::net::MaySend::MasterOrItself, this, &Self::ShowTopAlert);
-    id->Handle("ShowAlert", bs::net::MaySend::Master, this, &Self::ShowAlert);
-    id->Handle("StartIconSortingRPC", bs::net::MaySend::Master, this, &Self::StartIconSortingRPC);
-    id->Handle("SetIconSortingRPC", bs::net::MaySend::Master, this, &Self::SetIconSortingRPC);
-    id->Handle("SpawnAsPlayer", bs::net::MaySend::Master, this, &Self::SpawnAsPlayer);
-    id->Handle("SpawnAsProp", bs::net::MaySend::Master, this, &Self::SpawnAsProp);
-    id->Handle("SetHunterDoor", bs::net::MaySend::Master, this, &Self::SetHunterDoor);
-    id->HandleFrom("TeleportTo", bs::net::MaySend::Master, this, &Self::TeleportTo);
-    id->Handle("TeleportObjectRPC", bs::net::MaySend::Master, this, &Self::TeleportObjectRPC);
+    id->Handle(calls::SetTimeText, this, &Self::SetTimeText);
+    id->Handle(calls::ShowTopAlert, this, &Self::ShowTopAlert);
+    id->Handle(calls::ShowAlert, this, &Self::ShowAlert);
+    id->Handle(calls::StartIconSortingRPC, this, &Self::StartIconSortingRPC);
+    id->Handle(calls::SetIconSortingRPC, this, &Self::SetIconSortingRPC);
+    id->Handle(calls::SpawnAsPlayer, this, &Self::SpawnAsPlayer);
+    id->Handle(calls::SpawnAsProp, this, &Self::SpawnAsProp);
+    id->Handle(calls::SetHunterDoor, this, &Self::SetHunterDoor);
+    id->Handle(calls::TeleportTo, this, &Self::TeleportTo);
+    id->Handle(calls::TeleportObjectRPC, this, &Self::TeleportObjectRPC);
 }
 
 void RPCs_NorrinBehaviour::SetTimeText(const bs::net::CallInfo&, int minutes, int seconds) {

@@ -8,6 +8,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/net/NetworkIdentity.h"
 
+namespace calls = bs::proto::calls;
+
 BS_COMPONENT(DAcidRain, [](bs::TypeBuilder<DAcidRain>& t) {
     DisasterBehaviour::DescribeFields(t);
     t.Field("radius", &DAcidRain::radius).Field("test", &DAcidRain::test);
@@ -19,8 +21,8 @@ void DAcidRain::OnCreate() {
         Ctx().log().Warn("DAcidRain has no network identity: the rain calls cannot arrive");
         return;
     }
-    id->HandleFrom("SpawnRainRPC", bs::net::MaySend::Master, this, &DAcidRain::SpawnRainRPC);
-    id->HandleFrom("ClearRPC", bs::net::MaySend::Master, this, &DAcidRain::ClearRPC);
+    id->Handle(calls::SpawnRainRPC, this, &DAcidRain::SpawnRainRPC);
+    id->Handle(calls::ClearRPC, this, &DAcidRain::ClearRPC);
 }
 
 void DAcidRain::OnFrame() {
@@ -50,12 +52,12 @@ glm::vec3 DAcidRain::NextDropPosition() {
 
 void DAcidRain::SpawnTick() {
     if (auto* id = OwnIdentity())
-        id->RPC("SpawnRainRPC", bs::net::Target::All, {FloatVector::ToFloatArray(NextDropPosition())});
+        id->Send(calls::SpawnRainRPC, bs::net::Target::All, FloatVector::ToFloatArray(NextDropPosition()));
 }
 
 void DAcidRain::StopDisaster() {
     DisableScreenColor();
-    if (auto* id = OwnIdentity()) id->RPC("ClearRPC", bs::net::Target::All);
+    if (auto* id = OwnIdentity()) id->Send(calls::ClearRPC, bs::net::Target::All);
     cycle_.Finish();
 }
 

@@ -5,6 +5,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/net/NetworkIdentity.h"
 
+namespace calls = bs::proto::calls;
+
 BS_COMPONENT(DBlackhole, [](bs::TypeBuilder<DBlackhole>& t) {
     DisasterBehaviour::DescribeFields(t);
     t.Field("blackHole", &DBlackhole::blackHole);
@@ -12,7 +14,7 @@ BS_COMPONENT(DBlackhole, [](bs::TypeBuilder<DBlackhole>& t) {
 
 void DBlackhole::OnCreate() {
     if (auto* id = OwnIdentity())
-        id->HandleFrom("SetBlackholeRPC", bs::net::MaySend::Master, this, &DBlackhole::SetBlackholeRPC);
+        id->Handle(calls::SetBlackholeRPC, this, &DBlackhole::SetBlackholeRPC);
     else
         Ctx().log().Warn("DBlackhole has no network identity: the hole cannot be switched");
 }
@@ -34,7 +36,7 @@ void DBlackhole::StopDisaster() {
 
 void DBlackhole::SetBlackhole(bool b) {
     if (!N_IsMaster()) return;
-    if (auto* id = OwnIdentity()) id->RPC("SetBlackholeRPC", bs::net::Target::All, {b});
+    if (auto* id = OwnIdentity()) id->Send(calls::SetBlackholeRPC, bs::net::Target::All, b);
 }
 
 void DBlackhole::SetBlackholeRPC(const bs::net::CallInfo&, bool b) {

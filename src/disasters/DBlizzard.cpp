@@ -14,6 +14,8 @@
 #include "platform/engine/Context.h"
 #include "platform/net/NetworkIdentity.h"
 
+namespace calls = bs::proto::calls;
+
 BS_COMPONENT(DBlizzard, [](bs::TypeBuilder<DBlizzard>& t) {
     DisasterBehaviour::DescribeFields(t);
     t.Field("targetPos", &DBlizzard::targetPos)
@@ -36,8 +38,8 @@ void DBlizzard::OnCreate() {
         Ctx().log().Warn("DBlizzard has no network identity: the wind calls cannot arrive");
         return;
     }
-    id->HandleFrom("SpawnWindRPC", bs::net::MaySend::Master, this, &DBlizzard::SpawnWindRPC);
-    id->HandleFrom("ClearRPC", bs::net::MaySend::Master, this, &DBlizzard::ClearRPC);
+    id->Handle(calls::SpawnWindRPC, this, &DBlizzard::SpawnWindRPC);
+    id->Handle(calls::ClearRPC, this, &DBlizzard::ClearRPC);
 }
 
 void DBlizzard::OnFrame() {
@@ -106,8 +108,8 @@ void DBlizzard::SpawnTick() {
     auto* id = OwnIdentity();
     if (!id) return;
     auto send = [id](const Gust& g) {
-        id->RPC("SpawnWindRPC", bs::net::Target::All,
-                {FloatVector::ToFloatArray(g.start), FloatVector::ToFloatArray(g.end)});
+        id->Send(calls::SpawnWindRPC, bs::net::Target::All, FloatVector::ToFloatArray(g.start),
+                 FloatVector::ToFloatArray(g.end));
     };
     if (const auto gust = NextGust()) send(*gust);
     if (fallFromStage <= 0 || stage(Ctx()) < fallFromStage || Ctx().random().Value() >= fallShare) return;
@@ -116,7 +118,7 @@ void DBlizzard::SpawnTick() {
 }
 
 void DBlizzard::StopDisaster() {
-    if (auto* id = OwnIdentity()) id->RPC("ClearRPC", bs::net::Target::AllBuffered);
+    if (auto* id = OwnIdentity()) id->Send(calls::ClearRPC, bs::net::Target::AllBuffered);
     DisableScreenColor();
     cycle_.Finish();
     SetSoundActive(false);

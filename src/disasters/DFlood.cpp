@@ -6,6 +6,8 @@
 #include "platform/net/NetworkIdentity.h"
 #include "platform/render/MeshRenderer.h"
 
+namespace calls = bs::proto::calls;
+
 BS_COMPONENT(DFlood, [](bs::TypeBuilder<DFlood>& t) {
     DisasterBehaviour::DescribeFields(t);
     t.Field("water", &DFlood::water)
@@ -20,8 +22,8 @@ void DFlood::OnCreate() {
         Ctx().log().Warn("DFlood has no network identity: the flood calls cannot arrive");
         return;
     }
-    id->HandleFrom("InitDisaster", bs::net::MaySend::Master, this, &DFlood::InitDisaster);
-    id->HandleFrom("StopDisaster", bs::net::MaySend::Master, this, &DFlood::StopDisaster);
+    id->Handle(calls::InitDisaster, this, &DFlood::InitDisaster);
+    id->Handle(calls::StopDisaster, this, &DFlood::StopDisaster);
 }
 
 // A flood added by code gets its water after creation; it takes the rest height then.
@@ -40,11 +42,11 @@ void DFlood::TakeRestHeight() {
 }
 
 void DFlood::StartDisaster() {
-    cycle_.StartBuildPhase(kBuild, kBuild, [this] { SendOwn("InitDisaster"); });
+    cycle_.StartBuildPhase(kBuild, kBuild, [this] { SendOwn(calls::InitDisaster); });
 }
 
-void DFlood::SendOwn(const char* method) {
-    if (auto* id = OwnIdentity()) id->RPC(method, bs::net::Target::All);
+void DFlood::SendOwn(const bs::proto::Call<>& call) {
+    if (auto* id = OwnIdentity()) id->Send(call, bs::net::Target::All);
 }
 
 void DFlood::InitDisaster(const bs::net::CallInfo&) {
@@ -52,7 +54,7 @@ void DFlood::InitDisaster(const bs::net::CallInfo&) {
     // The master client times the flood and switches building off for everyone. The others send
     // nothing: their change would only repeat it, and in Protector, where building stays on, every
     // peer refuses a player other than the master switching it on.
-    if (N_IsMaster()) cycle_.StartDisasterPhase(kFlood, [this] { SendOwn("StopDisaster"); });
+    if (N_IsMaster()) cycle_.StartDisasterPhase(kFlood, [this] { SendOwn(calls::StopDisaster); });
 }
 
 void DFlood::OnPhysicsStep() {

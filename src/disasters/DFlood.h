@@ -33,7 +33,7 @@ private:
     void TakeRestHeight();
     void InitDisaster(const bs::net::CallInfo& info);
     void StopDisaster(const bs::net::CallInfo& info);
-    void SendOwn(const char* method);
+    void SendOwn(const bs::proto::Call<>& call);
     void PutWaterAtRest();
 
     DisasterCycle cycle_{*this};

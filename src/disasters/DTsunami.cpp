@@ -9,6 +9,8 @@
 #include "platform/engine/Context.h"
 #include "platform/net/NetworkIdentity.h"
 
+namespace calls = bs::proto::calls;
+
 BS_COMPONENT(DTsunami, [](bs::TypeBuilder<DTsunami>& t) {
     DisasterBehaviour::DescribeFields(t);
     t.Field("tsunamiInstance", &DTsunami::tsunamiInstance)
@@ -30,8 +32,8 @@ void DTsunami::OnCreate() {
         Ctx().log().Warn("DTsunami has no network identity: the wave calls cannot arrive");
         return;
     }
-    id->HandleFrom("SetTsunamiActive", bs::net::MaySend::Master, this, &DTsunami::SetTsunamiActive);
-    id->HandleFrom("RestoreRPC", bs::net::MaySend::Master, this, &DTsunami::RestoreRPC);
+    id->Handle(calls::SetTsunamiActive, this, &DTsunami::SetTsunamiActive);
+    id->Handle(calls::RestoreRPC, this, &DTsunami::RestoreRPC);
 }
 
 void DTsunami::OnStart() {
@@ -59,7 +61,7 @@ void DTsunami::StartWave() {
     SetCanBuild(false);
     startTsunamiDisplacement = true;
     shownSeconds_ = -1;
-    if (auto* id = OwnIdentity()) id->RPC("SetTsunamiActive", bs::net::Target::All, {true});
+    if (auto* id = OwnIdentity()) id->Send(calls::SetTsunamiActive, bs::net::Target::All, true);
 }
 
 void DTsunami::OnFrame() {
@@ -91,7 +93,7 @@ void DTsunami::MoveWave(bs::GameObject& wave) {
     if (left > kArrivalDistance) return;
     startTsunamiDisplacement = false;
     End();
-    if (auto* id = OwnIdentity()) id->RPC("RestoreRPC", bs::net::Target::AllBuffered);
+    if (auto* id = OwnIdentity()) id->Send(calls::RestoreRPC, bs::net::Target::AllBuffered);
 }
 
 void DTsunami::ShowArrivalClock(float distanceLeft) {

@@ -13,6 +13,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/net/NetworkIdentity.h"
 
+namespace calls = bs::proto::calls;
+
 using bs::net::Target;
 
 BS_COMPONENT(DUFOAttack, [](bs::TypeBuilder<DUFOAttack>& t) {
@@ -54,8 +56,8 @@ void DUFOAttack::OnCreate() {
         Ctx().log().Warn("DUFOAttack has no network identity: the saucer calls cannot arrive");
         return;
     }
-    id->HandleFrom("SpawnUFOCustomRPC", bs::net::MaySend::Master, this, &DUFOAttack::SpawnUFOCustomRPC);
-    id->HandleFrom("ClearUFOsRPC", bs::net::MaySend::Master, this, &DUFOAttack::ClearUFOsRPC);
+    id->Handle(calls::SpawnUFOCustomRPC, this, &DUFOAttack::SpawnUFOCustomRPC);
+    id->Handle(calls::ClearUFOsRPC, this, &DUFOAttack::ClearUFOsRPC);
 }
 
 void DUFOAttack::OnStart() {
@@ -97,7 +99,7 @@ void DUFOAttack::InitDisaster() {
 }
 
 void DUFOAttack::StopDisaster() {
-    if (auto* id = View()) id->RPC("ClearUFOsRPC", Target::AllBuffered);
+    if (auto* id = View()) id->Send(calls::ClearUFOsRPC, Target::AllBuffered);
     cycle.Finish();
 }
 
@@ -113,7 +115,7 @@ void DUFOAttack::SpawnUFO() {
     const glm::vec3 position =
         start->transform().Position() +
         glm::vec3(random.Range(-beginAmplitudeX, beginAmplitudeX), random.Range(0.0f, beginAmplitudeY), 0.0f);
-    id->RPC("SpawnUFOCustomRPC", Target::All, {FloatVector::ToFloatArray(position)});
+    id->Send(calls::SpawnUFOCustomRPC, Target::All, FloatVector::ToFloatArray(position));
 }
 
 void DUFOAttack::SpawnUFOCustomRPC(const bs::net::CallInfo&, const std::vector<float>& position) {

@@ -10,6 +10,8 @@
 #include "platform/net/NetworkIdentity.h"
 #include "platform/ui/Button.h"
 
+namespace calls = bs::proto::calls;
+
 BS_COMPONENT(Turret, [](bs::TypeBuilder<Turret>& t) {
     t.Field("bulletSpeed", &Turret::bulletSpeed)
         .Field("interactionPoint", &Turret::interactionPoint)
@@ -25,8 +27,7 @@ BS_COMPONENT(Turret, [](bs::TypeBuilder<Turret>& t) {
 });
 
 void Turret::OnCreate() {
-    if (auto* id = OwnIdentity())
-        id->Handle("SpawnBullet", bs::net::MaySend::Anyone, this, &Turret::SpawnBulletRPC);
+    if (auto* id = OwnIdentity()) id->Handle(calls::SpawnBullet, this, &Turret::SpawnBulletRPC);
 }
 
 void Turret::OnStart() {
@@ -67,7 +68,7 @@ void Turret::Shoot() {
     const auto muzzle = Muzzle();
     auto* id = OwnIdentity();
     if (!muzzle || !id) return;
-    id->RPC("SpawnBullet", bs::net::Target::All, {FloatVector::ToFloatArray(*muzzle)});
+    id->Send(calls::SpawnBullet, bs::net::Target::All, FloatVector::ToFloatArray(*muzzle));
 }
 
 void Turret::ShootOffline() {

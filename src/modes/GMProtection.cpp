@@ -9,6 +9,8 @@
 #include "platform/net/NetworkIdentity.h"
 #include "platform/physics/Rigidbody.h"
 
+namespace calls = bs::proto::calls;
+
 using bs::net::Target;
 using Norrin::Timers::Clock;
 
@@ -30,8 +32,7 @@ bool GMProtection::IsModeActive() const {
 
 void GMProtection::OnCreate() {
     // At creation: a joiner's replayed restore must find its handler.
-    if (auto* id = OwnIdentity())
-        id->HandleFrom("RestoreObjectRPC", bs::net::MaySend::Master, this, &GMProtection::RestoreObjectRPC);
+    if (auto* id = OwnIdentity()) id->Handle(calls::RestoreObjectRPC, this, &GMProtection::RestoreObjectRPC);
 }
 
 void GMProtection::OnStart() {
@@ -137,7 +138,7 @@ void GMProtection::EndMatch() {
     DisasterManager* driver = DisasterManager::GetDisasterManager(Ctx());
     auto* driverId = driver ? driver->object().GetComponent<bs::net::NetworkIdentity>() : nullptr;
     if (driverId)
-        driverId->RPC("RewardPlayersWithDisasterEnd", Target::All);
+        driverId->Send(calls::RewardPlayersWithDisasterEnd, Target::All);
     else
         Ctx().log().Warn("GMProtection: no driver identity; survivors not rewarded");
     PrepareNextDisaster(kCubeHeld);
@@ -160,7 +161,7 @@ void GMProtection::OnObjectDestroyed(Prop&) {
 
 void GMProtection::SendRestore() {
     if (auto* id = OwnIdentity())
-        id->RPC("RestoreObjectRPC", Target::All);
+        id->Send(calls::RestoreObjectRPC, Target::All);
     else
         RestoreObject();
 }

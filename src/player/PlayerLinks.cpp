@@ -12,6 +12,8 @@
 #include "platform/net/NetworkIdentity.h"
 #include "platform/render/ModelPreview.h"
 
+namespace calls = bs::proto::calls;
+
 namespace PlayerLinks {
 
 bs::GameObject* CreateNetworked(bs::Context& ctx, const std::string& templateName, const glm::vec3& position,
@@ -40,7 +42,7 @@ void SendLeaveList(bs::Context& ctx, int actorNumber) {
         ctx.log().Debug("no DisasterManager with a network identity in the scene; LeaveList not sent");
         return;
     }
-    id->RPC("LeaveList", bs::net::Target::AllBuffered, {actorNumber});
+    id->Send(calls::LeaveList, bs::net::Target::AllBuffered, actorNumber);
 }
 
 void CountDeath(bs::Context& ctx) {

@@ -18,6 +18,8 @@
 #include "player/PlayerLinks.h"
 #include "player/ShotRules.h"
 
+namespace calls = bs::proto::calls;
+
 BS_COMPONENT(PlayerStatus, [](bs::TypeBuilder<PlayerStatus>& t) {
     t.Field("maxHealth", &PlayerStatus::maxHealth)
         .Field("respawnButton", &PlayerStatus::respawnButton)
@@ -55,8 +57,8 @@ bool PlayerStatus::IsOwned() const {
 void PlayerStatus::OnCreate() {
     // Registered at creation: a shot may arrive in the same batch as the character itself.
     if (bs::net::NetworkIdentity* id = OwnIdentity()) {
-        id->HandleFrom("TakeDamageRpc", bs::net::MaySend::Anyone, this, &PlayerStatus::TakeDamageRpc);
-        id->HandleFrom("HoldWeaponRPC", bs::net::MaySend::Owner, this, &PlayerStatus::HoldWeaponRPC);
+        id->Handle(calls::TakeDamageRpc, this, &PlayerStatus::TakeDamageRpc);
+        id->Handle(calls::HoldWeaponRPC, this, &PlayerStatus::HoldWeaponRPC);
     }
 }
 
@@ -112,7 +114,7 @@ void PlayerStatus::TellHeldWeapon(const std::string& weapon) {
     heldWeapon = weapon;
     bs::net::NetworkIdentity* id = OwnIdentity();
     // Kept for joiners; each call replaces this body's earlier one in the room's store.
-    if (id && IsOwned()) id->RPC("HoldWeaponRPC", bs::net::Target::OthersBuffered, {weapon});
+    if (id && IsOwned()) id->Send(calls::HoldWeaponRPC, bs::net::Target::OthersBuffered, weapon);
 }
 
 void PlayerStatus::HoldWeaponRPC(const bs::net::CallInfo&, const std::string& weapon) {

@@ -23,6 +23,8 @@
 #include "player/PointerEvents.h"
 #include "player/Weapon.h"
 
+namespace calls = bs::proto::calls;
+
 BS_COMPONENT(WeaponManager);
 
 namespace {
@@ -224,7 +226,7 @@ void WeaponManager::DamageRaycast() {
         auto* id = target->GetComponent<bs::net::NetworkIdentity>();
         if (!status || !id) return;
         const int damage = currentWeapon ? currentWeapon->bulletDamage : 0;
-        id->RPCToActor("TakeDamageRpc", id->OwnerActorNr(), {damage, PlayerLinks::LocalActor(ctx)});
+        id->SendTo(calls::TakeDamageRpc, id->OwnerActorNr(), damage, PlayerLinks::LocalActor(ctx));
         HitMarker::ShowHit(ctx);
         return;
     }

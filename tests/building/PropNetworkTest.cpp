@@ -217,11 +217,13 @@ TEST_F(PropNetworkTest, AMalformedPoseFromAPeerIsRefusedAndMovesNothing) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     auto* id = Copy(b, block)->GetComponent<bs::net::NetworkIdentity>();
     // A second apart: warnings about one sender reach the log once a second.
-    id->RPCToActor("CarryPoseRPC", 1, {std::vector<float>{5, 5}, std::vector<float>{0, 0, 0, 1}});
+    id->SendTo(bs::proto::calls::CarryPoseRPC, 1, std::vector<float>{5, 5}, std::vector<float>{0, 0, 0, 1});
     world.Run(1.1);
-    id->RPCToActor("CarryPoseRPC", 1, {std::vector<float>{5, nan, 5}, std::vector<float>{0, 0, 0, 1}});
+    id->SendTo(bs::proto::calls::CarryPoseRPC, 1, std::vector<float>{5, nan, 5},
+               std::vector<float>{0, 0, 0, 1});
     world.Run(1.1);
-    id->RPCToActor("CarryPoseRPC", 1, {std::vector<float>{5, 5, 5}, std::vector<float>{0, 0, 0, 0}});
+    id->SendTo(bs::proto::calls::CarryPoseRPC, 1, std::vector<float>{5, 5, 5},
+               std::vector<float>{0, 0, 0, 0});
     world.Run(0.5);
     ASSERT_EQ(warnings.size(), 3u);
     for (const std::string& w : warnings)

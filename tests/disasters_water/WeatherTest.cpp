@@ -234,9 +234,9 @@ TEST(DBlizzard, AGustFliesAtAHundredUnitsASecondAndEndsAtItsGoal) {
     OfflineWater w(Game::Classic);
     auto& b = static_cast<DBlizzard&>(*DisasterRegistry::Find(w.ctx(), "DBlizzard"));
     const DBlizzard::Gust g = b.AimedGust({0, 10, 0}, glm::vec3(0.0f));
-    b.object().GetComponent<bs::net::NetworkIdentity>()->RPC(
-        "SpawnWindRPC", bs::net::Target::All,
-        {std::vector<float>{g.start.x, g.start.y, g.start.z}, std::vector<float>{g.end.x, g.end.y, g.end.z}});
+    b.object().GetComponent<bs::net::NetworkIdentity>()->Send(
+        bs::proto::calls::SpawnWindRPC, bs::net::Target::All,
+        std::vector<float>{g.start.x, g.start.y, g.start.z}, std::vector<float>{g.end.x, g.end.y, g.end.z});
     bs::GameObject* gust = w.ctx().Find(DBlizzard::kWindTemplate);
     ASSERT_NE(gust, nullptr);
     EXPECT_EQ(CountTagged(w.ctx(), "Wind"), 1);

@@ -1,6 +1,7 @@
 // A hostile member of our protocol against a headless player on the real room server process
 // over UDP: what members may not create is refused by the server, and hits from a member with no
-// body, no weapon and no reach count for nothing on the player's client.
+// body, no weapon and no reach, or with arguments of the wrong types, count for nothing on the
+// player's client.
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,21 @@ TEST(HostileMemberEndToEnd, CreationsOffTheListAreRefusedAndShotsFromNowhereHurt
 
     for (const char* notOurs : {"PlayerRig", "Shop", "GameplayMatch"})
         EXPECT_NE(mallory.Instantiate(notOurs, {0, 0, 0}, {0, 0, 0, 1}, 0, {}), 0);
+    // A hit with a float for its damage, as no honest build sends it: dropped before it counts.
+    mallory.SendRemoteCall(hostBody, "TakeDamageRpc", bs::proto::Target::Player,
+                           {bs::proto::Value(1000.0f), bs::proto::Value(mallory.LocalActor())}, hostActor);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            pump();
+            return !Lines(dir / "Host.log", "remote call TakeDamageRpc").empty();
+        },
+        std::chrono::seconds(10)))
+        << "logs in " << dir;
+    const auto badTypes = Lines(dir / "Host.log", "remote call TakeDamageRpc");
+    ASSERT_FALSE(badTypes.empty());
+    EXPECT_NE(badTypes[0].find("with arguments (float, int) that do not match its handler; dropped"),
+              std::string::npos)
+        << badTypes[0];
     // Shotgun hits in its own name, five a second: no body holds that gun.
     for (int i = 0; i < 10; ++i) {
         mallory.SendRemoteCall(hostBody, "TakeDamageRpc", bs::proto::Target::Player,

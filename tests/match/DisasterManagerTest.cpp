@@ -120,8 +120,8 @@ TEST_F(OfflineMatchTest, WhenEveryoneDiesTheMatchRestartsAtStageOne) {
     RunUntil([&] { return Announced(); }, 10);
     RunUntil([&] { return !manager().canBuild; });
     // The player's status reports the death to every client.
-    manager().object().GetComponent<bs::net::NetworkIdentity>()->RPC("LeaveList",
-                                                                     bs::net::Target::AllBuffered, {1});
+    manager().object().GetComponent<bs::net::NetworkIdentity>()->Send(bs::proto::calls::LeaveList,
+                                                                      bs::net::Target::AllBuffered, 1);
     EXPECT_TRUE(manager().alivePlayers.empty());
 
     RunUntil([&] { return c().dialogsShown.back().title == "Info"; });

@@ -137,9 +137,9 @@ TEST_F(MatchScenarioTest, ALateJoinerTakesTheMatchStateAndForgedMasterCallsChang
 
     // Bob is no master: what only the master sends is refused everywhere, also when replayed.
     auto* driver = bob.Manager().object().GetComponent<bs::net::NetworkIdentity>();
-    driver->RPC("SetStage", Target::AllBuffered, {9});
-    driver->RPC("SetBlockWall", Target::All, {true});
-    driver->RPC("RestorePlayerList", Target::AllBuffered, {std::vector<int>{2}});
+    driver->Send(bs::proto::calls::SetStage, Target::AllBuffered, 9);
+    driver->Send(bs::proto::calls::SetBlockWall, Target::All, true);
+    driver->Send(bs::proto::calls::RestorePlayerList, Target::AllBuffered, std::vector<int>{2});
     world.Run(0.2);
     for (MatchView* v : {&ann, &bob}) {
         SCOPED_TRACE(v->ctx().Name());
@@ -164,7 +164,8 @@ TEST_F(MatchScenarioTest, WhenTheHostLeavesEveryoneReloadsAndTheNewHostRunsTheMa
     MatchView& cid = Join("Cid");
     ASSERT_TRUE(RunUntil([&] { return Showing(cid, "Next Disaster"); }));
     sceneLoads.clear();
-    for (MatchView* v : {&bob, &cid}) ASSERT_NE(v->net().Instantiate("prop_box1", {3, 1, 3}, {1, 0, 0, 0}), nullptr);
+    for (MatchView* v : {&bob, &cid})
+        ASSERT_NE(v->net().Instantiate("prop_box1", {3, 1, 3}, {1, 0, 0, 0}), nullptr);
     world.Run(0.2);
 
     const double left = bob.ctx().time().Now();

@@ -14,6 +14,10 @@ using bs::net::Target;
 
 namespace {
 
+// A call of this test's own, one that is kept for later joiners, and one that never is.
+constexpr bs::proto::Call<std::string> kSay{"Say", bs::net::MaySend::Anyone, bs::proto::keep::Kept};
+constexpr bs::proto::Call<std::string> kMutter{"Mutter", bs::net::MaySend::Anyone, bs::proto::keep::Live};
+
 // Records the calls it receives and streams one int.
 class Echo : public bs::Component {
 public:
@@ -23,7 +27,8 @@ public:
     int state = 0;
     void OnCreate() override {
         auto* id = object().GetComponent<bs::net::NetworkIdentity>();
-        id->HandleFrom("Say", bs::net::MaySend::Anyone, this, &Echo::Say);
+        id->Handle(kSay, this, &Echo::Say);
+        id->Handle(kMutter, this, &Echo::Say);
         id->onStreamWrite = [this](bs::net::StreamWriter& w) { w.Send(state); };
         id->onStreamRead = [this](bs::net::StreamReader& r, const bs::net::CallInfo&) {
             r.Receive(streamed);
@@ -54,9 +59,9 @@ protected:
 TEST_F(NetworkIdentityTest, AllRunsOnTheSenderAtOnceAndAllViaServerOnlyOnTheEcho) {
     bs::Context& a = Join("a");
     bs::Context& b = Join("b");
-    HubId(a).RPC("Say", Target::All, {std::string("now")});
+    HubId(a).Send(kSay, Target::All, "now");
     EXPECT_EQ(Hub(a).heard, (std::vector<std::string>{"now"}));
-    HubId(a).RPC("Say", Target::AllViaServer, {std::string("echo")});
+    HubId(a).Send(kSay, Target::AllViaServer, "echo");
     EXPECT_EQ(Hub(a).heard.size(), 1u);
     world.Run(0.2);
     EXPECT_EQ(Hub(a).heard, (std::vector<std::string>{"now", "echo"}));
@@ -66,8 +71,9 @@ TEST_F(NetworkIdentityTest, AllRunsOnTheSenderAtOnceAndAllViaServerOnlyOnTheEcho
 
 TEST_F(NetworkIdentityTest, ALateJoinerGetsBufferedCallsInOrderAndNetworkedObjects) {
     bs::Context& a = Join("a");
-    for (const char* t : {"one", "two", "three"}) HubId(a).RPC("Say", Target::AllBuffered, {std::string(t)});
-    HubId(a).RPC("Say", Target::All, {std::string("live only")});
+    for (const char* t : {"one", "two", "three"}) HubId(a).Send(kSay, Target::AllBuffered, t);
+    HubId(a).Send(kSay, Target::All, "live only");
+    HubId(a).Send(kMutter, Target::AllBuffered, "never kept");  // a programming error: sent live
     bs::GameObject* box = bs::net::Network::Of(a)->Instantiate("netbox", {1, 2, 3}, glm::quat(1, 0, 0, 0));
     ASSERT_NE(box, nullptr);
     box->GetComponent<Echo>()->state = 42;
@@ -94,7 +100,8 @@ TEST_F(NetworkIdentityTest, ALateJoinerGetsBufferedCallsInOrderAndNetworkedObjec
 TEST_F(NetworkIdentityTest, ArgumentsThatDoNotMatchAreDroppedAndNonOwnersCannotDestroy) {
     bs::Context& a = Join("a");
     bs::Context& b = Join("b");
-    HubId(b).RPC("Say", Target::All, {5});  // an int where a string is expected
+    // What another build of the game could send: an int where a string is declared.
+    bs::net::Network::Of(b)->SendRpc(HubId(b), "Say", Target::All, 0, {5});
     world.Run(0.2);
     EXPECT_TRUE(Hub(a).heard.empty());
     EXPECT_TRUE(Hub(b).heard.empty());
@@ -140,9 +147,9 @@ TEST(OfflinePlayTest, AClientWithoutAServerPlaysInARoomOfItsOwnServer) {
     // Calls the server gives back come back on the next frame, with the server's word on the sender.
     Echo& hub = *c.Find("Hub")->GetComponent<Echo>();
     auto& hubId = *c.Find("Hub")->GetComponent<bs::net::NetworkIdentity>();
-    hubId.RPC("Say", Target::Others, {std::string("nobody")});
-    hubId.RPC("Say", Target::AllViaServer, {std::string("echo")});
-    hubId.RPC("Say", Target::MasterClient, {std::string("master")});
+    hubId.Send(kSay, Target::Others, "nobody");
+    hubId.Send(kSay, Target::AllViaServer, "echo");
+    hubId.Send(kSay, Target::MasterClient, "master");
     EXPECT_TRUE(hub.heard.empty());
     c.Frame(1.0f / 60);
     EXPECT_EQ(hub.heard, (std::vector<std::string>{"echo", "master"}));

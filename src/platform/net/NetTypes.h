@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "protocol/Calls.h"
 #include "protocol/Messages.h"
 
 namespace bs::net {
@@ -49,14 +50,9 @@ using Properties = proto::PropertyTable;
 using RoomOptions = proto::RoomOptions;
 using RoomInfo = proto::RoomInfo;
 
-// Who may send a remote call. Declared where its handler is registered and checked in the one
+// Who may send a remote call: part of its declaration (protocol/Calls.h), checked in the one
 // place that dispatches calls, before any handler runs (also when the sender runs it itself).
-enum class MaySend : uint8_t {
-    Anyone,          // any member of the room: the handler checks what the arguments claim
-    Master,          // the master client
-    MasterOrItself,  // the master client, or a client telling itself (the "You die" banner)
-    Owner,           // whoever controls the object: its creator, or the master for scene and room objects
-};
+using MaySend = proto::MaySend;
 
 // Who sent a remote call or stream record, as the server tells it.
 struct CallInfo {

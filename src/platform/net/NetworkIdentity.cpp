@@ -45,19 +45,14 @@ int NetworkIdentity::OwnerActorNr() const {
     return ownerActor_ ? ownerActor_ : network_->MasterActorNumber();
 }
 
-void NetworkIdentity::RPC(const std::string& method, Target target, Args args) {
-    if (!network_) return Receive(method, CallInfo{0, true, true}, args);
-    network_->SendRpc(*this, method, target, 0, std::move(args));
-}
-
-void NetworkIdentity::RPC(const std::string& method, const Player& player, Args args) {
-    RPCToActor(method, player.actor, std::move(args));
-}
-
-void NetworkIdentity::RPCToActor(const std::string& method, int actor, Args args) {
-    if (actor <= 0) return;
-    if (!network_) return Receive(method, CallInfo{0, true, true}, args);
-    network_->SendRpc(*this, method, Target::All, actor, std::move(args));
+void NetworkIdentity::SendCall(const proto::CallRule& rule, Target target, int actor, Args args) {
+    const std::string method(rule.name);
+    if (!rule.keeping.buffered && (target == Target::AllBuffered || target == Target::OthersBuffered)) {
+        Ctx().log().Error(method + " is not kept for players who join later; sent unbuffered");
+        target = target == Target::AllBuffered ? Target::All : Target::Others;
+    }
+    if (!network_) return Receive(method, CallInfo{0, true, true}, args);  // no network: it runs here
+    network_->SendRpc(*this, method, target, actor, std::move(args));
 }
 
 bool NetworkIdentity::Admits(MaySend sender, const CallInfo& info) const {

@@ -77,7 +77,7 @@ struct Client {
         size_t calls = 0;
         client->Service();
         while (auto ev = client->NextEvent()) {
-            calls += std::holds_alternative<event::RemoteCallReceived>(*ev);
+            calls += std::holds_alternative<proto::RemoteCallEvent>(*ev);
             if (auto* s = std::get_if<proto::StateStreamEvent>(&*ev); s && record && !s->values.empty()) {
                 if (const int32_t* stamp = s->values[0].Get<int32_t>()) record(*stamp);
             }

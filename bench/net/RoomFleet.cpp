@@ -86,7 +86,7 @@ public:
                     OnRecord(m, *s, received);
                 } else if (std::holds_alternative<bs::proto::ObjectCreated>(*ev)) {
                     ++m.othersCreated;
-                } else if (auto* c = std::get_if<net::event::RemoteCallReceived>(&*ev)) {
+                } else if (auto* c = std::get_if<bs::proto::RemoteCallEvent>(&*ev)) {
                     if (!c->args.empty() && c->args[0].Get<int32_t>())
                         received(*c->args[0].Get<int32_t>(), false);
                 }

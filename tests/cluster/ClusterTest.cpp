@@ -178,7 +178,7 @@ TEST_F(ClusterTest, ARoomMadeOnOneNodeIsListedOnAnotherAndJoinedThroughAThird) {
     // The guest plays on the host's node now: it sees the host's body and reaches the host.
     EXPECT_EQ(guest.client->OwnerOf(body), host.client->LocalActor());
     ASSERT_TRUE(guest.client->SendRemoteCall(body, "Wave", proto::Target::Others, {proto::Value(7)}));
-    ASSERT_TRUE(RunUntil([&] { return host.Count<event::RemoteCallReceived>() == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return host.Count<proto::RemoteCallEvent>() == 1; }));
     ASSERT_TRUE(RunUntil([&] { return watcher.Lists("castle", 2); }));
 }
 
@@ -269,7 +269,7 @@ TEST_F(ClusterTest, RoomsKeepPlayingThroughARedisRestartAndComeBackToTheDirector
     redis.Stop();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(host.client->SendRemoteCall(body, "Ping", proto::Target::Others, {}));
-    ASSERT_TRUE(RunUntil([&] { return guest.Count<event::RemoteCallReceived>() == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return guest.Count<proto::RemoteCallEvent>() == 1; }));
     // A node without Redis still lists its own rooms.
     Client& local = Connect("local", *nodes[0]);
     local.client->JoinLobby();

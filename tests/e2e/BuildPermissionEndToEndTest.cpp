@@ -64,11 +64,11 @@ TEST(BuildPermissionEndToEnd, AJoinerDuringABuildPhaseAndAMemberSwitchingBuildin
                         joinerActor = p->player.actor;
                         joinedWhileBuilding = building;
                     }
-                } else if (auto* c = std::get_if<ev::RemoteCallReceived>(&*e)) {
+                } else if (auto* c = std::get_if<bs::proto::RemoteCallEvent>(&*e)) {
                     if (c->method == "SetStage") driver = c->viewId;
                     if (c->method != "SetCanBuildRPC") continue;
-                    if (!c->sender.isMaster) {
-                        switchesByOthers.push_back("actor " + std::to_string(c->sender.actor));
+                    if (c->sender != mallory.MasterActor()) {
+                        switchesByOthers.push_back("actor " + std::to_string(c->sender));
                         continue;
                     }
                     building = !c->args.empty() && c->args[0] == bs::proto::Value(true);

@@ -29,7 +29,7 @@ struct Member {
             if (auto* s = std::get_if<proto::StateStreamEvent>(&*ev)) {
                 if (!s->values.empty() && s->values[0].Get<int32_t>())
                     stateFrames.push_back(*s->values[0].Get<int32_t>());
-            } else if (auto* c = std::get_if<event::RemoteCallReceived>(&*ev)) {
+            } else if (auto* c = std::get_if<proto::RemoteCallEvent>(&*ev)) {
                 calls.push_back(c->method);
                 callsAt.push_back(stateFrames.size());
             }

@@ -35,7 +35,7 @@ bool RunUntil(std::vector<Player*> players, const std::function<void()>& pumpSer
         for (Player* p : players) {
             p->client->Service();
             while (auto ev = p->client->NextEvent()) {
-                if (auto* call = std::get_if<event::RemoteCallReceived>(&*ev))
+                if (auto* call = std::get_if<proto::RemoteCallEvent>(&*ev))
                     p->calls.push_back(call->method);
                 if (std::holds_alternative<proto::StateStreamEvent>(*ev)) ++p->states;
                 p->events.push_back(std::move(*ev));

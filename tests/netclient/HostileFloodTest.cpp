@@ -36,7 +36,7 @@ struct Member {
         return EventsOfKind<E>(events);
     }
     size_t CallsOf(const std::string& method) const {
-        const auto calls = Of<event::RemoteCallReceived>();
+        const auto calls = Of<proto::RemoteCallEvent>();
         return std::count_if(calls.begin(), calls.end(), [&](const auto& c) { return c.method == method; });
     }
     template <class E>

@@ -92,7 +92,7 @@ protected:
     // Method names of the calls c received, in order.
     std::vector<std::string> Calls(const RoomClient& c) {
         std::vector<std::string> out;
-        for (const auto& call : EventsOf<event::RemoteCallReceived>(c)) out.push_back(call.method);
+        for (const auto& call : EventsOf<proto::RemoteCallEvent>(c)) out.push_back(call.method);
         return out;
     }
 };

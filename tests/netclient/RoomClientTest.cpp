@@ -37,9 +37,9 @@ TEST_F(RoomClientTest, JoinerGetsBufferedCallsInSendingOrderBeforeLiveTraffic) {
     EXPECT_LT(joined, created);
     EXPECT_EQ(std::get<proto::ObjectCreated>(*created).spawn.data, proto::ValueList{proto::Value(5)});
     EXPECT_EQ(b.OwnerOf(box), 1);
-    for (const auto& call : EventsOf<event::RemoteCallReceived>(b)) {
-        EXPECT_EQ(call.sender.actor, 1);
-        EXPECT_TRUE(call.sender.isMaster);
+    for (const auto& call : EventsOf<proto::RemoteCallEvent>(b)) {
+        EXPECT_EQ(call.sender, 1);
+        EXPECT_EQ(b.MasterActor(), 1);
     }
 }
 

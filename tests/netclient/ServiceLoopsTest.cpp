@@ -126,8 +126,8 @@ TEST_F(ServiceLoopsTest, ClientsOfRoomsOnDifferentLoopsSeeOneLobbyAndJoinEachOth
     EXPECT_EQ(d.client->OwnerOf(cBody), c.client->LocalActor());
     EXPECT_EQ(d.Of<proto::RequestFailed>().size(), 0u);
     ASSERT_TRUE(d.client->SendRemoteCall(cBody, "Wave", proto::Target::Others, {proto::Value(7)}));
-    ASSERT_TRUE(RunUntil([&] { return !c.Of<event::RemoteCallReceived>().empty(); }));
-    EXPECT_EQ(c.Of<event::RemoteCallReceived>()[0].sender.actor, d.client->LocalActor());
+    ASSERT_TRUE(RunUntil([&] { return !c.Of<proto::RemoteCallEvent>().empty(); }));
+    EXPECT_EQ(c.Of<proto::RemoteCallEvent>()[0].sender, d.client->LocalActor());
 
     // b leaves its room on the second loop: its lobby there lists the rooms of the other two.
     b.client->LeaveRoom();

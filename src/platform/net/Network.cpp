@@ -459,7 +459,7 @@ void Network::On(proto::ObjectCreated& e) {
     if (!o) ctx_.log().Error("networked creation of \"" + spawn.templateName + "\" failed here");
 }
 
-void Network::On(event::RemoteCallReceived& e) {
+void Network::On(proto::RemoteCallEvent& e) {
     NetworkIdentity* id = FindIdentity(e.viewId);
     if (!id) {
         ctx_.log().Debug("remote call " + e.method + " for missing view " + std::to_string(e.viewId) + " dropped");
@@ -467,7 +467,8 @@ void Network::On(event::RemoteCallReceived& e) {
     }
     Args args;
     if (!FromWireList(e.args, args)) return;
-    id->Receive(e.method, CallInfo{e.sender.actor, e.sender.isMaster, e.sender.actor == client_->LocalActor()},
+    // Who sent it as the room stands now, when the call is handed out.
+    id->Receive(e.method, CallInfo{e.sender, e.sender == client_->MasterActor(), e.sender == client_->LocalActor()},
                 args);
 }
 

@@ -170,7 +170,7 @@ private:
     void On(event::MasterClientSwitched& e);
     void On(event::NicknameChanged& e);
     void On(proto::RoomPropertiesChanged& e);
-    void On(event::RemoteCallReceived& e);
+    void On(proto::RemoteCallEvent& e);
     void On(proto::ObjectCreated& e);
     void On(proto::ObjectDestroyed& e);
     void On(proto::StateStreamEvent& e);

@@ -108,8 +108,7 @@ struct RoomClientApply {
     }
     void operator()(proto::RemoteCallEvent& m) {
         if (!c.room_) return;
-        Sender sender{m.sender, m.sender == c.room_->masterActor};
-        Ready(event::RemoteCallReceived{m.viewId, std::move(m.method), std::move(m.args), sender});
+        Ready(std::move(m));
     }
     void operator()(proto::ObjectCreated& m) {
         if (!c.room_) return;

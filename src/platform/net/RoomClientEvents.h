@@ -12,12 +12,6 @@
 
 namespace bs::net {
 
-// Who sent a remote call, as it stood when the call was dispatched.
-struct Sender {
-    int actor = 0;
-    bool isMaster = false;
-};
-
 namespace event {
 
 // RoomClient::RoomList() and PlayersOnServer() hold the new state.
@@ -36,12 +30,6 @@ struct MasterClientSwitched {
 };
 struct NicknameChanged {
     Player player;
-};
-struct RemoteCallReceived {
-    int viewId = 0;
-    std::string method;
-    proto::ValueList args;
-    Sender sender;
 };
 // Another player lost its connection; its seat waits for it.
 struct PlayerAway {
@@ -72,6 +60,7 @@ struct Rejoined {};
 //                             and the connection stays up, out of any room
 //   proto::RequestFailed      a create or join request failed
 //   proto::RoomPropertiesChanged  (Null values were removed)
+//   proto::RemoteCallEvent    a call of another player, or one the server gives back to this one
 //   proto::ObjectCreated      a networked creation by another player (or replayed to a joiner)
 //   proto::ObjectDestroyed    by its owner or the master client, or because its creator left
 //   proto::StateStreamEvent
@@ -81,7 +70,7 @@ using RoomEvent =
     std::variant<proto::Welcome, proto::Closed, proto::LobbyJoined, event::RoomListUpdated, event::RoomCreated,
                  event::RoomJoined, proto::RoomLeft, proto::RequestFailed, event::PlayerEntered,
                  event::PlayerLeft, event::MasterClientSwitched, event::NicknameChanged,
-                 proto::RoomPropertiesChanged, event::RemoteCallReceived, proto::ObjectCreated,
+                 proto::RoomPropertiesChanged, proto::RemoteCallEvent, proto::ObjectCreated,
                  proto::ObjectDestroyed, proto::StateStreamEvent, proto::ErrorReply, event::PlayerAway,
                  event::PlayerBack, event::ConnectionInterrupted, event::Rejoined, proto::Notice>;
 

@@ -2,8 +2,8 @@
 
 #include "core/DisasterBehaviour.h"
 #include "core/DisasterManager.h"
+#include "core/HuntCountdown.h"
 #include "core/LocalPlayerControl.h"
-#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
 #include "platform/net/Network.h"
 
@@ -53,12 +53,8 @@ std::optional<std::vector<std::string>> CurrentDisasters(bs::Context& ctx) {
 }
 
 void StartPropHuntCountdown(bs::Context& ctx) {
-    // The prop hunt controller is reached by its class name and its bindable StartCountdown.
-    bs::Component* hunter = ctx.FindByClassName("MPropHunter");
-    const bs::ComponentType* type = bs::ComponentRegistry::Global().Find("MPropHunter");
-    const bs::MethodInfo* start = type ? type->FindMethod("StartCountdown") : nullptr;
-    if (!hunter || !start) return ctx.log().Debug("HudLinks: no prop hunt controller to start");
-    start->invoke(*hunter, bs::Value());
+    if (auto* hunt = ctx.FindObjectOfType<HuntCountdown>()) return hunt->StartCountdown();
+    ctx.log().Debug("HudLinks: no prop hunt controller to start");
 }
 
 bs::GameObject* LocalCharacterBody(bs::Context& ctx) {

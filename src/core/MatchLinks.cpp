@@ -10,8 +10,8 @@
 #include "core/MatchCharacter.h"
 #include "core/ModeHandOver.h"
 #include "core/ModeManager.h"
+#include "core/PropDisguise.h"
 #include "core/RandomDisasterIcon.h"
-#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
 #include "platform/net/NetworkIdentity.h"
 
@@ -80,12 +80,8 @@ void RespawnLocalPlayer(bs::Context& ctx) {
 }
 
 void SpawnAsRandomProp(bs::Context& ctx) {
-    // The prop hunt's local side is reached by its class name and its bindable SpawnRandomProp.
-    bs::Component* controller = ctx.FindByClassName("MPropController");
-    const bs::ComponentType* type = bs::ComponentRegistry::Global().Find("MPropController");
-    const bs::MethodInfo* spawn = type ? type->FindMethod("SpawnRandomProp") : nullptr;
-    if (!controller || !spawn) return Missing(ctx, "MPropController (SpawnRandomProp)");
-    spawn->invoke(*controller, bs::Value());
+    if (auto* disguise = ctx.FindObjectOfType<PropDisguise>()) return disguise->SpawnRandomProp();
+    Missing(ctx, "MPropController (SpawnRandomProp)");
 }
 
 void ObservePlayerBody(bs::Context& ctx, bs::GameObject& body) {

@@ -3,7 +3,7 @@
 // display, dialogs, the local player, the build tool, blocks, the game
 // modes, the profile), in one place. The layers above are reached through the
 // small interfaces they implement (LocalPlayerControl, MatchCharacter,
-// MatchCamera, BuildTool, MatchBlock, ModeHandOver) and the profile through
+// MatchCamera, BuildTool, MatchBlock, ModeHandOver, PropDisguise) and the profile through
 // SurvivalNews. Each call looks its component up and does nothing, with one
 // debug line, when the scene has none.
 

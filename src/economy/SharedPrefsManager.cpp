@@ -5,7 +5,7 @@
 #include "core/Dialog.h"
 #include "economy/LocalProfile.h"
 #include "economy/N_LocalPlayer.h"
-#include "platform/engine/ComponentRegistry.h"
+#include "economy/NicknameAsker.h"
 #include "platform/engine/Context.h"
 #include "platform/net/Network.h"
 #include "platform/ui/Utf8.h"
@@ -21,17 +21,10 @@ bool IsWhiteSpace(char32_t c) {
            c == 0x3000;
 }
 
-// The nickname dialog belongs to the main menu, which builds on the profile; it is reached through
-// its registered "SetNick" so the profile does not depend on the menu.
+// The nickname dialog belongs to the main menu, which builds on the profile.
 void ReopenNicknameDialog(bs::Context& ctx) {
-    bs::Component* menu = ctx.FindByClassName("SMainMenu");
-    const bs::MethodInfo* setNick =
-        menu ? bs::ComponentRegistry::Global().Find("SMainMenu")->FindMethod("SetNick") : nullptr;
-    if (!setNick) {
-        ctx.log().Debug("profile: no main menu with SetNick in the scene; the nickname dialog stays closed");
-        return;
-    }
-    setNick->invoke(*menu, bs::Value{});
+    if (auto* menu = ctx.FindObjectOfType<NicknameAsker>()) return menu->AskNickname();
+    ctx.log().Debug("profile: no main menu with SetNick in the scene; the nickname dialog stays closed");
 }
 
 void RefuseNickname(bs::Context& ctx, const std::string& message) {

@@ -4,11 +4,12 @@
 
 #include <string>
 
+#include "economy/NicknameAsker.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
 
-class SMainMenu : public bs::Component {
+class SMainMenu : public bs::Component, public NicknameAsker {
 public:
     bs::Ref<bs::GameObject> matchPanel;
     bs::Ref<bs::GameObject> shopPanel;
@@ -23,6 +24,7 @@ public:
     void OnStart() override;
 
     void SetNick();
+    void AskNickname() override { SetNick(); }
     void Discord();
     void ShowMatchPanel();
     void HideMatchPanel();

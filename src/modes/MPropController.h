@@ -10,6 +10,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "core/PropDisguise.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 
@@ -20,7 +21,7 @@ class GameObject;
 
 namespace Norrin::GameModes {
 
-class MPropController : public bs::Component {
+class MPropController : public bs::Component, public PropDisguise {
 public:
     static constexpr std::array<const char*, 4> propHuntNames = {"SM_Prop_Barrel_01", "SM_Prop_Candle_01",
                                                                  "SM_Prop_Crate_01", "SM_Prop_Potion_07"};
@@ -34,7 +35,7 @@ public:
     static constexpr int kSpawnSlots = 8;
     static constexpr float kSpawnSlotRadius = 3.0f;
 
-    void SpawnRandomProp();
+    void SpawnRandomProp() override;
     void SpawnPropPlayer(const std::string& propName, const glm::vec3& pos);
     void PreprarePropPlayer(bs::GameObject* propPlayer);
     // This client's place for its prop near the spawn point.

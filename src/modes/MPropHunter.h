@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "core/HuntCountdown.h"
 #include "core/Interval.h"
 #include "core/ModeHandOver.h"
 #include "core/NorrinBehaviour.h"
@@ -26,7 +27,7 @@ class Text;
 
 namespace Norrin::GameModes {
 
-class MPropHunter : public NorrinBehaviour, public ModeHandOver {
+class MPropHunter : public NorrinBehaviour, public ModeHandOver, public HuntCountdown {
 public:
     static constexpr int kCountdownSeconds = 15;
     static constexpr float kCheckPeriod = 0.5f;
@@ -65,7 +66,7 @@ public:
     void PrepareForNewMatch() override;
     void EndMatch() override {}
 
-    void StartCountdown();
+    void StartCountdown() override;
     void StartMode();
     void PropPlayersWon();
     void HunterPlayersWon();

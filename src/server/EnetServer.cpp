@@ -21,14 +21,20 @@ constexpr int kSocketBufferBytes = 4 * 1024 * 1024;
 constexpr size_t kMaxWaitingBytesPerPeer = 4 * proto::kMaxPacketBytes;
 // A peer that acknowledges nothing for this long is gone (a crashed client, a phone off the
 // network): ENet's own 5-30 s kept its seat and its place in the room long after the player had
-// noticed. It pings every 0.5 s, so a silent peer is dropped 3-4 s after it was last heard.
-constexpr enet_uint32 kPeerTimeoutMinimumMs = 3000;
-constexpr enet_uint32 kPeerTimeoutMaximumMs = 3500;
+// noticed.
+constexpr enet_uint32 kSilenceMs = 3500;
+// A peer that acknowledged nothing for this long is pinged, so a live one is heard at least this
+// often. ENet pings by itself only while nothing else of ours awaits an acknowledgement.
+constexpr enet_uint32 kPingMs = 500;
 // ENet itself looks for silence only when a resend falls due, and the waits between resends
-// double from the round trip it measured: on a young connection that came to 6 s and more. A live
-// peer is heard at least every half second (its pings, or its acknowledgements of ours), so its
+// double from the round trip it measured: on a young connection that came to 6 s and more. So
 // silence is measured directly, this often.
 constexpr enet_uint32 kSilenceCheckMs = 100;
+// ENet's own timeout only backs that up. It counts from a packet's resends, whose waits double:
+// with a short one, a packet lost four times in a row (one in a thousand on a phone's link that
+// loses a tenth each way) took a connection down that was carrying everything else.
+constexpr enet_uint32 kEnetTimeoutMinimumMs = 10000;
+constexpr enet_uint32 kEnetTimeoutMaximumMs = 30000;
 // On stopping, how long peers have to acknowledge what was last sent to them.
 constexpr std::chrono::milliseconds kStopGrace{1000};
 
@@ -88,7 +94,9 @@ struct EnetServer::Impl {
 
     enet_uint32 nextSilenceCheck = 0;
     bool silenceChecked = false;
-    // Peers not heard for kPeerTimeoutMaximumMs are dropped as timed out.
+    // By peer slot: when it was last pinged (ENet's clock).
+    std::vector<enet_uint32> pingedAt;
+    // Peers not heard for kSilenceMs are dropped as timed out; those quiet for kPingMs pinged.
     void DropSilent();
     void Log(LogLevel level, const std::string& text) const {
         if (log) log(level, text);
@@ -181,14 +189,19 @@ void EnetServer::Impl::DropSilent() {
     nextSilenceCheck = t + kSilenceCheckMs;
     std::vector<PeerId> silent;
     for (const auto& [id, peer] : peers) {
-        if (peer->state == ENET_PEER_STATE_CONNECTED &&
-            t - peer->lastReceiveTime >= kPeerTimeoutMaximumMs && t - peer->lastReceiveTime < 0x80000000u)
+        const enet_uint32 quiet = t - peer->lastReceiveTime;
+        if (peer->state != ENET_PEER_STATE_CONNECTED || quiet >= 0x80000000u) continue;
+        if (quiet >= kSilenceMs) {
             silent.push_back(id);
+        } else if (enet_uint32& pinged = pingedAt[Slot(peer)]; quiet >= kPingMs && t - pinged >= kPingMs) {
+            enet_peer_ping(peer);
+            pinged = t;
+        }
     }
     for (PeerId id : silent) {
         ENetPeer* peer = peers.at(id);
         Log(LogLevel::Debug, "peer " + std::to_string(id) + " timed out: nothing heard for " +
-                                 std::to_string(kPeerTimeoutMaximumMs) + " ms");
+                                 std::to_string(kSilenceMs) + " ms");
         core.OnDisconnect(id);
         peers.erase(id);
         peer->data = nullptr;
@@ -215,7 +228,7 @@ void EnetServer::Impl::Handle(ENetEvent& ev) {
             ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
             peers[id] = ev.peer;
             KeepUnreliableFlowing(ev.peer);
-            enet_peer_timeout(ev.peer, 0, kPeerTimeoutMinimumMs, kPeerTimeoutMaximumMs);
+            enet_peer_timeout(ev.peer, 0, kEnetTimeoutMinimumMs, kEnetTimeoutMaximumMs);
             char host[64] = {};
             if (enet_address_get_host_ip(&ev.peer->address, host, sizeof host) != 0) host[0] = '\0';
             core.OnConnect(id, host);
@@ -311,6 +324,7 @@ bool EnetServer::Start(const EnetServerOptions& options, std::string& error) {
     impl_->host->duplicatePeers = options.peersPerAddress;
     impl_->backlog.assign(impl_->host->peerCount, 0);
     impl_->handshakes.assign(impl_->host->peerCount, {});
+    impl_->pingedAt.assign(impl_->host->peerCount, 0);
     enet_socket_set_option(impl_->host->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
     enet_socket_set_option(impl_->host->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
     impl_->Log(LogLevel::Info, "listening on " + options.bindAddress + ":" + std::to_string(Port()));

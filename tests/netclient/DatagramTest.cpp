@@ -4,8 +4,10 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <set>
 
 #include "FaultRelay.h"
@@ -56,6 +58,17 @@ bool Until(const std::function<void()>& each, const std::function<bool()>& done)
     }
     return false;
 }
+
+// The first reliable send a relay saw once armed (a call), and whether a datagram carries it
+// (its first sending or a resend).
+struct FirstReliableSend {
+    std::optional<std::pair<uint8_t, uint16_t>> send;
+    bool CarriedBy(const Datagram& d) {
+        if (!send && !d.reliableSends.empty()) send = d.reliableSends.front();
+        return send &&
+               std::find(d.reliableSends.begin(), d.reliableSends.end(), *send) != d.reliableSends.end();
+    }
+};
 
 // Two members of one room, `a` owning a body whose records `b` already receives.
 struct Room {
@@ -161,19 +174,16 @@ TEST(Datagrams, RecordsKeepArrivingWhileALostCallIsSentAgain) {
     // The first datagram down to b with a new reliable send (the call) is lost, and so is every
     // retransmission of it until three more datagrams with records got through.
     bool armed = false;
-    std::optional<std::pair<uint8_t, uint16_t>> lost;
+    FirstReliableSend lost;
     int recordsPassedSince = 0;
     int drops = 0;
     relay.SetFault([&](const Datagram& d) {
         if (d.toServer || !armed) return false;
-        if (!lost && !d.reliableSends.empty()) lost = d.reliableSends.front();
-        const bool carries = lost && std::find(d.reliableSends.begin(), d.reliableSends.end(), *lost) !=
-                                         d.reliableSends.end();
-        if (carries && recordsPassedSince < 3) {
+        if (lost.CarriedBy(d) && recordsPassedSince < 3) {
             ++drops;
             return true;
         }
-        if (lost && d.unreliableSends > 0) ++recordsPassedSince;
+        if (lost.send && d.unreliableSends > 0) ++recordsPassedSince;
         return false;
     });
 
@@ -204,6 +214,60 @@ TEST(Datagrams, RecordsKeepArrivingWhileALostCallIsSentAgain) {
     int later = 0;
     for (size_t i = 0; i < r.b.callsAt[0]; ++i) later += r.b.stateFrames[i] > kCallFrame;
     EXPECT_GE(later, 2) << "records waited behind the lost call";
+}
+
+// One call lost with every resend of it for 4 s, each way: ENet waits twice as long before each
+// resend, so that is four or more losses in a row, as a phone's link that loses a tenth each way
+// deals out now and then. The link carries everything else meanwhile; it stays up, and the call
+// arrives with the first resend let through.
+TEST(Datagrams, ACallLostWithEveryResendForFourSecondsArrivesAndTheLinkStaysUp) {
+    for (const bool up : {false, true}) {
+        SCOPED_TRACE(up ? "lost on its way up to the server" : "lost on its way down from the server");
+        ServerProcess server;
+        ASSERT_NE(server.Port(), 0);
+        FaultRelay relay(server.Port());
+        Room r;
+        // Only b goes through the relay; it sends the call or is sent it.
+        Populate(r, server.Port(), relay.Port(), [&] { relay.Pump(); });
+        if (HasFatalFailure()) return;
+
+        bool armed = false;
+        FirstReliableSend lost;
+        std::optional<Clock::time_point> firstDrop;
+        int drops = 0;
+        relay.SetFault([&](const Datagram& d) {
+            if (d.toServer != up || !armed || !lost.CarriedBy(d)) return false;
+            if (!firstDrop) firstDrop = Clock::now();
+            if (Clock::now() - *firstDrop >= std::chrono::seconds(4)) return false;
+            ++drops;
+            return true;
+        });
+
+        Member& sender = up ? r.b : r.a;
+        Member& receiver = up ? r.a : r.b;
+        bool dropped = false;
+        int frame = 0;
+        const auto deadline = Clock::now() + std::chrono::seconds(40);
+        while (receiver.calls.empty() && !dropped && Clock::now() < deadline) {
+            relay.Pump();
+            for (Member* m : {&r.a, &r.b}) {
+                m->client->Service();
+                m->Take();
+            }
+            r.a.client->SendState(r.body, {proto::Value(frame)});
+            if (frame++ == 5) {
+                armed = true;
+                sender.client->SendRemoteCall(3, "Explode", proto::Target::Others, {});
+            }
+            for (Member* m : {&r.a, &r.b}) m->client->Flush();
+            dropped = !r.b.client->IsConnected() || r.a.client->Players().size() != 2;
+            pollfd none{-1, 0, 0};
+            poll(&none, 0, 1);
+        }
+        EXPECT_FALSE(dropped) << "the link was given up after " << drops << " losses of the call";
+        EXPECT_GE(drops, 4) << "the call was not lost long enough";
+        EXPECT_EQ(receiver.calls, std::vector<std::string>{"Explode"});
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "protocol/Limits.h"
 
@@ -11,12 +12,22 @@ namespace {
 // Without an acknowledgement for this long a connection (or an attempt at one) counts as lost.
 constexpr enet_uint32 kTimeoutMinimumMs = 2000;
 constexpr enet_uint32 kTimeoutMaximumMs = 3000;
+// Once connected, that silence is measured here, and a server that acknowledged nothing for this
+// long is pinged, so a live one is heard at least this often (ENet pings by itself only while
+// nothing else of ours awaits an acknowledgement).
+constexpr enet_uint32 kPingMs = 500;
+// ENet's own timeout then only backs it up. It counts from a packet's resends, whose waits double:
+// with a short one, a packet lost four times in a row (one in a thousand on a phone's link that
+// loses a tenth each way) took a connection down that was carrying everything else.
+constexpr enet_uint32 kConnectedTimeoutMinimumMs = 10000;
+constexpr enet_uint32 kConnectedTimeoutMaximumMs = 30000;
 }  // namespace
 
 namespace bs::net {
 
 struct EnetHostState {
     ENetHost* host = nullptr;
+    std::unordered_map<const ENetPeer*, enet_uint32> pingedAt;  // ENet's clock
 
     ~EnetHostState() {
         if (host) enet_host_destroy(host);
@@ -34,8 +45,9 @@ struct EnetHostState {
                 case ENET_EVENT_TYPE_CONNECT:
                     out.kind = TransportEvent::Kind::Connected;
                     // Connected, the same patience: a server gone quiet for 3 s has died or restarted,
-                    // and a player is better off reconnecting than staring at a frozen match.
-                    enet_peer_timeout(ev.peer, 0, kTimeoutMinimumMs, kTimeoutMaximumMs);
+                    // and a player is better off reconnecting than staring at a frozen match
+                    // (DropSilent).
+                    enet_peer_timeout(ev.peer, 0, kConnectedTimeoutMinimumMs, kConnectedTimeoutMaximumMs);
                     // As on the server: state streams are too small to be worth throttling.
                     enet_peer_throttle_configure(ev.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
                                                  ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
@@ -56,7 +68,35 @@ struct EnetHostState {
             }
             if (owner) owner->inbox_.push_back(std::move(out));
         }
+        DropSilent();
         enet_host_flush(host);
+    }
+
+    // After what arrived was read, so a game that could not service the connection for a while
+    // reads the server's acknowledgements before it judges the silence.
+    void DropSilent() {
+        const enet_uint32 t = host->serviceTime;
+        for (size_t i = 0; i < host->peerCount; ++i) {
+            ENetPeer* peer = &host->peers[i];
+            const enet_uint32 quiet = t - peer->lastReceiveTime;
+            if (peer->state != ENET_PEER_STATE_CONNECTED || quiet >= 0x80000000u) continue;
+            enet_uint32& pinged = pingedAt[peer];
+            if (quiet >= kTimeoutMaximumMs) {
+                if (EnetTransport* owner = Owner(peer)) {
+                    TransportEvent out;
+                    out.kind = TransportEvent::Kind::Disconnected;
+                    out.reason = "the connection to the server was lost";
+                    owner->peer_ = nullptr;
+                    owner->inbox_.push_back(std::move(out));
+                }
+                peer->data = nullptr;
+                pingedAt.erase(peer);
+                enet_peer_reset(peer);
+            } else if (quiet >= kPingMs && t - pinged >= kPingMs) {
+                enet_peer_ping(peer);
+                pinged = t;
+            }
+        }
     }
 };
 

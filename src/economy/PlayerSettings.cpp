@@ -27,7 +27,7 @@ const std::vector<S::Entry>& PlayerSettings::Entries() {
         {"settings_effects", "Effects", &S::effectsVolume, nullptr, 0, 100, 10, "%"},
         {"settings_look_speed", "Look speed", &S::lookSpeed, nullptr, 25, 300, 25, "%"},
         {"settings_invert_look", "Invert look", nullptr, &S::invertLook, 0, 1, 1, ""},
-        {"settings_interface_scale", "Interface scale", &S::interfaceScale, nullptr, 80, 110, 10, "%"},
+        {"settings_interface_scale", "Interface scale", &S::interfaceScale, nullptr, 80, 120, 10, "%"},
         {"settings_shadows", "Shadows", nullptr, &S::shadows, 0, 1, 1, ""},
         {"settings_render_scale", "Render scale", &S::renderScale, nullptr, 50, 100, 10, "%"},
         {"settings_frame_rate", "Frame rate", &S::frameRate, nullptr, 30, 60, 30, ""},

@@ -67,10 +67,9 @@ TEST_F(SettingsMenuTest, TapsChangeSettingsThatActAtOnceAndAreThereAtTheNextStar
     // A larger interface leaves room for fewer rows: the panel turns to pages.
     const float usualScale = SettingsPanel::Find(*p.ctx)->object().GetComponent<bs::Canvas>()->ScaleFactor();
     EXPECT_EQ(SettingsPanel::Find(*p.ctx)->Pages(), 1);
-    Tap(p, std::string(kRows) + "settings_interface_scale/More");
-    Tap(p, std::string(kRows) + "settings_interface_scale/More");  // 110% is the largest
+    for (int i = 0; i < 3; ++i) Tap(p, std::string(kRows) + "settings_interface_scale/More");  // 120% is the largest
     EXPECT_FLOAT_EQ(SettingsPanel::Find(*p.ctx)->object().GetComponent<bs::Canvas>()->ScaleFactor(),
-                    usualScale * 1.1f)
+                    usualScale * 1.2f)
         << "the interface at once";
     p.ctx->RunFor(0.1);
     ASSERT_EQ(SettingsPanel::Find(*p.ctx)->Pages(), 2);
@@ -82,7 +81,7 @@ TEST_F(SettingsMenuTest, TapsChangeSettingsThatActAtOnceAndAreThereAtTheNextStar
     EXPECT_EQ(Shown(p, "settings_effects"), "90%");
     EXPECT_EQ(Shown(p, "settings_look_speed"), "125%");
     EXPECT_EQ(Shown(p, "settings_invert_look"), "On");
-    EXPECT_EQ(Shown(p, "settings_interface_scale"), "110%");
+    EXPECT_EQ(Shown(p, "settings_interface_scale"), "120%");
     EXPECT_EQ(Shown(p, "settings_shadows"), "Off");
     EXPECT_EQ(Shown(p, "settings_render_scale"), "90%");
     EXPECT_EQ(Shown(p, "settings_frame_rate"), "30");
@@ -120,8 +119,8 @@ TEST_F(SettingsMenuTest, TapsChangeSettingsThatActAtOnceAndAreThereAtTheNextStar
     EXPECT_EQ(s.effectsVolume, 90);
     EXPECT_EQ(s.lookSpeed, 125);
     EXPECT_TRUE(s.invertLook);
-    EXPECT_EQ(s.interfaceScale, 110);
-    EXPECT_FLOAT_EQ(bs::InterfaceScale::Of(*again.ctx).value, 1.1f);
+    EXPECT_EQ(s.interfaceScale, 120);
+    EXPECT_FLOAT_EQ(bs::InterfaceScale::Of(*again.ctx).value, 1.2f);
     EXPECT_FALSE(s.shadows);
     EXPECT_EQ(s.renderScale, 90);
     EXPECT_FLOAT_EQ(bs::render::Settings(*again.ctx).renderScale, 0.9f);

@@ -175,7 +175,7 @@ TEST(HudLayout, OnWideAndSquarishPhonesEveryControlStaysOnScreenAndClearOfTheOth
         "Canvas/MenuButton",     "Canvas/InformationPanel", "Canvas/Hint",
         "Canvas/Captions"};
     // 16:9, 19.5:9 and 4:3, at the smallest, the usual and the largest interface scale.
-    for (const float scale : {0.8f, 1.0f, 1.1f})
+    for (const float scale : {0.8f, 1.0f, 1.2f})
     for (const Size s : {Size{1280, 720}, Size{1170, 540}, Size{720, 540}}) {
         SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + " at " + std::to_string(scale));
         auto ctx = Gameplay(s.w, s.h, {}, scale);
@@ -384,7 +384,7 @@ TEST(HudLayout, TheMenuAndItsSettingsPanelFitOnWideAndSquarishPhonesAtEveryInter
         }
         EXPECT_GE(seen.size(), 5u);
     };
-    for (const float scale : {0.8f, 1.0f, 1.1f})
+    for (const float scale : {0.8f, 1.0f, 1.2f})
         for (const Size s : {Size{1280, 720}, Size{1170, 540}, Size{720, 540}}) {
             const std::string shape = std::to_string(s.w) + "x" + std::to_string(s.h) + " at " +
                                       std::to_string(static_cast<int>(scale * 100)) + "%";

@@ -340,6 +340,8 @@ struct CloseConnection {
 };
 
 // A call of method on the object viewId; targetActor names the receiver when target is Player.
+// The game's methods and their argument types are declared in protocol/Calls.h; the server
+// relays a call without reading its arguments.
 struct RemoteCall {
     static constexpr MsgType kType = MsgType::RemoteCall;
     int32_t viewId = 0;

@@ -38,7 +38,7 @@ void BM_AcidRainStage3(benchmark::State& state) {
             for (int i = 0; i < 2; ++i) {
                 bs::Context& c = world.AddClient("p" + std::to_string(i + 1), static_cast<uint64_t>(i + 1));
                 LocalProfile::Open(c, fs::path(pattern) / ("profile" + std::to_string(i)));
-                bs::LoopbackWorld::Net(c).SetNickName("Rain" + std::to_string(i + 1));
+                bs::LoopbackWorld::Net(c).SetNickname("Rain" + std::to_string(i + 1));
                 if (!world.JoinRoom(c, "rain", {{"KEY_GAME_MODE", 0}})) return state.SkipWithError("no room");
                 bs::LoopbackWorld::Net(c).LoadLevel("Gameplay");
             }

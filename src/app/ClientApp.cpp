@@ -90,7 +90,7 @@ public:
     void OnJoinedRoom() override {
         if (room_.empty()) return;
         ctx_->log().Info("joined room \"" + Net().RoomName() + "\" as player " +
-                         std::to_string(Net().LocalActorNumber()) +
+                         std::to_string(Net().LocalActor()) +
                          (Net().IsMasterClient() ? " (host)" : ""));
         lostAt_.reset();
         retryAt_.reset();

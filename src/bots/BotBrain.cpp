@@ -271,7 +271,7 @@ glm::vec3 BotBrain::ChooseSite() {
     int index = 0;
     if (auto* net = bs::net::Network::Of(Ctx())) {
         const auto players = net->PlayerList();
-        const int me = net->LocalActorNumber();
+        const int me = net->LocalActor();
         for (size_t i = 0; i < players.size(); ++i)
             if (players[i].actor == me) index = static_cast<int>(i);
     }

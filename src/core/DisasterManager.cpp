@@ -244,7 +244,7 @@ bs::Routine DisasterManager::BuildToEscape() {
 
 std::string DisasterManager::SurvivorsText() const {
     auto* net = Net();
-    const int master = net ? net->MasterActorNumber() : 0;
+    const int master = net ? net->MasterActor() : 0;
     std::string text;
     for (const bs::net::Player& p : alivePlayers)
         text += (p.actor == master ? "[HOST] " : "") + p.nickname.value_or("") + "\n";
@@ -283,7 +283,7 @@ void DisasterManager::PurgeAlivePlayers() {
 void DisasterManager::RewardLocalPlayerIfAlive() {
     auto* net = Net();
     if (!net) return;
-    const int me = net->LocalActorNumber();
+    const int me = net->LocalActor();
     if (std::none_of(alivePlayers.begin(), alivePlayers.end(),
                      [&](const bs::net::Player& p) { return p.actor == me; }))
         return;

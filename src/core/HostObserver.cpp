@@ -26,7 +26,7 @@ HostObserver* HostObserver::GetHostObserver(bs::Context& ctx) {
 std::optional<bs::net::Player> HostObserver::RoomMaster() const {
     auto* net = bs::net::Network::Of(Ctx());
     if (!net || !net->InRoom()) return std::nullopt;
-    return net->FindPlayer(net->MasterActorNumber());
+    return net->FindPlayer(net->MasterActor());
 }
 
 void HostObserver::OnStart() {
@@ -46,7 +46,7 @@ void HostObserver::OnDestroy() {
 
 bool HostObserver::IsPlayerHost() const {
     auto* net = bs::net::Network::Of(Ctx());
-    return net && currentHost && currentHost->actor == net->LocalActorNumber();
+    return net && currentHost && currentHost->actor == net->LocalActor();
 }
 
 void HostObserver::Check() {

@@ -33,7 +33,7 @@ void RefuseNickname(bs::Context& ctx, const std::string& message) {
 
 void Publish(bs::Context& ctx, const std::string& nickname) {
     if (auto* network = bs::net::Network::Of(ctx)) {
-        network->SetNickName(nickname);
+        network->SetNickname(nickname);
     } else {
         ctx.log().Debug("profile: no room service, the nickname is not published");
     }
@@ -103,7 +103,7 @@ void SharedPrefsManager::Init(bs::Context& ctx) {
     }
     Publish(ctx, nickname);
     const auto* network = bs::net::Network::Of(ctx);
-    ctx.log().Info("NICKNAME: " + (network ? network->NickName().value_or("") : nickname));
+    ctx.log().Info("NICKNAME: " + (network ? network->Nickname().value_or("") : nickname));
     N_LocalPlayer::Unlock(ctx, kDefaultBlock);
 }
 

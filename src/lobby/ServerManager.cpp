@@ -306,7 +306,7 @@ void ServerManager::OnConnectedToMaster() {
 }
 
 void ServerManager::OnJoinedLobby() {
-    Ctx().log().Info("Players: " + std::to_string(Net()->CountOfPlayers()));
+    Ctx().log().Info("Players: " + std::to_string(Net()->PlayersOnServer()));
 }
 
 void ServerManager::OnCreatedRoom() {

@@ -48,7 +48,7 @@ glm::vec3 MPropController::SpawnSlot(bs::Context& ctx, const glm::vec3& point) {
     int index = 0;
     if (auto* net = bs::net::Network::Of(ctx)) {
         const auto players = net->PlayerList();
-        const int me = net->LocalActorNumber();
+        const int me = net->LocalActor();
         for (size_t i = 0; i < players.size(); ++i)
             if (players[i].actor == me) index = static_cast<int>(i);
     }

@@ -32,7 +32,7 @@ void DestroyNetworked(bs::Context& ctx, bs::GameObject* object) {
 
 int LocalActor(bs::Context& ctx) {
     auto* net = bs::net::Network::Of(ctx);
-    return net ? net->LocalActorNumber() : 0;
+    return net ? net->LocalActor() : 0;
 }
 
 void SendLeaveList(bs::Context& ctx, int actorNumber) {

@@ -39,7 +39,7 @@ BotRoom::Player& BotRoom::Join(const std::string& nickname, std::optional<int> s
         throw std::runtime_error("no profile for " + nickname);
     SharedPrefsManager::Nickname(c, nickname);
     bs::net::Network& net = bs::LoopbackWorld::Net(c);
-    net.SetNickName(nickname);
+    net.SetNickname(nickname);
     loaders_.push_back(std::make_unique<SceneLoader>(c));
     net.AddCallbacks(loaders_.back().get());
     auto player = std::make_unique<Player>();

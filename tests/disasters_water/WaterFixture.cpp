@@ -99,7 +99,7 @@ bs::Context& WaterRoom::Join(const std::string& name, int gameMode, std::vector<
         if (line.rfind("dialog: ", 0) == 0) titles.push_back(line.substr(8, line.find(" / ") - 8));
     });
     bs::net::Network& net = bs::LoopbackWorld::Net(c);
-    net.SetNickName(name);
+    net.SetNickname(name);
     loaders_.push_back(std::make_unique<WaterSceneOnJoin>(c));
     net.AddCallbacks(loaders_.back().get());
     if (!world_.JoinRoom(c, "water", {{GameResources::Keys::KEY_GAME_MODE, gameMode}}))

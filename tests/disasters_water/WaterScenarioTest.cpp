@@ -36,7 +36,7 @@ TEST_P(WaterScenario, APlayerInTheOpenDiesLeavesEveryAliveListAndTheDriverGetsCo
     WaterRoom room(Game::Ultra);
     bs::Context& host = room.host();
     bs::Context& guest = room.guest();
-    const int guestActor = bs::LoopbackWorld::Net(guest).LocalActorNumber();
+    const int guestActor = bs::LoopbackWorld::Net(guest).LocalActor();
     ASSERT_NE(WaterRoom::LocalStatus(host), nullptr);
     ASSERT_NE(WaterRoom::LocalStatus(guest), nullptr);
     bs::Ref<PlayerStatus> guestStatus(WaterRoom::LocalStatus(guest));

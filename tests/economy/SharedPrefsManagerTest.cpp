@@ -49,7 +49,7 @@ TEST_F(SharedPrefsManagerTest, AValidNicknameIsStoredAndPublished) {
     S::Nickname(ctx, "   a");
     EXPECT_TRUE(S::HasNickname(ctx));
     EXPECT_EQ(S::Nickname(ctx), "   a");
-    EXPECT_EQ(network->NickName(), std::optional<std::string>("   a"));
+    EXPECT_EQ(network->Nickname(), std::optional<std::string>("   a"));
 }
 
 TEST_F(SharedPrefsManagerTest, InvalidOrOverlongNicknamesAreNotStored) {
@@ -57,22 +57,22 @@ TEST_F(SharedPrefsManagerTest, InvalidOrOverlongNicknamesAreNotStored) {
     for (const std::string& bad : {std::string("abc"), std::string("    "), std::string(129, 'x')}) {
         S::Nickname(ctx, bad);
         EXPECT_EQ(S::Nickname(ctx), "Good Name");
-        EXPECT_EQ(network->NickName(), std::optional<std::string>("Good Name"));
+        EXPECT_EQ(network->Nickname(), std::optional<std::string>("Good Name"));
     }
 }
 
 TEST_F(SharedPrefsManagerTest, InitPublishesTheNicknameAndGrantsTheFirstBlock) {
     S::Init(ctx);
-    ASSERT_TRUE(network->NickName().has_value());
-    EXPECT_EQ(network->NickName()->rfind("Player", 0), 0u);
+    ASSERT_TRUE(network->Nickname().has_value());
+    EXPECT_EQ(network->Nickname()->rfind("Player", 0), 0u);
     EXPECT_FALSE(S::HasNickname(ctx));  // the drawn name is published, not stored
-    EXPECT_EQ(network->NickName(), std::optional<std::string>(S::Nickname(ctx)));  // and the menu shows it
-    EXPECT_TRUE(Logged("NICKNAME: " + *network->NickName()));
+    EXPECT_EQ(network->Nickname(), std::optional<std::string>(S::Nickname(ctx)));  // and the menu shows it
+    EXPECT_TRUE(Logged("NICKNAME: " + *network->Nickname()));
     EXPECT_TRUE(N_LocalPlayer::Has(ctx, "prop_box1"));
 
     S::Nickname(ctx, "Stored One");
     S::Init(ctx);
-    EXPECT_EQ(network->NickName(), std::optional<std::string>("Stored One"));
+    EXPECT_EQ(network->Nickname(), std::optional<std::string>("Stored One"));
 }
 
 TEST_F(SharedPrefsManagerTest, AStoredNicknameTheRoomServiceRefusesIsPublishedWithoutWhatItRefuses) {
@@ -89,11 +89,11 @@ TEST_F(SharedPrefsManagerTest, AStoredNicknameTheRoomServiceRefusesIsPublishedWi
         SCOPED_TRACE(c.published);
         LocalProfile::SetString(ctx, S::PROPERTY_NICKNAME, c.stored);
         S::Init(ctx);
-        ASSERT_TRUE(network->NickName().has_value());
+        ASSERT_TRUE(network->Nickname().has_value());
         if (c.published.empty())
-            EXPECT_EQ(network->NickName()->rfind("Player", 0), 0u) << *network->NickName();
+            EXPECT_EQ(network->Nickname()->rfind("Player", 0), 0u) << *network->Nickname();
         else
-            EXPECT_EQ(*network->NickName(), c.published);
+            EXPECT_EQ(*network->Nickname(), c.published);
         EXPECT_EQ(S::Nickname(ctx), c.stored) << "the stored name stays";
     }
 }

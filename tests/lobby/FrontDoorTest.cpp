@@ -93,7 +93,7 @@ TEST_F(FrontDoorTest, TheHostClosesPlayersWithoutANicknameAndKeepsAnEmptyOne) {
     ASSERT_TRUE(RunUntil([&] { return host.ctx->SceneName() == "Gameplay"; }));
     Player& nameless = Client("", false);
     Player& empty = Client("", false);
-    Net(empty).SetNickName("");
+    Net(empty).SetNickname("");
     for (Player* p : {&nameless, &empty}) {
         Net(*p).ConnectUsingSettings();
         ASSERT_TRUE(RunUntil([&] { return Net(*p).IsConnected(); }));

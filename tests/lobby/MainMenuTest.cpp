@@ -79,7 +79,7 @@ TEST_F(MainMenuTest, FirstStartAsksForANicknameUntilAValidOneIsTyped) {
     EXPECT_EQ(SharedPrefsManager::Nickname(*p.ctx), "Tess");
     Run(0.4);
     EXPECT_EQ(p.ctx->Find("Canvas/GameOptions/Profile/Nickname")->GetComponent<bs::Text>()->text, "Tess");
-    EXPECT_EQ(Net(p).NickName().value_or(""), "Tess") << "published on the room service";
+    EXPECT_EQ(Net(p).Nickname().value_or(""), "Tess") << "published on the room service";
 
     Player& again = Start("Tess");  // a later start with the nickname stored
     Step();
@@ -98,7 +98,7 @@ TEST_F(MainMenuTest, NicknamesTheRoomServiceCannotCarryAreRefusedWithAReason) {
         EXPECT_EQ(DialogTitle(p), "Hey");
         EXPECT_FALSE(DialogMessage(p).empty());
         EXPECT_FALSE(SharedPrefsManager::HasNickname(*p.ctx)) << "nothing stored for a refused name";
-        EXPECT_NE(Net(p).NickName().value_or(""), bad) << "nothing sent for a refused name";
+        EXPECT_NE(Net(p).Nickname().value_or(""), bad) << "nothing sent for a refused name";
         ConfirmDialog(p);
     }
 }

@@ -58,7 +58,7 @@ protected:
             if (scene == "Gameplay") CompleteMatchScene(c);
         });
         bs::net::Network& net = bs::LoopbackWorld::Net(c);
-        net.SetNickName(nickname);
+        net.SetNickname(nickname);
         loaders.push_back(std::make_unique<LoadOnJoin>(net));
         net.AddCallbacks(loaders.back().get());
         EXPECT_TRUE(
@@ -122,9 +122,9 @@ TEST_F(HostileMemberTest, CallsFromTheWrongMemberCreationsOfReservedTemplatesAnd
     Call(driver, "SetBlockWall", {true});
     Call(driver, "SetCanBuildRPC", {true});
     Call(driver, "CheckLocalPlayerWon", {});
-    Call(annBody, "TakeDamageRpc", {1'000'000, mallory}, Target::Player, ann.net().LocalActorNumber());
-    Call(annBody, "TakeDamageRpc", {10, bob.net().LocalActorNumber()}, Target::Player,
-         ann.net().LocalActorNumber());
+    Call(annBody, "TakeDamageRpc", {1'000'000, mallory}, Target::Player, ann.net().LocalActor());
+    Call(annBody, "TakeDamageRpc", {10, bob.net().LocalActor()}, Target::Player,
+         ann.net().LocalActor());
     const int matchesBefore = static_cast<int>(bob.ctx().FindObjectsOfType<DisasterManager>().size());
     EXPECT_NE(hostile->Instantiate("GameplayMatch", {0, 0, 0}, {0, 0, 0, 1}, 0, {}), 0);
     EXPECT_NE(hostile->Instantiate("prop_box1", {0, 5, 0}, {0, 0, 0, 1}, 0, {}, true), 0);
@@ -158,7 +158,7 @@ TEST_F(HostileMemberTest, AHitCountsOnlyFromALivingBodyHoldingThatWeaponWithinIt
     const int annBody = ViewOf(Body(ann));
     const glm::vec3 annAt = Body(ann).transform().Position();
     auto hit = [&](int damage) {
-        Call(annBody, "TakeDamageRpc", {damage, mallory}, Target::Player, ann.net().LocalActorNumber());
+        Call(annBody, "TakeDamageRpc", {damage, mallory}, Target::Player, ann.net().LocalActor());
     };
     int body = 0;
     auto pose = [&](glm::vec3 at, bool dead) {

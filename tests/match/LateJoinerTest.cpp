@@ -46,7 +46,7 @@ protected:
         profiles.push_back(dir);
         views.push_back(std::make_unique<MatchView>(c));
         bs::net::Network& net = bs::LoopbackWorld::Net(c);
-        net.SetNickName(nickname);
+        net.SetNickname(nickname);
         loaders.push_back(std::make_unique<LoadOnJoin>(net));
         net.AddCallbacks(loaders.back().get());
         EXPECT_TRUE(

@@ -122,7 +122,7 @@ void MatchClient::OpenProfile() {
 }
 
 void MatchClient::OpenOffline(const std::string& nickname, int gameMode) {
-    net().SetNickName(nickname);
+    net().SetNickname(nickname);
     bs::net::RoomOptions options;
     options.properties.Set(GameResources::Keys::KEY_GAME_MODE, gameMode);
     net().CreateRoom("solo", options);

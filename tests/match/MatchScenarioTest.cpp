@@ -42,7 +42,7 @@ protected:
             sceneLoads.emplace_back(c.Name(), c.time().Now());
         });
         bs::net::Network& net = bs::LoopbackWorld::Net(c);
-        net.SetNickName(nickname);
+        net.SetNickname(nickname);
         loaders.push_back(std::make_unique<LoadOnJoin>(net));
         net.AddCallbacks(loaders.back().get());
         EXPECT_TRUE(world.JoinRoom(c, "match", {{GameResources::Keys::KEY_GAME_MODE, mode}}));
@@ -115,8 +115,8 @@ TEST_F(MatchScenarioTest, ThreePlayersPlayAWholeCycle) {
     ASSERT_TRUE(RunUntil([&] { return !ann.Manager().canBuild; }, 40));
     world.Run(0.2);
     for (MatchView* v : All()) EXPECT_FALSE(v->Manager().canBuild) << v->ctx().Name();
-    const int ann1 = ann.net().LocalActorNumber(), bob2 = bob.net().LocalActorNumber();
-    PlayerLinks::SendLeaveList(cid.ctx(), cid.net().LocalActorNumber());
+    const int ann1 = ann.net().LocalActor(), bob2 = bob.net().LocalActor();
+    PlayerLinks::SendLeaveList(cid.ctx(), cid.net().LocalActor());
     world.Run(0.2);
     for (MatchView* v : All()) EXPECT_EQ(Alive(*v), (std::vector<int>{ann1, bob2})) << v->ctx().Name();
 
@@ -200,7 +200,7 @@ TEST_F(MatchScenarioTest, WhenTheHostLeavesEveryoneReloadsAndTheNewHostRunsTheMa
     MatchView& dee = Join("Dee");
     world.Run(1.0);
     std::vector<int> players;
-    for (MatchView* v : {&bob, &cid, &dee}) players.push_back(v->net().LocalActorNumber());
+    for (MatchView* v : {&bob, &cid, &dee}) players.push_back(v->net().LocalActor());
     for (MatchView* v : {&bob, &cid, &dee}) {
         SCOPED_TRACE(v->ctx().Name());
         std::vector<int> bodies;

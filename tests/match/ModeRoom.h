@@ -35,7 +35,7 @@ protected:
             if (scene == "Gameplay") CompleteMatchScene(c);
         });
         bs::net::Network& net = bs::LoopbackWorld::Net(c);
-        net.SetNickName(nickname);
+        net.SetNickname(nickname);
         joins.push_back(std::make_unique<SceneOnJoin>(net));
         net.AddCallbacks(joins.back().get());
         EXPECT_TRUE(world.JoinRoom(c, "modes", {{GameResources::Keys::KEY_GAME_MODE, mode}}));

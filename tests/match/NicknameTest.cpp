@@ -34,7 +34,7 @@ protected:
         return c;
     }
     static std::string SeenBy(bs::Context& viewer, bs::Context& player) {
-        const int actor = bs::LoopbackWorld::Net(player).LocalActorNumber();
+        const int actor = bs::LoopbackWorld::Net(player).LocalActor();
         const auto p = bs::LoopbackWorld::Net(viewer).FindPlayer(actor);
         return p ? p->nickname.value_or("") : "";
     }

@@ -177,7 +177,7 @@ TEST_F(PropHuntTest, HuntersWinWhenTheLastPropIsShotOrGone) {
     ASSERT_NE(mapProps, nullptr);
     FireAt(*hunter, mapProps->transform().Child(0)->Object(), 1);
     EXPECT_FALSE(marker->Showing());
-    bs::GameObject* prop = PropOf(*hunter, props[0]->net().LocalActorNumber());
+    bs::GameObject* prop = PropOf(*hunter, props[0]->net().LocalActor());
     ASSERT_NE(prop, nullptr);
     // The hunter walks up to the prop (a shot counts only from within the gun's reach), and the
     // prop's client sees it come.

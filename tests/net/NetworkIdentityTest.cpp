@@ -142,7 +142,7 @@ TEST(OfflinePlayTest, AClientWithoutAServerPlaysInARoomOfItsOwnServer) {
     ASSERT_TRUE(net.InRoom());
     EXPECT_EQ(net.RoomName(), "solo");
     EXPECT_TRUE(net.IsMasterClient());
-    EXPECT_EQ(net.LocalActorNumber(), 1);
+    EXPECT_EQ(net.LocalActor(), 1);
 
     // Calls the server gives back come back on the next frame, with the server's word on the sender.
     Echo& hub = *c.Find("Hub")->GetComponent<Echo>();

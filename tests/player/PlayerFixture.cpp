@@ -84,7 +84,7 @@ void ScriptedRoom::Enter(bs::net::Network& net) {
     auto transport = server_->NewTransport();
     mine_ = transport.get();
     net.UseServer(std::move(transport));
-    net.SetNickName("me");
+    net.SetNickname("me");
     net.ConnectUsingSettings();
     auto pump = [&](const std::function<bool()>& done) {
         for (int i = 0; i < 20 && !done(); ++i) {
@@ -227,7 +227,7 @@ bs::GameObject* PlayerTest::RemoteCharacter(int actor, const glm::vec3& position
 }
 
 void PlayerTest::PushRpc(int viewId, const std::string& method, bs::net::Args args, int senderActor) {
-    const int me = net->LocalActorNumber();
+    const int me = net->LocalActor();
     bs::net::RoomClient& sender = senderActor == me ? net->Client() : room->Other(senderActor);
     EXPECT_TRUE(sender.SendRemoteCall(viewId, method, bs::proto::Target::Player, ToWire(args), me));
     sender.Flush();  // on its way before the next frame, as the others' are

@@ -36,7 +36,7 @@ protected:
         BuildPlayerScene(c);
         return c;
     }
-    static int Actor(bs::Context& c) { return bs::LoopbackWorld::Net(c).LocalActorNumber(); }
+    static int Actor(bs::Context& c) { return bs::LoopbackWorld::Net(c).LocalActor(); }
     static bs::GameObject* Mine(bs::Context& c) {
         return PlayerController::GetPlayerController(c)->CharacterObject();
     }

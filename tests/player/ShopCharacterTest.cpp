@@ -47,7 +47,7 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }
-    static int Actor(bs::Context& c) { return bs::LoopbackWorld::Net(c).LocalActorNumber(); }
+    static int Actor(bs::Context& c) { return bs::LoopbackWorld::Net(c).LocalActor(); }
     // The playable characters of one player on one client (preview copies left out).
     static std::vector<std::string> CharactersOf(bs::Context& c, int actor) {
         std::vector<std::string> names;

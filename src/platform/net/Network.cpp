@@ -183,7 +183,7 @@ void Network::JoinLobby() {
 bool Network::InLobby() const {
     return client_->InLobby();
 }
-int Network::CountOfPlayers() const {
+int Network::PlayersOnServer() const {
     return client_->PlayersOnServer();
 }
 std::vector<RoomInfo> Network::RoomList() const {
@@ -255,10 +255,10 @@ bool Network::IsMasterClient() const {
     return client_->IsMasterClient();
 }
 
-int Network::LocalActorNumber() const {
+int Network::LocalActor() const {
     return client_->LocalActor();
 }
-int Network::MasterActorNumber() const {
+int Network::MasterActor() const {
     return client_->MasterActor();
 }
 
@@ -270,7 +270,7 @@ std::optional<Player> Network::FindPlayer(int actor) const {
     return client_->FindPlayer(actor);
 }
 
-void Network::SetNickName(const std::string& nickname) {
+void Network::SetNickname(const std::string& nickname) {
     nickname_ = nickname;
     client_->SetNickname(nickname);
 }
@@ -305,7 +305,7 @@ bs::GameObject* Network::Instantiate(const std::string& templateName, const glm:
         ctx_.log().Error("networked creation: no template named \"" + templateName + "\"");
         return nullptr;
     }
-    proto::ObjectCreated made{LocalActorNumber(),
+    proto::ObjectCreated made{LocalActor(),
                               proto::ObjectSpawn{0, templateName, proto::Vec3{position.x, position.y, position.z},
                                                  proto::Quat{rotation.x, rotation.y, rotation.z, rotation.w},
                                                  static_cast<uint8_t>(group), false, ToWireList(data)}};
@@ -341,7 +341,7 @@ bool Network::Destroy(bs::GameObject* object) {
 }
 
 void Network::DestroyOwnObjects() {
-    const int me = LocalActorNumber();
+    const int me = LocalActor();
     std::vector<NetworkIdentity*> own;
     for (const auto& [viewId, id] : identities_)
         if (!id->IsSceneObject() && id->CreatorActorNr() == me) own.push_back(id);
@@ -378,7 +378,7 @@ void Network::SendRpc(NetworkIdentity& id, const std::string& method, Target tar
         return;
     }
     const proto::Target wire = ToWireTarget(target);
-    if (RunsOnSender(wire)) id.Receive(method, CallInfo{LocalActorNumber(), IsMasterClient(), true}, args);
+    if (RunsOnSender(wire)) id.Receive(method, CallInfo{LocalActor(), IsMasterClient(), true}, args);
     client_->SendRemoteCall(id.viewId, method, wire, ToWireList(args));
 }
 

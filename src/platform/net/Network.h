@@ -75,7 +75,7 @@ public:
     // ---- lobby and rooms ----
     void JoinLobby();
     bool InLobby() const;
-    int CountOfPlayers() const;
+    int PlayersOnServer() const;
     // The rooms of the lobby page this client looks at, in name order: pages of
     // kRoomsPerLobbyPage rooms, page 0 after JoinLobby, another once ListRooms(page) is answered
     // (OnRoomListUpdate).
@@ -100,12 +100,12 @@ public:
 
     // ---- players ----
     bool IsMasterClient() const;
-    int LocalActorNumber() const;
-    int MasterActorNumber() const;
+    int LocalActor() const;
+    int MasterActor() const;
     std::vector<Player> PlayerList() const;  // by actor number
     std::optional<Player> FindPlayer(int actor) const;
-    const std::optional<std::string>& NickName() const { return nickname_; }
-    void SetNickName(const std::string& nickname);
+    const std::optional<std::string>& Nickname() const { return nickname_; }
+    void SetNickname(const std::string& nickname);
     // A bot says so when it creates or joins a room: a full room refuses it, and a person who
     // joins its full room takes its place (OnPlaceTaken). Set before joining.
     void SetBot(bool bot);

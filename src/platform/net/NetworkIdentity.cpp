@@ -37,12 +37,12 @@ void NetworkIdentity::OnDestroy() {
 bool NetworkIdentity::IsMine() const {
     if (!network_) return true;  // no network: everything is local
     if (ownerActor_ == 0) return network_->IsMasterClient();
-    return ownerActor_ == network_->LocalActorNumber();
+    return ownerActor_ == network_->LocalActor();
 }
 
 int NetworkIdentity::OwnerActorNr() const {
     if (!network_) return 0;
-    return ownerActor_ ? ownerActor_ : network_->MasterActorNumber();
+    return ownerActor_ ? ownerActor_ : network_->MasterActor();
 }
 
 void NetworkIdentity::SendCall(const proto::CallRule& rule, Target target, int actor, Args args) {

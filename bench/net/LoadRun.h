@@ -110,8 +110,9 @@ size_t StateFrameBytes();
 proto::Bytes WalkingRecord(proto::PlayerRecordWriter& writer, int n);
 size_t CallFrameBytes();
 
-// Room r's clients connect to the loop at port + r % loops.
-std::unique_ptr<Fleet> MakeRoomFleet(int firstRoom, int rooms, int loops);
+// Room r's clients connect to the loop at port and join their room by name, going straight to
+// the loop the lobby names for it.
+std::unique_ptr<Fleet> MakeRoomFleet(int firstRoom, int rooms);
 std::unique_ptr<Fleet> MakeRawFleet(int firstRoom, int rooms);
 // The naive relay: every packet from a room member goes to the room's other members as it is.
 int RunRawRelayServer(uint16_t port);

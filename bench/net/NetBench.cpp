@@ -2,7 +2,8 @@
 // run, then the micro benchmarks. Quick by default (a few seconds); a sweep:
 //   bench_net --rooms 200,400,800 --threads 1,2,4 --seconds 10 --benchmark_filter=-
 // Every run starts with a storm: all players join at once (as many at a time as the load
-// threads allow), each straight at its room's loop, and the time to the last join is reported
+// threads allow) through the first loop, each told there where its room lives and going on to
+// that loop itself, and the time to the last join is reported
 // with how many took a hand-over; a join storm of 12,800 players in 3,200 rooms on 4 loops:
 //   bench_net --rooms 3200 --threads 4 --no-raw --benchmark_filter=-
 // Flags: --rooms N[,N...] (sizes), --threads N[,N...] (the server's service loops, one run each),
@@ -93,7 +94,7 @@ LoadResult RunOurs(LoadOptions o, int loops, const std::string& tickMs, Scrapes*
     std::unique_ptr<Scraper> scraper;
     if (scraped) scraper = std::make_unique<Scraper>(metricsPort, 1.0);
     LoadResult r = RunLoad("brickstorm N=" + std::to_string(loops) + " t=" + tickMs + (scraped ? "*" : ""), o, port,
-                           server, [loops](int first, int rooms) { return MakeRoomFleet(first, rooms, loops); });
+                           server, [](int first, int rooms) { return MakeRoomFleet(first, rooms); });
     if (scraper) *scrapes = {scraper->Scrapes(), scraper->LastBytes()};
     return r;
 }
@@ -141,7 +142,7 @@ LoadResult RunCluster(LoadOptions o, int nodes, const std::string& tickMs) {
     }
     o.threads = std::max(o.threads, nodes);
     return RunLoad("cluster nodes=" + std::to_string(nodes), o, ports, measured,
-                   [](int first, int rooms) { return MakeRoomFleet(first, rooms, 1); });
+                   [](int first, int rooms) { return MakeRoomFleet(first, rooms); });
 }
 
 LoadResult RunRaw(const LoadOptions& o) {

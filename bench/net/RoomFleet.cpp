@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <optional>
 #include <unordered_map>
 
 #include "LoadRun.h"
@@ -14,19 +16,20 @@ namespace bs::bench {
 namespace {
 
 constexpr int kPlayersPerRoom = 4;
-// Clients joining at once per load thread (a hand-over holds two connections for a moment).
-// Each connects to the loop its room is meant for, as a client told by the lobby does, so a
-// storm of joins does not queue at the first loop.
+// Clients joining at once per load thread (a join held two connections for a moment). Each
+// connects to the first loop, the one address a phone knows, and once connected joins its room
+// by name: the lobby tells it where the room lives (or where a new one goes), and it connects
+// there itself, as the game does, so a storm of joins takes no detour through the first loop.
 constexpr size_t kJoiningAtOnce = 128;
 constexpr size_t kMaxHostPeers = 4095;
+constexpr std::chrono::milliseconds kRetryAfter{500};
 // Send times by record sequence number: far more than the records in flight.
 constexpr size_t kStampSlots = 64;
 
 class RoomFleet : public Fleet {
 public:
-    RoomFleet(int firstRoom, int rooms, int loops)
+    RoomFleet(int firstRoom, int rooms)
         : firstRoom_(firstRoom),
-          loops_(std::max(1, loops)),
           host_(std::min(kMaxHostPeers, static_cast<size_t>(rooms * kPlayersPerRoom) + 2 * kJoiningAtOnce)) {
         members_.resize(static_cast<size_t>(rooms * kPlayersPerRoom));
         for (size_t i = 0; i < members_.size(); ++i) members_[i].room = static_cast<int>(i) / kPlayersPerRoom;
@@ -81,8 +84,23 @@ public:
         for (Member& m : members_) {
             if (!m.client) continue;
             m.client->Service();
+            // A connection or join turned away in the storm is tried again a moment later, as
+            // the game does.
+            const auto now = std::chrono::steady_clock::now();
+            if (m.retryAt && now >= *m.retryAt) {
+                m.retryAt.reset();
+                if (!m.client->IsConnected() && !m.client->IsConnecting()) m.client->Connect("bench", "player");
+                m.joinAsked = false;
+            }
+            if (!m.joinAsked && m.client->IsConnected()) {
+                m.client->JoinOrCreateRoom("room" + std::to_string(firstRoom_ + m.room), Options());
+                m.joinAsked = true;
+            }
             while (auto ev = m.client->NextEvent()) {
-                if (auto* s = std::get_if<bs::proto::StateStreamEvent>(&*ev)) {
+                if (std::holds_alternative<bs::proto::Closed>(*ev) ||
+                    std::holds_alternative<bs::proto::RequestFailed>(*ev)) {
+                    if (m.viewId == 0) m.retryAt = now + kRetryAfter;
+                } else if (auto* s = std::get_if<bs::proto::StateStreamEvent>(&*ev)) {
                     OnRecord(m, *s, received);
                 } else if (std::holds_alternative<bs::proto::ObjectCreated>(*ev)) {
                     ++m.othersCreated;
@@ -109,6 +127,8 @@ private:
         std::unique_ptr<net::RoomClient> client;
         int room = 0;
         int viewId = 0;
+        bool joinAsked = false;
+        std::optional<std::chrono::steady_clock::time_point> retryAt;
         int othersCreated = 0;
         int records = 0;
         proto::PlayerRecordWriter writer;
@@ -117,16 +137,17 @@ private:
 
     static int64_t Key(int room, int viewId) { return static_cast<int64_t>(room) << 32 | viewId; }
 
-    void StartMore() {
+    static proto::RoomOptions Options() {
         proto::RoomOptions options;
         options.maxPlayers = kPlayersPerRoom;
+        return options;
+    }
+
+    void StartMore() {
         for (; started_ < members_.size() && joining_ < kJoiningAtOnce; ++started_, ++joining_) {
             Member& m = members_[started_];
-            const int room = firstRoom_ + m.room;
-            const auto port = static_cast<uint16_t>(port_ + room % loops_);
-            m.client = std::make_unique<net::RoomClient>(host_.NewTransport("127.0.0.1", port));
+            m.client = std::make_unique<net::RoomClient>(host_.NewTransport("127.0.0.1", port_));
             m.client->Connect("bench", "player");
-            m.client->JoinOrCreateRoom("room" + std::to_string(room), options);
         }
     }
 
@@ -141,7 +162,6 @@ private:
     }
 
     int firstRoom_;
-    int loops_;
     uint16_t port_ = 0;
     net::EnetClientHost host_;
     std::vector<Member> members_;
@@ -152,8 +172,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Fleet> MakeRoomFleet(int firstRoom, int rooms, int loops) {
-    return std::make_unique<RoomFleet>(firstRoom, rooms, loops);
+std::unique_ptr<Fleet> MakeRoomFleet(int firstRoom, int rooms) {
+    return std::make_unique<RoomFleet>(firstRoom, rooms);
 }
 
 }  // namespace bs::bench

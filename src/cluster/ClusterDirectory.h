@@ -43,6 +43,7 @@ public:
 
     void Withdraw() override;
     server::DirectoryHealth Health() const override;
+    bool RoomsLiveElsewhere() const override { return true; }
     LoopId AddLoop(LoopAddress address) override;
 
     LoopAddress AddressOf(LoopId loop) const override;

@@ -9,8 +9,9 @@ namespace bs::proto {
 
 // Raised whenever a message changes shape; client and server must agree exactly.
 // 5: the lobby's room list in pages (ListRooms); 6: DestroyOwnObjects; 7: held seats (Rejoin,
-// Rejoined, PlayerAway, PlayerBack, PlayerInfo.away, the rejoin secret in RoomJoined).
-inline constexpr uint32_t kProtocolVersion = 7;
+// Rejoined, PlayerAway, PlayerBack, PlayerInfo.away, the rejoin secret in RoomJoined); 8: a room's
+// loop told ahead of the join (LocateRoom, RoomLocation, Welcome.roomsElsewhere).
+inline constexpr uint32_t kProtocolVersion = 8;
 
 inline constexpr size_t kMaxPacketBytes = 64 * 1024;   // one datagram or reliable packet
 inline constexpr size_t kMaxMessageBytes = 16 * 1024;  // one message inside a packet

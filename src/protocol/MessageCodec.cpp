@@ -29,7 +29,7 @@ constexpr bool TypesMatchIndices(std::index_sequence<I...>) {
 }
 static_assert(TypesMatchIndices(std::make_index_sequence<kMessageTypeCount - 1>{}),
               "Message alternatives must be listed in MsgType order");
-static_assert(static_cast<size_t>(MsgType::PlayerBack) + 1 == kMessageTypeCount);
+static_assert(static_cast<size_t>(MsgType::RoomLocation) + 1 == kMessageTypeCount);
 
 }  // namespace
 

@@ -45,6 +45,8 @@ const char* MessageName(MsgType type) {
         "Rejoined",
         "PlayerAway",
         "PlayerBack",
+        "LocateRoom",
+        "RoomLocation",
     };
     static_assert(std::size(kNames) == kMessageTypeCount);
     const auto i = static_cast<size_t>(type);

@@ -112,6 +112,9 @@ enum class MsgType : uint8_t {
     Rejoined,    // server to client
     PlayerAway,  // server to client
     PlayerBack,  // server to client
+    // where a room lives
+    LocateRoom,    // client to server
+    RoomLocation,  // server to client
 };
 const char* MessageName(MsgType type);
 // What a member sends inside its room on the reliable channel: both sides count these for a rejoin.
@@ -146,7 +149,7 @@ struct EnumLimit<ErrorCode> {
 };
 template <>
 struct EnumLimit<MsgType> {
-    static constexpr uint8_t kMax = static_cast<uint8_t>(MsgType::PlayerBack);
+    static constexpr uint8_t kMax = static_cast<uint8_t>(MsgType::RoomLocation);
 };
 
 using Vec3 = std::array<float, 3>;
@@ -398,13 +401,16 @@ struct StateStream {
 // ---- server to client ----
 
 // Answer to Hello: the connection is ready. players: players of this game version on the server.
+// roomsElsewhere: rooms of this server may live on another loop or node than this connection's,
+// so a join by name goes best through LocateRoom (protocol version 8).
 struct Welcome {
     static constexpr MsgType kType = MsgType::Welcome;
     uint32_t protocolVersion = kProtocolVersion;
     int32_t players = 0;
+    bool roomsElsewhere = false;
     template <class V>
     void Fields(V& v) {
-        v(protocolVersion), v(players);
+        v(protocolVersion), v(players), v(roomsElsewhere);
     }
 };
 
@@ -712,6 +718,45 @@ struct PlayerBack {
     }
 };
 
+// ---- where a room lives (protocol version 8) ----
+//
+// A hand-over costs a client a request at the wrong loop, and in a storm of joins (a restart, a
+// wave of players) the first loop takes every request and every hand-over. So a client that is
+// told in Welcome that rooms live elsewhere asks first, outside a room, where the room it means
+// to join lives, and connects there itself: Hello, then its request, with no token. A room of
+// that name that does not exist yet is placed as CreateRoom would place it (the least loaded
+// loop or node, or this one while it is within a sixteenth of that), and with `create` its name
+// is claimed there for kHandOverSeconds, as for a hand-over, so every player who asks for it
+// meanwhile is sent to the same loop and the first to arrive makes it.
+//
+// The answer is a hint, never a right: the room may close or move before the client arrives, and
+// the request is then answered there as any other (handed over, or NotFound). A client that
+// gets no answer, a refusal, or a request it cannot place there goes the old way, through this
+// connection and its hand-over. LocateRoom counts against the room requests' budget.
+struct LocateRoom {
+    static constexpr MsgType kType = MsgType::LocateRoom;
+    std::string name;
+    bool create = false;  // the client means to make the room if there is none (JoinOrCreateRoom)
+    template <class V>
+    void Fields(V& v) {
+        v.Name(name), v(create);
+    }
+};
+
+// found: a room of that name lives, or is claimed, where the answer points. port 0: on this very
+// loop, or nowhere (not found and not to be made here, or no loop takes rooms): ask here.
+struct RoomLocation {
+    static constexpr MsgType kType = MsgType::RoomLocation;
+    std::string name;
+    bool found = false;
+    std::string host;  // "": the host this connection goes to
+    uint32_t port = 0;
+    template <class V>
+    void Fields(V& v) {
+        v.Name(name), v(found), v.Name(host), v(port);
+    }
+};
+
 // Any message; the alternative's index is its type byte.
 using Message =
     std::variant<std::monostate, Hello, SetNickname, JoinLobby, CreateRoom, JoinRoom, JoinOrCreateRoom,
@@ -719,8 +764,8 @@ using Message =
                  DestroyObject, StateStream, Welcome, LobbyJoined, RoomList, RoomJoined, RequestFailed,
                  PlayerJoined, PlayerLeft, MasterChanged, PlayerNickname, RoomPropertiesChanged,
                  RemoteCallEvent, ObjectCreated, ObjectDestroyed, StateStreamEvent, RoomLeft, ErrorReply,
-                 Closed, HandOver, PresentToken, Notice, ListRooms, DestroyOwnObjects, Rejoin,
-                 Rejoined, PlayerAway, PlayerBack>;
+                 Closed, HandOver, PresentToken, Notice, ListRooms, DestroyOwnObjects, Rejoin, Rejoined,
+                 PlayerAway, PlayerBack, LocateRoom, RoomLocation>;
 inline constexpr size_t kMessageTypeCount = std::variant_size_v<Message>;
 
 }  // namespace bs::proto

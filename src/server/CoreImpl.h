@@ -190,6 +190,7 @@ struct CoreState {
     void OnJoinRandomRoom(Peer& peer, const proto::JoinRandomRoom& m);
     void OnLeaveRoom(Peer& peer, const proto::LeaveRoom& m);
     void OnPresentToken(Peer& peer, const proto::PresentToken& m);
+    void OnLocateRoom(Peer& peer, const proto::LocateRoom& m);
     // The room `name` for a request of this peer: this loop's, another loop's, or none. A peer
     // that came by hand-over for this room is never sent on again.
     std::optional<LoopId> Elsewhere(Peer& peer, const std::string& name) const;

@@ -70,6 +70,11 @@ LoopId InMemoryDirectory::AddLoop(LoopAddress address) {
     return static_cast<LoopId>(state_->loops.size() - 1);
 }
 
+bool InMemoryDirectory::RoomsLiveElsewhere() const {
+    std::lock_guard g(state_->lock);
+    return state_->loops.size() > 1;
+}
+
 LoopAddress InMemoryDirectory::AddressOf(LoopId loop) const {
     std::lock_guard g(state_->lock);
     return loop < state_->loops.size() ? state_->loops[loop].address : LoopAddress{};

@@ -60,6 +60,8 @@ public:
     // player over to it from now on. Its own loops go on using the directory as before.
     virtual void Withdraw() {}
     virtual DirectoryHealth Health() const { return {}; }
+    // Rooms may live on another loop or node than the one a client reached.
+    virtual bool RoomsLiveElsewhere() const = 0;
 
     // ---- loops ----
     // Adds a loop of this process before any loop runs; its id is the number of loops before it.
@@ -108,6 +110,7 @@ public:
     ~InMemoryDirectory() override;
 
     LoopId AddLoop(LoopAddress address) override;
+    bool RoomsLiveElsewhere() const override;
 
     LoopAddress AddressOf(LoopId loop) const override;
     void ReportLoad(LoopId loop, size_t players, bool accepting) override;

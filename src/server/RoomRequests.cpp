@@ -211,6 +211,28 @@ void CoreState::OnPresentToken(Peer& peer, const proto::PresentToken& m) {
     Refuse(peer, m.kType, ErrorCode::BadMessage, "unknown or expired hand-over token");
 }
 
+void CoreState::OnLocateRoom(Peer& peer, const proto::LocateRoom& m) {
+    if (peer.room) return Refuse(peer, m.kType, ErrorCode::WrongState, "leave the room first");
+    const std::string& version = peer.space->version;
+    proto::RoomLocation answer{m.name, false, "", 0};
+    std::optional<LoopId> at = directory->Locate(version, m.name);
+    answer.found = at.has_value();
+    // A name the request would refuse is left to the request, which says why.
+    if (!at && m.create && !draining && !proto::NameRefusal(proto::NameKind::RoomName, m.name)) {
+        at = directory->PlaceRoom(loop);
+        if (at && !directory->Claim(version, m.name, *at, now)) at = directory->Locate(version, m.name);
+        answer.found = at.has_value();
+    }
+    if (at && *at != loop) {
+        const LoopAddress address = directory->AddressOf(*at);
+        answer.host = address.host;
+        answer.port = address.port;
+    }
+    Log(LogLevel::Debug, Who(peer) + ": room '" + Printable(m.name) + "' " + (answer.found ? "is" : "is nowhere") +
+                             (!at ? "" : *at == loop ? " here" : " on loop " + std::to_string(*at)));
+    Send(peer, answer);
+}
+
 void CoreState::OnCreateRoom(Peer& peer, const proto::CreateRoom& m) {
     if (peer.room) return Fail(peer, m.kType, FailReason::AlreadyInRoom);
     peer.bot = m.bot;

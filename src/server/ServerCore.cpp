@@ -63,6 +63,7 @@ constexpr Route kRoutes[] = {
     {MsgType::PresentToken, Need::Greeted, true, &Decoded<p::PresentToken, &C::OnPresentToken>},
     {MsgType::ListRooms, Need::Greeted, true, &Decoded<p::ListRooms, &C::OnListRooms>},
     {MsgType::Rejoin, Need::Greeted, true, &Decoded<p::Rejoin, &C::OnRejoin>},
+    {MsgType::LocateRoom, Need::Greeted, true, &Decoded<p::LocateRoom, &C::OnLocateRoom>},
 };
 
 // Requests that reach the directory the loops share, or take a held seat back (each guess at a
@@ -77,6 +78,7 @@ bool IsRoomRequest(MsgType type) {
         case MsgType::JoinOrCreateRoom:
         case MsgType::JoinRandomRoom:
         case MsgType::PresentToken:
+        case MsgType::LocateRoom:
             return true;
         default:
             return false;
@@ -86,7 +88,7 @@ bool IsRoomRequest(MsgType type) {
 // A client waits for the answer to these (RoomJoined or RequestFailed), in the order it asked.
 bool AwaitsRoomAnswer(MsgType type) {
     return IsRoomRequest(type) && type != MsgType::JoinLobby && type != MsgType::ListRooms &&
-           type != MsgType::PresentToken;
+           type != MsgType::PresentToken && type != MsgType::LocateRoom;
 }
 
 // A lobby page goes in messages of at most this many rooms: with their largest lobby properties
@@ -397,7 +399,8 @@ void CoreState::OnHello(Peer& peer, const proto::Hello& m) {
     ++greeted;
     directory->CountPlayers(m.gameVersion, 1);
     Log(LogLevel::Info, Who(peer) + " connected with game version '" + Printable(m.gameVersion) + "'");
-    Send(peer, proto::Welcome{proto::kProtocolVersion, directory->Players(m.gameVersion)});
+    Send(peer, proto::Welcome{proto::kProtocolVersion, directory->Players(m.gameVersion),
+                              directory->RoomsLiveElsewhere()});
 }
 
 void CoreState::OnSetNickname(Peer& peer, const proto::SetNickname& m) {

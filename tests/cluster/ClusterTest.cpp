@@ -218,7 +218,8 @@ TEST_F(ClusterTest, AKilledNodeLeavesEveryLobbyWhenItsTimeToLiveRunsOutAndRandom
     Client& prober = Connect("prober", *nodes[2]);
     nodes[0]->Kill(SIGKILL);
     // Before the directory forgets the room, a join is sent on to the dead node: it fails
-    // clearly, and the player stays where it was.
+    // clearly, and the player stays where it was. (Told to go there straight, it asks the lobby
+    // again once the node does not answer, which by then may know the room is gone.)
     prober.client->JoinRoom("doomed");
     // Nothing but the time-to-live (3 s) takes a killed node's rooms out of the directory; the
     // lobby hears it at its next list update.
@@ -226,7 +227,9 @@ TEST_F(ClusterTest, AKilledNodeLeavesEveryLobbyWhenItsTimeToLiveRunsOutAndRandom
     ASSERT_TRUE(RunUntil([&] { return prober.Count<proto::RequestFailed>() == 1; }, std::chrono::seconds(8)));
     for (const RoomEvent& ev : prober.events) {
         if (const auto* failed = std::get_if<proto::RequestFailed>(&ev)) {
-            EXPECT_EQ(failed->reason, proto::FailReason::Unreachable) << failed->text;
+            EXPECT_TRUE(failed->reason == proto::FailReason::Unreachable ||
+                        failed->reason == proto::FailReason::NotFound)
+                << failed->text;
         }
     }
     ASSERT_TRUE(prober.client->IsConnected());

@@ -125,6 +125,8 @@ TEST_F(ServiceLoopsTest, ClientsOfRoomsOnDifferentLoopsSeeOneLobbyAndJoinEachOth
     ASSERT_TRUE(RunUntil([&] { return d.InRoomWith(2) && c.InRoomWith(2); }));
     EXPECT_EQ(d.client->OwnerOf(cBody), c.client->LocalActor());
     EXPECT_EQ(d.Of<proto::RequestFailed>().size(), 0u);
+    EXPECT_EQ(d.client->HandOvers(), 0) << "told where the room lives, d goes there itself";
+    EXPECT_EQ(d.client->DirectJoins(), 1);
     ASSERT_TRUE(d.client->SendRemoteCall(cBody, "Wave", proto::Target::Others, {proto::Value(7)}));
     ASSERT_TRUE(RunUntil([&] { return !c.Of<proto::RemoteCallEvent>().empty(); }));
     EXPECT_EQ(c.Of<proto::RemoteCallEvent>()[0].sender, d.client->LocalActor());
@@ -146,9 +148,11 @@ TEST_F(ServiceLoopsTest, ClientsOfRoomsOnDifferentLoopsSeeOneLobbyAndJoinEachOth
     a.client->JoinRoom("rc");
     ASSERT_TRUE(RunUntil([&] { return a.client->InRoom() && a.client->RoomName() == "rc"; }));
 
+    EXPECT_EQ(a.client->DirectJoins(), 1);
     clients.clear();
     loops->Stop();
-    EXPECT_GE(loops->Stats().handOvers, 4u);
+    // Rooms created while connecting (rb, rc) and the random join still go through a hand-over.
+    EXPECT_GE(loops->Stats().handOvers, 2u);
 }
 
 TEST_F(ServiceLoopsTest, AHandOverToAFullLoopFailsWithAClearReasonAndTheClientStaysConnected) {
@@ -264,7 +268,7 @@ TEST_F(ServiceLoopsTest, AServerNamedByItsHostNameIsLookedUpOffTheFrameAlsoForAH
     names.Answer(loopback);
     ASSERT_TRUE(RunUntil([&] { return a.client->IsConnected(); }));
 
-    // The hand-over to the room's loop names the same host: looked up again, off the frame.
+    // The way to the room's loop names the same host: looked up again, off the frame.
     a.client->JoinRoom("away");
     ASSERT_TRUE(RunUntil([&] { return names.Asked() == 2; }));
     for (int frame = 0; frame < 50; ++frame) RunUntil([] { return true; });
@@ -273,11 +277,16 @@ TEST_F(ServiceLoopsTest, AServerNamedByItsHostNameIsLookedUpOffTheFrameAlsoForAH
     names.Answer(loopback);
     ASSERT_TRUE(RunUntil([&] { return a.InRoomWith(2) && b.InRoomWith(2); }));
 
-    // A name that finds no address fails the request with the reason; the client stays.
+    // A name that finds no address fails the request with the reason; the client stays. Told to
+    // go straight to the room's loop, it tries the old way once that fails: the hand-over names
+    // the same host, looked up once more.
     a.client->LeaveRoom();
     ASSERT_TRUE(RunUntil([&] { return !a.client->InRoom(); }));
     a.client->JoinRoom("home");
     ASSERT_TRUE(RunUntil([&] { return names.Asked() == 3; }));
+    names.Answer(std::nullopt);
+    ASSERT_TRUE(RunUntil([&] { return names.Asked() == 4; }));
+    EXPECT_TRUE(a.Of<proto::RequestFailed>().empty());
     names.Answer(std::nullopt);
     ASSERT_TRUE(RunUntil([&] { return !a.Of<proto::RequestFailed>().empty(); }));
     EXPECT_NE(a.Of<proto::RequestFailed>()[0].text.find("unknown server address 'game.example'"), std::string::npos)

@@ -80,6 +80,9 @@ TEST(Codec, EveryMessageShapeSurvivesARoundTrip) {
         Encoded(Rejoin{"r", 2, "0123abcd", 300}),
         Encoded(Rejoined{"4567ef", 12}),
         Encoded(PlayerAway{2}),
+        Encoded(Welcome{kProtocolVersion, 12, true}),
+        Encoded(LocateRoom{"r", true}),
+        Encoded(RoomLocation{"r", true, "", 5057}),
     };
     for (const auto& bytes : messages) {
         SCOPED_TRACE(MessageName(*PeekType(bytes)));

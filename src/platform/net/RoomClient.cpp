@@ -204,6 +204,7 @@ void RoomClient::Connect(const std::string& gameVersion, std::optional<std::stri
     out_[1].clear();
     roomRequests_.clear();
     handOver_.reset();
+    locating_.reset();
     seat_.reset();
     rejoinBy_.reset();
     transport_->Open();
@@ -227,6 +228,7 @@ void RoomClient::OnConnectionLost(const std::string& cause) {
     out_[1].clear();
     roomRequests_.clear();
     handOver_.reset();
+    locating_.reset();
     if (rejoinBy_) return RejoinAttemptFailed(cause);
     if (seat_ && seat_->seconds > 0) {
         rejoinBy_ = Now() + seat_->seconds;
@@ -416,11 +418,57 @@ void RoomClient::CreateRoom(const std::string& name, const proto::RoomOptions& o
 }
 
 void RoomClient::JoinRoom(const std::string& name) {
-    RequestRoom(proto::JoinRoom{name, bot_});
+    const proto::JoinRoom request{name, bot_};
+    if (!LocateFirst(request, name, false)) RequestRoom(request);
 }
 
 void RoomClient::JoinOrCreateRoom(const std::string& name, const proto::RoomOptions& options) {
-    RequestRoom(proto::JoinOrCreateRoom{name, options, bot_});
+    const proto::JoinOrCreateRoom request{name, options, bot_};
+    if (!LocateFirst(request, name, true)) RequestRoom(request);
+}
+
+template <class M>
+bool RoomClient::LocateFirst(const M& request, const std::string& name, bool create) {
+    // Only on a connection that is up, out of any room, with no other request on its way.
+    if (!roomsElsewhere_ || !connected_ || !transportUp_ || rejoinBy_ || room_ || seat_ || handOver_ ||
+        locating_ || !roomRequests_.empty())
+        return false;
+    // A request over the limits is refused by RequestRoom, as ever.
+    if (!proto::Encode(request, scratch_) || scratch_.size() > proto::kMaxRequestBytes) return false;
+    std::vector<uint8_t> encoded = scratch_;
+    if (!Queue(proto::LocateRoom{name, create})) return false;
+    locating_ = Locating{
+        name, std::move(encoded),
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(kLocateSeconds))};
+    return true;
+}
+
+void RoomClient::AskHere(std::vector<uint8_t> request, const std::string& why) {
+    const MsgType type = proto::PeekType(request).value_or(MsgType::None);
+    Log(LogLevel::Debug, std::string(proto::MessageName(type)) + " asked over this connection: " + why);
+    if (!connected_) {
+        return Deliver(proto::RequestFailed{type, proto::FailReason::Unreachable,
+                                            "the connection to the server was lost"});
+    }
+    proto::AppendFrame(out_[0], request);
+    roomRequests_.push_back(std::move(request));
+}
+
+void RoomClient::OnRoomLocation(const proto::RoomLocation& m) {
+    if (!locating_ || m.name != locating_->name) return;
+    std::vector<uint8_t> request = std::move(locating_->request);
+    locating_.reset();
+    if (m.port == 0 || m.port > 0xFFFF) return AskHere(std::move(request), "the room is here");
+    std::unique_ptr<Transport> there = transport_->Redirect(m.host, static_cast<uint16_t>(m.port));
+    if (!there) return AskHere(std::move(request), "its loop cannot be reached from here");
+    const MsgType type = proto::PeekType(request).value_or(MsgType::None);
+    Log(LogLevel::Debug, std::string(proto::MessageName(type)) + " goes straight to " +
+                             (m.host.empty() ? "port " : m.host + ":") + std::to_string(m.port));
+    handOver_ = HandOverLeg{type, std::move(request), "", std::move(there),
+                            std::chrono::steady_clock::now() + kHandOverConnectTime};
+    handOver_->direct = true;
+    handOver_->transport->Open();
 }
 
 void RoomClient::JoinRandomRoom() {
@@ -599,6 +647,11 @@ void RoomClient::Service() {
     transport_->Poll(polled_);
     for (TransportEvent& ev : polled_) OnTransportEvent(ev);
     ServiceHandOver();
+    if (locating_ && std::chrono::steady_clock::now() > locating_->by) {
+        std::vector<uint8_t> request = std::move(locating_->request);
+        locating_.reset();
+        AskHere(std::move(request), "no word of where the room lives");
+    }
     ServiceRejoin();
     Pack();
 }
@@ -653,9 +706,10 @@ void RoomClient::OnPacket(std::span<const uint8_t> packet, proto::Channel channe
 }
 
 void RoomClient::Accept(proto::Message m) {
-    if (std::holds_alternative<proto::Welcome>(m)) {
+    if (auto* welcome = std::get_if<proto::Welcome>(&m)) {
         connected_ = true;
         connecting_ = false;
+        roomsElsewhere_ = welcome->roomsElsewhere;
         if (rejoinBy_) return;  // the owner is still in its room, not newly connected
     } else if (auto* closed = std::get_if<proto::Closed>(&m)) {
         if (rejoinBy_) return GiveUpRejoin("the server turned the rejoin away: " + closed->reason);
@@ -679,6 +733,14 @@ void RoomClient::Accept(proto::Message m) {
         sentLogBytes_ = 0;
     } else if (auto* h = std::get_if<proto::HandOver>(&m)) {
         return FollowHandOver(*h);
+    } else if (auto* where = std::get_if<proto::RoomLocation>(&m)) {
+        return OnRoomLocation(*where);
+    } else if (auto* refused = std::get_if<proto::ErrorReply>(&m);
+               refused && refused->request == MsgType::LocateRoom) {
+        if (!locating_) return;
+        std::vector<uint8_t> request = std::move(locating_->request);
+        locating_.reset();
+        return AskHere(std::move(request), "the server would not say where the room lives: " + refused->text);
     } else if (std::holds_alternative<proto::RoomJoined>(m) ||
                std::holds_alternative<proto::RequestFailed>(m)) {
         if (!roomRequests_.empty()) roomRequests_.pop_front();
@@ -731,7 +793,8 @@ void RoomClient::ServiceHandOver() {
                 std::vector<uint8_t> packet;
                 proto::AppendMessage(packet, proto::Hello{proto::kProtocolVersion, gameVersion_, nickname_},
                                      scratch_);
-                proto::AppendMessage(packet, proto::PresentToken{handOver_->token}, scratch_);
+                if (!handOver_->direct)
+                    proto::AppendMessage(packet, proto::PresentToken{handOver_->token}, scratch_);
                 proto::AppendFrame(packet, handOver_->repeat);
                 handOver_->transport->Send(proto::Channel::Reliable, packet);
                 break;
@@ -740,31 +803,39 @@ void RoomClient::ServiceHandOver() {
                 OnHandOverPacket(ev.data);
                 break;
             case TransportEvent::Kind::Disconnected:
-                FailHandOver(proto::FailReason::Unreachable,
-                             "the room's server could not be reached: " + ev.reason);
+                LegFailed(proto::FailReason::Unreachable,
+                          "the room's server could not be reached: " + ev.reason);
                 break;
         }
     }
     if (handOver_ && !handOver_->connected && std::chrono::steady_clock::now() > handOver_->connectBy) {
-        FailHandOver(proto::FailReason::Unreachable, "the room's server did not answer; try again");
+        LegFailed(proto::FailReason::Unreachable, "the room's server did not answer; try again");
     }
 }
 
 void RoomClient::OnHandOverPacket(std::span<const uint8_t> packet) {
+    const Transport* leg = handOver_->transport.get();
     proto::ForEachFrame(packet, [&](std::span<const uint8_t> bytes) {
-        // Once the request is answered, the rest is the seat's own reliable traffic.
+        // Once the request is answered, the rest is the seat's own reliable traffic; after a
+        // failure, the rest of that connection is of no interest.
+        if (!handOver_ && transport_.get() != leg) return;
         if (!handOver_) CountReceived();
         proto::Message m;
         if (!proto::Decode(bytes, m).Ok())
             return Log(LogLevel::Error, "message from the room's server dropped");
         if (!handOver_) return Accept(std::move(m));
         if (auto* failed = std::get_if<proto::RequestFailed>(&m)) {
+            // Straight at a room that is not there (any more), or at a loop that takes no more
+            // rooms or players: the lobby's word was stale, and the old way may still find it.
+            const bool stale = failed->reason == proto::FailReason::NotFound ||
+                               failed->reason == proto::FailReason::ServerFull;
+            if (handOver_->direct && stale) return LegFailed(failed->reason, failed->text);
             FailHandOver(failed->reason, failed->text);
         } else if (auto* closed = std::get_if<proto::Closed>(&m)) {
-            FailHandOver(proto::FailReason::ServerFull,
-                         "the room's server turned the connection away: " + closed->reason);
+            LegFailed(proto::FailReason::ServerFull,
+                      "the room's server turned the connection away: " + closed->reason);
         } else if (std::holds_alternative<proto::HandOver>(m)) {
-            FailHandOver(proto::FailReason::Unreachable, "the room's server sent the request on again");
+            LegFailed(proto::FailReason::Unreachable, "the room's server sent the request on again");
         } else if (auto* refused = std::get_if<proto::ErrorReply>(&m)) {
             Log(LogLevel::Warn, "the room's server: " + refused->text);
         } else if (auto* joined = std::get_if<proto::RoomJoined>(&m)) {
@@ -783,8 +854,16 @@ void RoomClient::FailHandOver(proto::FailReason reason, const std::string& text)
     Deliver(proto::RequestFailed{request, reason, text});
 }
 
+void RoomClient::LegFailed(proto::FailReason reason, const std::string& text) {
+    if (!handOver_->direct) return FailHandOver(reason, text);
+    std::vector<uint8_t> request = std::move(handOver_->repeat);
+    handOver_->transport->Close();
+    handOver_.reset();
+    AskHere(std::move(request), "straight to the room's loop failed: " + text);
+}
+
 void RoomClient::CompleteHandOver() {
-    ++handOvers_;
+    ++(handOver_->direct ? directJoins_ : handOvers_);
     // What was queued for the old connection still goes there; then it is let go.
     Flush();
     transport_->Close();

@@ -14,6 +14,11 @@
 // and moves over once it is answered; when that fails it stays where it was and the request
 // fails. The owner sees only a longer wait before RoomJoined or RequestFailed.
 //
+// Straight to the room: on a server whose rooms live on several loops or nodes, a join by name
+// made on an open connection first asks where the room lives (LocateRoom) and connects there
+// itself, with no token and no hand-over. When there is no answer, a refusal, or the room is not
+// there after all (it closed or moved), the request goes the old way, over the connection it has.
+//
 // Held seats: when the connection is lost inside a room of a server that holds seats, the client
 // connects again by itself, with a growing wait between attempts, and presents its rejoin secret
 // for as long as the server holds the seat (real seconds). The owner sees ConnectionInterrupted,
@@ -86,6 +91,10 @@ public:
     bool InRoom() const { return room_.has_value(); }
     // Hand-overs to another loop or node this client has followed so far.
     int HandOvers() const { return handOvers_; }
+    // Joins by name that went straight to the room's loop or node, told by the lobby where it was.
+    int DirectJoins() const { return directJoins_; }
+    // How long a join by name waits to hear where its room lives before it asks over this connection.
+    static constexpr double kLocateSeconds = 2.0;
     // "" and empty options outside a room.
     const std::string& RoomName() const;
     const proto::RoomOptions& RoomOptions() const;
@@ -183,6 +192,12 @@ private:
     void Pack();
     template <class M>
     void RequestRoom(const M& request);
+    // Asks where the room lives before sending the request, when that may spare a hand-over.
+    template <class M>
+    bool LocateFirst(const M& request, const std::string& name, bool create);
+    void OnRoomLocation(const proto::RoomLocation& m);
+    // A request held for LocateRoom goes over this connection after all.
+    void AskHere(std::vector<uint8_t> request, const std::string& why);
     template <class M>
     void Deliver(M m) {
         inbox_.emplace_back(std::move(m));
@@ -204,6 +219,8 @@ private:
     void ServiceHandOver();
     void OnHandOverPacket(std::span<const uint8_t> packet);
     void FailHandOver(proto::FailReason reason, const std::string& text);
+    // A leg that fails sends a direct join the old way, and fails a hand-over with this reason.
+    void LegFailed(proto::FailReason reason, const std::string& text);
     // The connection to the room's server becomes the client's connection.
     void CompleteHandOver();
     void OnConnectionLost(const std::string& cause);
@@ -250,9 +267,18 @@ private:
         // transport's own timeout.
         std::chrono::steady_clock::time_point connectBy;
         bool connected = false;
+        bool direct = false;  // told by LocateRoom, with no token: no hand-over
     };
     std::optional<HandOverLeg> handOver_;
     int handOvers_ = 0;
+    int directJoins_ = 0;
+    bool roomsElsewhere_ = false;  // as the server said in Welcome
+    struct Locating {
+        std::string name;
+        std::vector<uint8_t> request;
+        std::chrono::steady_clock::time_point by;
+    };
+    std::optional<Locating> locating_;
 
     // The seat held in the room as of the last message taken in (not dispatched).
     struct SeatHeld {

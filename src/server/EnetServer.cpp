@@ -24,7 +24,8 @@ constexpr size_t kMaxWaitingBytesPerPeer = 4 * proto::kMaxPacketBytes;
 // noticed.
 constexpr enet_uint32 kSilenceMs = 3500;
 // A peer that acknowledged nothing for this long is pinged, so a live one is heard at least this
-// often. ENet pings by itself only while nothing else of ours awaits an acknowledgement.
+// often: ENet pings by itself only while nothing else of ours awaits an acknowledgement, and this
+// while something does.
 constexpr enet_uint32 kPingMs = 500;
 // ENet itself looks for silence only when a resend falls due, and the waits between resends
 // double from the round trip it measured: on a young connection that came to 6 s and more. So
@@ -193,7 +194,9 @@ void EnetServer::Impl::DropSilent() {
         if (peer->state != ENET_PEER_STATE_CONNECTED || quiet >= 0x80000000u) continue;
         if (quiet >= kSilenceMs) {
             silent.push_back(id);
-        } else if (enet_uint32& pinged = pingedAt[Slot(peer)]; quiet >= kPingMs && t - pinged >= kPingMs) {
+        } else if (enet_uint32& pinged = pingedAt[Slot(peer)];
+                   quiet >= kPingMs && !enet_list_empty(&peer->sentReliableCommands) &&
+                   t - pinged >= kPingMs) {
             enet_peer_ping(peer);
             pinged = t;
         }

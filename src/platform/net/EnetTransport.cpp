@@ -13,8 +13,8 @@ namespace {
 constexpr enet_uint32 kTimeoutMinimumMs = 2000;
 constexpr enet_uint32 kTimeoutMaximumMs = 3000;
 // Once connected, that silence is measured here, and a server that acknowledged nothing for this
-// long is pinged, so a live one is heard at least this often (ENet pings by itself only while
-// nothing else of ours awaits an acknowledgement).
+// long is pinged, so a live one is heard at least this often: ENet pings by itself only while
+// nothing else of ours awaits an acknowledgement, and this while something does.
 constexpr enet_uint32 kPingMs = 500;
 // ENet's own timeout then only backs it up. It counts from a packet's resends, whose waits double:
 // with a short one, a packet lost four times in a row (one in a thousand on a phone's link that
@@ -92,7 +92,8 @@ struct EnetHostState {
                 peer->data = nullptr;
                 pingedAt.erase(peer);
                 enet_peer_reset(peer);
-            } else if (quiet >= kPingMs && t - pinged >= kPingMs) {
+            } else if (quiet >= kPingMs && !enet_list_empty(&peer->sentReliableCommands) &&
+                       t - pinged >= kPingMs) {
                 enet_peer_ping(peer);
                 pinged = t;
             }

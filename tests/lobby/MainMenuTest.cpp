@@ -368,8 +368,9 @@ TEST_F(MainMenuTest, RandomNamesAndTheDebugSettingThatKeepsTheMenu) {
 TEST_F(MainMenuTest, PanelsOpenAndCloseWithTheirButtonsAndTheBackKey) {
     Player& p = InLobby("Tess");
     Tap(p, "Canvas/GameOptions/PlayButton");
-    Tap(p, "Canvas/GameOptions/PlayButton");  // under the open panel: the panel takes the touch
+    Tap(p, "Canvas/GameOptions/ShopButton");  // under the open panel's room list: the panel takes the touch
     ASSERT_TRUE(Active(p, "Canvas/MatchPanel"));
+    EXPECT_FALSE(Active(p, "Shop/ShopPanel"));
     EXPECT_EQ(p.ctx->Find("Canvas/MatchPanel")->GetComponents<DialogAnimation>().size(), 1u);
     PressBack(p);
     EXPECT_FALSE(Active(p, "Canvas/MatchPanel"));

@@ -20,6 +20,7 @@
 #include "core/ModeManager.h"
 #include "frontend/FirstMatchHints.h"
 #include "frontend/SettingsPanel.h"
+#include "frontend/SMainMenu.h"
 #include "economy/PlayerSettings.h"
 #include "platform/ui/Button.h"
 #include "platform/client/ClientSystems.h"
@@ -358,7 +359,7 @@ TEST(HudLayout, OnAPhoneWithANotchAndAHomeBarEveryElementStaysInTheSafeArea) {
                 16.0f * bs::Canvas::ScaleFor(safe.size, {1280, 720}, 0.5f), 2.0f);
 }
 
-TEST(HudLayout, TheMenuAndItsSettingsPanelFitOnWideAndSquarishPhonesAtEveryInterfaceScale) {
+TEST(HudLayout, TheMenuItsMatchPanelAndItsSettingsFitOnWideAndSquarishPhonesAtEveryInterfaceScale) {
     struct Size {
         int w, h;
     };
@@ -401,6 +402,13 @@ TEST(HudLayout, TheMenuAndItsSettingsPanelFitOnWideAndSquarishPhonesAtEveryInter
             ctx->RunFor(0.1);
             Drawn(*ctx, "menu-" + shape);
             check(*ctx, "the menu, " + shape);
+            auto* menu = ctx->Find("Canvas")->GetComponent<SMainMenu>();
+            menu->ShowMatchPanel();
+            ctx->RunFor(0.3);
+            Drawn(*ctx, "match-" + shape);
+            check(*ctx, "the match panel, " + shape, ctx->Find("Canvas/MatchPanel"));
+            menu->HideMatchPanel();
+            ctx->RunFor(0.3);
             SettingsPanel* panel = SettingsPanel::Find(*ctx);
             ASSERT_NE(panel, nullptr);
             panel->Open();

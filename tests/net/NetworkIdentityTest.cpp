@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/client/ClientSystems.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Log.h"
+#include "platform/net/LoopbackTransport.h"
 #include "platform/net/Network.h"
 #include "platform/net/NetworkIdentity.h"
 #include "support/LoopbackWorld.h"
@@ -175,6 +177,48 @@ TEST(OfflinePlayTest, AClientWithoutAServerPlaysInARoomOfItsOwnServer) {
 
     net.LeaveRoom();
     EXPECT_FALSE(net.InRoom());
+}
+
+// An object that outlives its room keeps its view id: neither the next room offline nor a room
+// online hands it out again.
+TEST(OfflinePlayTest, AViewIdStaysWithAnObjectThatOutlivedItsRoom) {
+    bs::ClientSetup setup;
+    setup.name = "mover";
+    setup.assetsDir = BRICKSTORM_TEST_DATA;
+    auto owned = bs::MakeClient(std::move(setup));
+    bs::Context& c = *owned;
+    std::vector<std::string> errors;
+    c.log().AddListener([&](bs::LogLevel level, const std::string& line) {
+        if (level == bs::LogLevel::Error) errors.push_back(line);
+    });
+    bs::net::Network& net = *bs::net::Network::Of(c);
+    c.LoadSceneNow("Room");
+    auto make = [&] {
+        bs::GameObject* o = net.Instantiate("netbox", {0, 0, 0}, glm::quat(1, 0, 0, 0));
+        return o ? o->GetComponent<bs::net::NetworkIdentity>()->viewId : 0;
+    };
+    std::set<int> ids;
+    net.CreateRoom("first", bs::net::RoomOptions{});
+    ids.insert(make());
+    net.LeaveRoom();
+    net.CreateRoom("second", bs::net::RoomOptions{});
+    ids.insert(make());
+
+    bs::net::LoopbackServer server;
+    net.UseServer(server.NewTransport());
+    EXPECT_FALSE(net.OfflineMode());
+    net.ConnectUsingSettings();
+    for (int i = 0; i < 30 && !net.InRoom(); ++i) {
+        server.Step();
+        c.Frame(1.0f / 60);
+        server.Step();
+        if (i == 5) net.CreateRoom("online", bs::net::RoomOptions{});
+    }
+    ASSERT_TRUE(net.InRoom());
+    ids.insert(make());
+    EXPECT_EQ(ids.size(), 3u);
+    EXPECT_FALSE(ids.contains(0));
+    EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 }  // namespace

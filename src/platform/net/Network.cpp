@@ -98,15 +98,16 @@ Network* Network::Of(bs::Context& ctx) {
 void Network::UseServer(std::unique_ptr<Transport> transport) {
     client_.reset();
     ownServer_.reset();
-    if (transport) {
-        client_ = std::make_unique<RoomClient>(std::move(transport));
-        client_->SetBot(bot_);
-        return;
+    if (!transport) {
+        // The same rules as the game's room servers: what a real room would refuse, this one refuses.
+        ownServer_ = std::make_unique<LoopbackServer>(GameServerConfig(ctx_.resources().AssetsDir()));
+        transport = ownServer_->NewTransport();
     }
-    // The same rules as the game's room servers: what a real room would refuse, this one refuses.
-    ownServer_ = std::make_unique<LoopbackServer>(GameServerConfig(ctx_.resources().AssetsDir()));
-    client_ = std::make_unique<RoomClient>(ownServer_->NewTransport());
+    client_ = std::make_unique<RoomClient>(std::move(transport));
     client_->SetBot(bot_);
+    // An object that outlived its room (or the offline play before) keeps its view id.
+    client_->SetViewIdInUse([this](int viewId) { return identities_.contains(viewId); });
+    if (!ownServer_) return;
     client_->Connect(gameVersion, nickname_);
     AnswerOffline();
 }

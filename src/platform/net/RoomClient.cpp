@@ -544,7 +544,7 @@ int RoomClient::NextViewId() {
     const int base = LocalActor() * proto::kViewIdsPerActor;
     for (int i = 1; i <= kSlots; ++i) {
         const int slot = (lastViewSlot_ + i - 1) % kSlots + 1;
-        if (!objects_.contains(base + slot)) {
+        if (!objects_.contains(base + slot) && !(viewIdInUse_ && viewIdInUse_(base + slot))) {
             lastViewSlot_ = slot;
             return base + slot;
         }

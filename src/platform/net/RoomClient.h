@@ -121,6 +121,9 @@ public:
     // Networked destruction of every object this client created (room objects aside), in one
     // request; the caller destroys its own copies, the others get ObjectDestroyed for each.
     bool DestroyOwnObjects();
+    // View ids the owner still holds for objects of its own (of a room it left, say) are never
+    // handed out again while it holds them.
+    void SetViewIdInUse(std::function<bool(int)> inUse) { viewIdInUse_ = std::move(inUse); }
     // The actor who controls the object (the master for scene objects and room objects), 0 if
     // the object is unknown.
     int OwnerOf(int viewId) const;
@@ -250,6 +253,7 @@ private:
     std::optional<RoomView> room_;
     std::map<int, NetObject> objects_;
     int lastViewSlot_ = 0;
+    std::function<bool(int)> viewIdInUse_;
 
     std::deque<proto::Message> inbox_;
     std::deque<RoomEvent> ready_;

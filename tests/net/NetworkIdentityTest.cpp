@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -122,22 +123,28 @@ TEST_F(NetworkIdentityTest, ArgumentsThatDoNotMatchAreDroppedAndNonOwnersCannotD
 
 namespace {
 
-// A client given no server plays offline: in a room of a server of its own, whose rules are the
-// ones every room keeps.
-TEST(OfflinePlayTest, AClientWithoutAServerPlaysInARoomOfItsOwnServer) {
+// A client given no server, in the test scene, whose log lines of one level the test keeps.
+std::unique_ptr<bs::Context> ClientWithoutServer(bs::LogLevel kept, std::vector<std::string>& lines) {
     bs::ClientSetup setup;
     setup.name = "alone";
     setup.assetsDir = BRICKSTORM_TEST_DATA;
-    auto owned = bs::MakeClient(std::move(setup));
-    bs::Context& c = *owned;
-    std::vector<std::string> warnings;
-    c.log().AddListener([&](bs::LogLevel level, const std::string& line) {
-        if (level == bs::LogLevel::Warn) warnings.push_back(line);
+    auto c = bs::MakeClient(std::move(setup));
+    c->log().AddListener([kept, &lines](bs::LogLevel level, const std::string& line) {
+        if (level == kept) lines.push_back(line);
     });
+    c->LoadSceneNow("Room");
+    return c;
+}
+
+// A client given no server plays offline: in a room of a server of its own, whose rules are the
+// ones every room keeps.
+TEST(OfflinePlayTest, AClientWithoutAServerPlaysInARoomOfItsOwnServer) {
+    std::vector<std::string> warnings;
+    auto owned = ClientWithoutServer(bs::LogLevel::Warn, warnings);
+    bs::Context& c = *owned;
     bs::net::Network& net = *bs::net::Network::Of(c);
     EXPECT_TRUE(net.OfflineMode());
     EXPECT_TRUE(net.IsConnected());
-    c.LoadSceneNow("Room");
 
     // The room's answer is there at once.
     net.CreateRoom("solo", bs::net::RoomOptions{});
@@ -182,17 +189,10 @@ TEST(OfflinePlayTest, AClientWithoutAServerPlaysInARoomOfItsOwnServer) {
 // An object that outlives its room keeps its view id: neither the next room offline nor a room
 // online hands it out again.
 TEST(OfflinePlayTest, AViewIdStaysWithAnObjectThatOutlivedItsRoom) {
-    bs::ClientSetup setup;
-    setup.name = "mover";
-    setup.assetsDir = BRICKSTORM_TEST_DATA;
-    auto owned = bs::MakeClient(std::move(setup));
-    bs::Context& c = *owned;
     std::vector<std::string> errors;
-    c.log().AddListener([&](bs::LogLevel level, const std::string& line) {
-        if (level == bs::LogLevel::Error) errors.push_back(line);
-    });
+    auto owned = ClientWithoutServer(bs::LogLevel::Error, errors);
+    bs::Context& c = *owned;
     bs::net::Network& net = *bs::net::Network::Of(c);
-    c.LoadSceneNow("Room");
     auto make = [&] {
         bs::GameObject* o = net.Instantiate("netbox", {0, 0, 0}, glm::quat(1, 0, 0, 0));
         return o ? o->GetComponent<bs::net::NetworkIdentity>()->viewId : 0;

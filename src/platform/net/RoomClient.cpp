@@ -205,6 +205,7 @@ void RoomClient::Connect(const std::string& gameVersion, std::optional<std::stri
     roomRequests_.clear();
     handOver_.reset();
     locating_.reset();
+    welcomeBy_.reset();
     seat_.reset();
     rejoinBy_.reset();
     transport_->Open();
@@ -229,6 +230,7 @@ void RoomClient::OnConnectionLost(const std::string& cause) {
     roomRequests_.clear();
     handOver_.reset();
     locating_.reset();
+    welcomeBy_.reset();
     if (rejoinBy_) return RejoinAttemptFailed(cause);
     if (seat_ && seat_->seconds > 0) {
         rejoinBy_ = Now() + seat_->seconds;
@@ -646,6 +648,11 @@ void RoomClient::Service() {
     polled_.clear();
     transport_->Poll(polled_);
     for (TransportEvent& ev : polled_) OnTransportEvent(ev);
+    if (welcomeBy_ && connecting_ && Now() > *welcomeBy_) {
+        transport_->Close();
+        OnConnectionLost("the server did not answer within " + std::to_string(static_cast<int>(kWelcomeSeconds)) +
+                         " s");
+    }
     ServiceHandOver();
     if (locating_ && std::chrono::steady_clock::now() > locating_->by) {
         std::vector<uint8_t> request = std::move(locating_->request);
@@ -677,6 +684,7 @@ void RoomClient::OnTransportEvent(TransportEvent& ev) {
                 OnConnectionLost("the game version or nickname is over the protocol limits");
                 break;
             }
+            welcomeBy_ = Now() + kWelcomeSeconds;
             out_[0].insert(out_[0].end(), queued.begin(), queued.end());
             break;
         }
@@ -710,6 +718,7 @@ void RoomClient::Accept(proto::Message m) {
         connected_ = true;
         connecting_ = false;
         roomsElsewhere_ = welcome->roomsElsewhere;
+        welcomeBy_.reset();
         if (rejoinBy_) return;  // the owner is still in its room, not newly connected
     } else if (auto* closed = std::get_if<proto::Closed>(&m)) {
         if (rejoinBy_) return GiveUpRejoin("the server turned the rejoin away: " + closed->reason);

@@ -141,6 +141,10 @@ public:
     // rather than found dead seconds later.
     void Resumed(double awaySeconds);
     static constexpr double kServerPatienceSeconds = 3.0;
+    // A server that has not answered Hello this long after the connection opened has lost it (in
+    // a storm a loop drops handshakes it cannot finish, and the client would wait for ENet's own
+    // timeout): the connection is given up, and the owner may connect again at once.
+    static constexpr double kWelcomeSeconds = 3.0;
     // Real seconds (any origin) for the rejoin's timers; a steady clock unless set.
     void SetClock(std::function<double()> clock) { clock_ = std::move(clock); }
     // The connection was lost in a room and the seat is being taken back.
@@ -305,6 +309,7 @@ private:
     std::optional<double> rejoinBy_;  // real time the seat is given up, while rejoining
     double nextRejoinAt_ = 0;
     double rejoinAttemptAt_ = 0;
+    std::optional<double> welcomeBy_;  // real time, while Hello waits for its answer
     double rejoinWait_ = kFirstRejoinWait;
     int rejoinAttempts_ = 0;
     std::function<double()> clock_;

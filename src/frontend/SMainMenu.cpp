@@ -4,6 +4,7 @@
 #include "core/DialogAnimation.h"
 #include "economy/SharedPrefsManager.h"
 #include "frontend/SettingsPanel.h"
+#include "frontend/ShopManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Context.h"
@@ -112,11 +113,8 @@ void SMainMenu::ShowShop() {
 void SMainMenu::HideShop() {
     SetActive(gameOption, true);
     SetActive(shopPanel, false);
-    // The shop builds on the menu's panels, not the other way round: reached by its registered name.
-    bs::Component* shop = Ctx().FindByClassName("ShopManager");
-    const bs::ComponentType* type = bs::ComponentRegistry::Global().Find("ShopManager");
-    const bs::MethodInfo* spawn = type ? type->FindMethod("SpawnCurrentPlayer") : nullptr;
-    if (shop && spawn) spawn->invoke(*shop, bs::Value{});
+    // Back on the options, the equipped character stands on the shop's stage again.
+    if (ShopManager* shop = ShopManager::GetShopManager(Ctx())) shop->SpawnCurrentPlayer();
 }
 
 void SMainMenu::ShowDisasters() {

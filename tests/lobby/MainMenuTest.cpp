@@ -12,10 +12,12 @@
 #include "core/GameResources.h"
 #include "core/MultiTag.h"
 #include "economy/SharedPrefsManager.h"
+#include "frontend/ShopManager.h"
 #include "lobby/CompanionBots.h"
 #include "lobby/ServerList.h"
 #include "lobby/ServerManager.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Transform.h"
 #include "platform/net/RoomClient.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Button.h"
@@ -393,10 +395,34 @@ TEST_F(MainMenuTest, PanelsOpenAndCloseWithTheirButtonsAndTheBackKey) {
     }
     PressBack(p);
     EXPECT_FALSE(Active(p, "Canvas/DisasterPanel"));
-    Tap(p, "Canvas/GameOptions/ShopButton");
-    EXPECT_TRUE(Active(p, "Shop/ShopPanel"));
-    Tap(p, "Shop/ShopPanel/Close");
-    EXPECT_TRUE(Active(p, "Canvas/GameOptions"));
+    // The shop closes by its button and by the back key, and either way the equipped character
+    // stands on the stage again, whatever was on display.
+    ShopManager* shop = ShopManager::GetShopManager(*p.ctx);
+    ASSERT_NE(shop, nullptr);
+    // The previews on a spot of the stage that are not on their way out.
+    auto livePreviews = [&](const std::string& spot) {
+        int live = 0;
+        for (const bs::Transform* child : p.ctx->Find(spot)->transform().Children())
+            live += !child->Object().IsDestroying();
+        return live;
+    };
+    for (const bool byBackKey : {false, true}) {
+        SCOPED_TRACE(byBackKey ? "the back key" : "the Close button");
+        Tap(p, "Canvas/GameOptions/ShopButton");
+        EXPECT_TRUE(Active(p, "Shop/ShopPanel"));
+        Tap(p, "Shop/ShopPanel/CategoryWeapon");
+        ASSERT_EQ(shop->enabledCategory, ShopManager::CATEGORY_WEAPON);
+        if (byBackKey) {
+            PressBack(p);
+        } else {
+            Tap(p, "Shop/ShopPanel/Close");
+        }
+        EXPECT_TRUE(Active(p, "Canvas/GameOptions"));
+        EXPECT_FALSE(Active(p, "Shop/ShopPanel"));
+        EXPECT_EQ(shop->enabledCategory, ShopManager::CATEGORY_PLAYER);
+        EXPECT_EQ(livePreviews("Shop/Stage/CharacterSpawn"), 1);
+        EXPECT_EQ(livePreviews("Shop/Stage/GunSpawn"), 0);
+    }
 
     Tap(p, "Canvas/GameOptions/SettingsButton");
     EXPECT_TRUE(Active(p, "Canvas/SettingsPanel"));

@@ -1,12 +1,11 @@
-// Any sequence of packets from a server into the client side of the wire (RoomClient and the
-// ServerSession the game sees), between the game's own requests: the client never crashes, and
-// every event it hands the game is one the game can take.
+// Any sequence of packets from a server into the client side of the wire (the RoomClient the
+// game's Network speaks through), between the game's own requests: the client never crashes,
+// and every event it hands the game is one the game can take.
 
 #include <cstdlib>
 #include <deque>
 
 #include "platform/net/RoomClient.h"
-#include "platform/net/ServerSession.h"
 #include "platform/net/Transport.h"
 #include "protocol/MessageCodec.h"
 
@@ -42,38 +41,38 @@ std::vector<uint8_t> Packet(const M& m) {
 }
 
 // What the game does with a room between two packets.
-void Play(net::ServerSession& session, uint8_t action, int viewId) {
+void Play(net::RoomClient& client, uint8_t action, int viewId) {
     switch (action % 8) {
         case 0:
-            session.SendRpc(viewId, "Hit", net::Target::AllBuffered, 0, {1, std::string("x")});
+            client.SendRemoteCall(viewId, "Hit", proto::Target::AllBuffered, {1, std::string("x")});
             break;
         case 1:
-            session.SendInstantiate("Box", {}, {1, 0, 0, 0}, 0, {});
+            client.Instantiate("Box", {}, {1, 0, 0, 0}, 0, {});
             break;
         case 2:
-            session.SendDestroy(viewId);
+            client.Destroy(viewId);
             break;
         case 3:
-            session.SendStream(viewId, {1.5f});
+            client.SendState(viewId, {1.5f});
             break;
         case 4:
-            session.JoinOrCreateRoom("r", {});
+            client.JoinOrCreateRoom("r", {});
             break;
         case 5:
-            session.LeaveRoom();
+            client.LeaveRoom();
             break;
         case 6:
-            session.CloseConnection(viewId % 8);
+            client.CloseConnection(viewId % 8);
             break;
         case 7:
-            session.SetNickName("p");
+            client.SetNickname("p");
             break;
     }
-    for (const net::PlayerInfo& p : session.Players()) {
-        if (p.actorNumber <= 0) std::abort();
+    for (const net::Player& p : client.Players()) {
+        if (p.actor <= 0) std::abort();
     }
-    (void)session.RoomList();
-    (void)session.RoomProperties();
+    (void)client.RoomList();
+    (void)client.RoomProperties();
 }
 
 }  // namespace
@@ -86,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::deque<net::TransportEvent> incoming;
     auto transport = std::make_unique<FuzzTransport>();
     transport->incoming = &incoming;
-    net::ServerSession session(std::make_unique<net::RoomClient>(std::move(transport)));
-    session.Connect("1.0", "p");
+    net::RoomClient client(std::move(transport));
+    client.Connect("1.0", "p");
     if (data[0] & 1) {
         proto::RoomJoined joined;
         joined.name = "r";
@@ -99,7 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         welcome.insert(welcome.end(), room.begin(), room.end());
         incoming.push_back({net::TransportEvent::Kind::Received, proto::Channel::Reliable, welcome, {}});
     }
-    net::SessionEvent event;
     size_t pos = 1;
     while (pos + 2 <= size) {
         const uint8_t control = data[pos];
@@ -111,10 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const auto channel = (control & 1) ? proto::Channel::Unreliable : proto::Channel::Reliable;
             incoming.push_back({net::TransportEvent::Kind::Received, channel, {bytes, bytes + length}, {}});
         }
-        session.Service();
-        while (session.Poll(event)) {
+        client.Service();
+        while (client.NextEvent()) {
         }
-        Play(session, static_cast<uint8_t>(control >> 2), length > 0 ? 1000 + bytes[0] : 1);
+        Play(client, static_cast<uint8_t>(control >> 2), length > 0 ? 1000 + bytes[0] : 1);
         pos += 2 + length;
     }
     return 0;

@@ -67,7 +67,6 @@ public:
     std::function<double()> realClock;
     double RealNow() const;
     bool IsConnected() const;
-    bool IsConnectedAndReady() const { return IsConnected(); }
     bool IsConnecting() const;
     // Connection lost inside the room: the seat is being taken back (see OnReconnecting).
     bool IsReconnecting() const { return reconnecting_; }
@@ -130,7 +129,6 @@ public:
     // ---- scenes and dispatch ----
     // Loads a scene with dispatch paused until the new scene's creation callbacks have run.
     void LoadLevel(const std::string& scene);
-    void SetDispatchPaused(bool paused) { paused_ = paused; }
     bool DispatchPaused() const { return paused_; }
 
     void AddCallbacks(NetworkCallbacks* c);
@@ -182,7 +180,7 @@ private:
     void On(proto::Notice& e);
     void SendStreams();
     void ReconnectAfterLoss();
-    // Tells the session how long the app was away when it comes back to the foreground.
+    // Tells the room client how long the app was away when it comes back to the foreground.
     void FollowBackground();
     // Offline: the answers of this client's own room server taken in.
     void AnswerOffline();

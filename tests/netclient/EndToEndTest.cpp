@@ -192,5 +192,45 @@ TEST(EndToEnd, UnknownServerAddressEndsInDisconnected) {
     EXPECT_TRUE(std::holds_alternative<proto::Closed>(p.events[0]));
 }
 
+
+// A host that takes the connection and never answers Hello, as a loop swamped by a join storm
+// that dropped the handshake it could not finish: the client gives the connection up once Hello
+// has waited its time (a clock of the test's own), rather than for ENet's own timeout.
+TEST(EndToEnd, AConnectionWhoseHelloIsNeverAnsweredIsGivenUpAfterItsWait) {
+    ENetAddress any{};
+    any.host = ENET_HOST_ANY;
+    ENetHost* silent = enet_host_create(&any, 4, 2, 0, 0);
+    ASSERT_NE(silent, nullptr);
+    ENetAddress bound{};
+    ASSERT_EQ(enet_socket_get_address(silent->socket, &bound), 0);
+    double clock = 100.0;
+    Player p;
+    p.client = std::make_unique<RoomClient>(EnetTransport::Connect("127.0.0.1", bound.port));
+    p.client->SetClock([&] { return clock; });
+    p.client->Connect("1.0", "Tess");
+    auto pumpSilent = [&] {
+        ENetEvent ev;
+        while (enet_host_service(silent, &ev, 0) > 0) {
+            if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+        }
+    };
+    // The transport is up once the host has seen the connection; Hello then waits.
+    ASSERT_TRUE(RunUntil({&p}, pumpSilent, [&] { return silent->connectedPeers > 0; }));
+    RunUntil({&p}, pumpSilent, [] { return true; });
+    clock += RoomClient::kWelcomeSeconds - 0.1;
+    RunUntil({&p}, pumpSilent, [] { return true; });
+    EXPECT_TRUE(p.client->IsConnecting()) << "still waiting within the time";
+    clock += 0.2;
+    ASSERT_TRUE(RunUntil({&p}, pumpSilent, [&] { return !p.client->IsConnecting(); }));
+    const proto::Closed* closed = nullptr;
+    for (const RoomEvent& ev : p.events) {
+        if (auto* c = std::get_if<proto::Closed>(&ev)) closed = c;
+    }
+    ASSERT_NE(closed, nullptr);
+    EXPECT_NE(closed->reason.find("did not answer within 3 s"), std::string::npos) << closed->reason;
+    p.client.reset();
+    enet_host_destroy(silent);
+}
+
 }  // namespace
 }  // namespace bs::net::testing

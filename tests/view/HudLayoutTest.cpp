@@ -429,3 +429,29 @@ TEST(HudLayout, TheMenuItsMatchPanelAndItsSettingsFitOnWideAndSquarishPhonesAtEv
             EXPECT_EQ(panel->Page(), 0) << "round to the first page again";
         }
 }
+
+TEST(HudLayout, ThePauseMenuAndItsPlayerListStandSideBySideOnTheScreenAtEveryInterfaceScale) {
+    struct Size {
+        int w, h;
+    };
+    for (const float scale : {0.8f, 1.0f, 1.2f})
+        for (const Size s : {Size{1280, 720}, Size{1170, 540}, Size{720, 540}}) {
+            const std::string shape = std::to_string(s.w) + "x" + std::to_string(s.h) + " at " +
+                                      std::to_string(static_cast<int>(scale * 100)) + "%";
+            SCOPED_TRACE(shape);
+            auto ctx = Gameplay(s.w, s.h, {}, scale);
+            ctx->FindObjectOfType<ModeManager>()->ShowMenu();
+            ctx->RunFor(0.5);
+            Drawn(*ctx, "pause-" + shape);
+            const bs::Rect players = ScreenRectOf(*ctx, "Canvas/Menu/RoomPanel");
+            const bs::Rect menu = ScreenRectOf(*ctx, "Canvas/Menu/Panel");
+            for (const bs::Rect& r : {players, menu}) {
+                EXPECT_GE(r.min.x, -0.5f);
+                EXPECT_GE(r.min.y, -0.5f);
+                EXPECT_LE(r.Max().x, static_cast<float>(s.w) + 0.5f);
+                EXPECT_LE(r.Max().y, static_cast<float>(s.h) + 0.5f);
+            }
+            EXPECT_FALSE(Touch(players, menu));
+            EXPECT_LT(players.Max().x, menu.min.x) << "the player list stands left of the menu";
+        }
+}
